@@ -1,0 +1,206 @@
+// File access: the record goes to and from offset 0, the tail and the length stay, and
+// every file that cannot serve is refused with a reason, without blocking.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
+#include "RecordFile.h"
+#include "modMonsDef.h"
+#include "modProjDef.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    Bytes out(n);
+    for (auto& b : out) b = static_cast<std::uint8_t>(gen());
+    return out;
+}
+
+class RecordFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tavo-record-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    std::string file(const std::string& name, const Bytes& content) const {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                    static_cast<std::streamsize>(content.size()));
+        return path;
+    }
+    static Bytes contents(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static bool holds(const RecordImage& image, const Bytes& expected) {
+        return std::equal(expected.begin(), expected.end(), image.bytes().begin(), image.bytes().end());
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(RecordFileTest, ReadsTheRecordAndWritesItBackKeepingTailAndLength) {
+    for (const RecordLayout* layout : {&MonsRecord, &ProjRecord}) {
+        for (const std::size_t extra : {std::size_t{0}, std::size_t{100}, std::size_t{320}}) {
+            const std::size_t n = layout->size;
+            const Bytes original = randomBytes(n + extra, static_cast<unsigned>(n + extra));
+            const std::string path = file("record.dat", original);
+
+            RecordImage image(*layout);
+            ASSERT_TRUE(RecordFile::readRecord(path, image));
+            EXPECT_TRUE(holds(image, Bytes(original.begin(), original.begin() + static_cast<long>(n))));
+
+            // An unchanged image leaves the file identical.
+            ASSERT_TRUE(RecordFile::writeRecord(path, image));
+            EXPECT_EQ(contents(path), original);
+
+            // A changed image reaches bytes 0 to n-1 only.
+            Bytes changed = randomBytes(n, 99);
+            ASSERT_TRUE(image.replaceBytes(changed));
+            ASSERT_TRUE(RecordFile::writeRecord(path, image));
+            Bytes expected = changed;
+            expected.insert(expected.end(), original.begin() + static_cast<long>(n), original.end());
+            EXPECT_EQ(contents(path), expected) << layout->name << " with " << extra << " bytes behind it";
+
+            RecordImage again(*layout);
+            ASSERT_TRUE(RecordFile::readRecord(path, again));
+            EXPECT_EQ(again, image);
+        }
+    }
+}
+
+TEST_F(RecordFileTest, RefusesShortFilesAndKeepsTheImage) {
+    for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{575}}) {
+        const std::string path = file("short.dat", Bytes(length, 7));
+        RecordImage image(MonsRecord);
+        const Bytes before = randomBytes(576, 5);
+        ASSERT_TRUE(image.replaceBytes(before));
+
+        const FileResult result = RecordFile::readRecord(path, image);
+        EXPECT_FALSE(result);
+        EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find(std::to_string(length) + " bytes"), std::string::npos) << result.message;
+        EXPECT_NE(result.message.find("576"), std::string::npos) << result.message;
+        EXPECT_TRUE(holds(image, before));
+    }
+}
+
+// Runs fn in a child process and tells whether it finished within the bound, so that a
+// call that blocks shows up as a failure instead of hanging the suite.
+bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn) {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(fn() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(RecordFileTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    const std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (dir_ / "folder").string();
+    fs::create_directory(folder);
+    const std::string missing = (dir_ / "missing.dat").string();
+
+    for (const std::string& path : {fifo, folder, missing, std::string("/dev/null")}) {
+        const bool refused = finishesWithin(std::chrono::seconds(5), [&] {
+            RecordImage image(ProjRecord);
+            const FileResult read = RecordFile::readRecord(path, image);
+            const FileResult written = RecordFile::writeRecord(path, image);
+            return !read && !written && read.message.find(path) != std::string::npos &&
+                   written.message.find(path) != std::string::npos;
+        });
+        EXPECT_TRUE(refused) << path;
+    }
+    EXPECT_FALSE(fs::exists(missing)) << "writing never creates a file";
+}
+
+TEST_F(RecordFileTest, ReportsTheSystemReason) {
+    RecordImage image(ProjRecord);
+    const std::string missing = (dir_ / "gone.dat").string();
+    const FileResult result = RecordFile::readRecord(missing, image);
+    EXPECT_EQ(result.message, "Cannot read \"" + missing + "\": No such file or directory.");
+
+    const std::string folder = dir_.string();
+    EXPECT_EQ(RecordFile::readRecord(folder, image).message,
+              "Cannot read \"" + folder + "\": it is a folder, not a data file.");
+}
+
+TEST_F(RecordFileTest, ReportsAFileRemovedBeforeTheWrite) {
+    const std::string path = file("unit.dat", randomBytes(576, 1));
+    RecordImage image(MonsRecord);
+    ASSERT_TRUE(RecordFile::readRecord(path, image));
+    fs::remove(path);
+    const FileResult result = RecordFile::writeRecord(path, image);
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.message.find("No such file"), std::string::npos) << result.message;
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// A write that the system cuts short and then refuses (a file size limit below the record)
+// is a failure, not a success.
+TEST_F(RecordFileTest, ReportsAFailedWrite) {
+    const std::string path = file("unit.dat", Bytes(576, 0));
+    RecordImage image(MonsRecord);
+    ASSERT_TRUE(image.replaceBytes(randomBytes(576, 2)));
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const FileResult result = RecordFile::writeRecord(path, image);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.message.find(path), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find("File too large"), std::string::npos) << result.message;
+    EXPECT_EQ(contents(path).size(), 576u);
+
+    EXPECT_FALSE(RecordFile::writeRecord("/dev/full", image)) << "a device is no data file";
+}
+
+TEST_F(RecordFileTest, ReportsDeniedAccess) {
+    const std::string path = file("locked.dat", Bytes(576, 3));
+    fs::permissions(path, fs::perms::none);
+    if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "the permission bits do not bind this user";
+    RecordImage image(MonsRecord);
+    EXPECT_NE(RecordFile::readRecord(path, image).message.find("Permission denied"), std::string::npos);
+    EXPECT_NE(RecordFile::writeRecord(path, image).message.find("Permission denied"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavo
