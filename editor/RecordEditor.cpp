@@ -1,0 +1,80 @@
+#include "RecordEditor.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "CharMap.h"
+#include "RecordFile.h"
+
+namespace tavo {
+
+RecordEditor::RecordEditor(const EditorDefinition& definition, WindowFactory factory)
+    : definition_(definition), factory_(std::move(factory)), image_(*definition.layout) {
+    if (!definition_.window || !definition_.bindings)
+        throw std::invalid_argument("an editor needs a window and a binding table");
+}
+
+void RecordEditor::show() {
+    if (!window_) {
+        window_ = factory_(*definition_.window);
+        window_->onCommand(definition_.openCommand, [this] { open(); });
+        window_->onCommand(definition_.applyCommand, [this] { apply(); });
+        window_->onCommand(definition_.closeCommand, [this] { close(); });
+        window_->onCloseRequest([this] { close(); });
+    }
+    if (window_->visible()) {
+        window_->raise();
+    } else {
+        window_->show();
+    }
+}
+
+void RecordEditor::open() {
+    const std::string folder = path_.empty() ? std::string() : std::filesystem::path(path_).parent_path().string();
+    const auto chosen = window_->chooseFile(folder);
+    if (!chosen || chosen->empty()) return;
+
+    RecordImage scratch(*definition_.layout);
+    if (const FileResult read = RecordFile::readRecord(*chosen, scratch); !read) {
+        window_->reportError(read.message);
+        return;
+    }
+    image_ = std::move(scratch);
+    path_ = *chosen;
+    loadControls();
+}
+
+void RecordEditor::loadControls() {
+    for (const FieldBinding& b : *definition_.bindings) load(b, image_, *window_);
+}
+
+void RecordEditor::apply() {
+    if (path_.empty()) {
+        window_->reportError("No file is open yet, so there is nothing to write to. Open a file first.");
+        return;
+    }
+    RecordImage scratch = image_;
+    for (const FieldBinding& b : *definition_.bindings) {
+        if (!b.onlyWhenChecked.empty() && !window_->checked(b.onlyWhenChecked)) continue;
+        if (const auto failure = tavo::apply(b, *window_, scratch)) {
+            window_->reportError(badNumberMessage(definition_.window->describe(failure->control), failure->text),
+                                 failure->control);
+            return;
+        }
+    }
+    if (definition_.afterApply) definition_.afterApply(*window_, scratch);
+    if (const FileResult written = RecordFile::writeRecord(path_, scratch); !written) {
+        window_->reportError(written.message);
+        return;
+    }
+    image_ = std::move(scratch);
+}
+
+void RecordEditor::close() { window_->hide(); }
+
+std::string badNumberMessage(const std::string& boxName, const std::string& text) {
+    return boxName + " \"" + toUtf8(text) + "\" is not a whole number from 0 to 255.";
+}
+
+}  // namespace tavo

@@ -1,0 +1,65 @@
+// The frame that every editor shares: one record image, the path of the file it came from,
+// a window, and a binding table. Open reads a file and fills the controls, Apply stores the
+// controls and writes the record back to the same file, Close hides the window.
+//
+// Open and Apply are all or nothing: Open reads into a scratch image and takes the path and
+// the image together only when the read succeeded; Apply stores into a scratch copy and
+// keeps it only when the write succeeded. Every failure is reported once and writes nothing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FieldBinding.h"
+#include "RecordImage.h"
+#include "WindowModel.h"
+#include "WindowSpec.h"
+
+namespace tavo {
+
+// What an editor supplies to the frame.
+struct EditorDefinition {
+    const WindowSpec* window = nullptr;
+    const RecordLayout* layout = nullptr;
+    const std::vector<FieldBinding>* bindings = nullptr;  // in load and apply order
+    std::string openCommand;                               // the File menu's Open entry
+    std::string applyCommand = "Command1";
+    std::string closeCommand = "mnuClose";
+    // A step of the editor's own after every binding has been applied, before the write.
+    std::function<void(const WindowModel&, RecordImage&)> afterApply;
+};
+
+class RecordEditor {
+public:
+    RecordEditor(const EditorDefinition& definition, WindowFactory factory);
+
+    // Creates the window on the first call; shows it (raising it when already visible).
+    void show();
+
+    void open();
+    void apply();
+    void close();
+
+    const RecordImage& image() const { return image_; }
+    const std::string& path() const { return path_; }
+    // Nothing before the first show.
+    WindowModel* window() const { return window_.get(); }
+    const EditorDefinition& definition() const { return definition_; }
+
+private:
+    void loadControls();
+
+    EditorDefinition definition_;
+    WindowFactory factory_;
+    RecordImage image_;
+    std::string path_;
+    std::unique_ptr<WindowModel> window_;
+};
+
+// The message for a number box that holds no byte value, e.g.
+//   Health: "3x" is not a whole number from 0 to 255.
+std::string badNumberMessage(const std::string& boxName, const std::string& text);
+
+}  // namespace tavo

@@ -1,0 +1,52 @@
+// The abstract window of the editor frame: named controls with the few states the frame
+// reads and sets, showing and hiding, commands by control name, and the two platform
+// services a command needs (choose a file, report an error). The Qt layer implements it
+// on real widgets; tests implement it in memory.
+//
+// Texts are single-byte texts: each character of a text box is one byte of the record,
+// through the program's character map.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavo {
+
+struct WindowSpec;
+
+class WindowModel {
+public:
+    virtual ~WindowModel() = default;
+
+    virtual std::string text(const std::string& control) const = 0;
+    virtual void setText(const std::string& control, const std::string& text) = 0;
+    virtual bool checked(const std::string& control) const = 0;
+    virtual void setChecked(const std::string& control, bool checked) = 0;
+    virtual bool selected(const std::string& control) const = 0;
+    virtual void setSelected(const std::string& control, bool selected) = 0;
+
+    virtual bool visible() const = 0;
+    virtual void show() = 0;
+    virtual void hide() = 0;
+    // Brings a visible window to the front and activates it.
+    virtual void raise() = 0;
+
+    // Runs handler when the menu entry or button of that name is chosen.
+    virtual void onCommand(const std::string& control, std::function<void()> handler) = 0;
+    // Runs handler when the title bar's close control is used, instead of closing.
+    virtual void onCloseRequest(std::function<void()> handler) = 0;
+
+    // The modal file-open dialog over all files, starting in startFolder (may be empty).
+    // Nothing when the user cancels or the name is empty.
+    virtual std::optional<std::string> chooseFile(const std::string& startFolder) = 0;
+    // A modal warning titled with the window's caption; then the focus goes to focusControl
+    // (with its text selected), if one is named.
+    virtual void reportError(const std::string& message, const std::string& focusControl = {}) = 0;
+};
+
+// Creates the window of a definition; the program passes Qt's, tests pass an in-memory one.
+using WindowFactory = std::function<std::unique_ptr<WindowModel>(const WindowSpec&)>;
+
+}  // namespace tavo

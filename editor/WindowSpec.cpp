@@ -1,0 +1,61 @@
+#include "WindowSpec.h"
+
+#include <utility>
+
+namespace tavo {
+
+const ControlSpec* WindowSpec::control(const std::string& controlName) const {
+    for (const ControlSpec& c : controls)
+        if (c.name == controlName) return &c;
+    return nullptr;
+}
+
+std::string WindowSpec::describe(const std::string& controlName) const {
+    const ControlSpec* c = control(controlName);
+    if (!c) return controlName;
+    if (!c->title.empty()) return c->title;
+    if (const ControlSpec* l = control(c->label)) return l->caption;
+    return controlName;
+}
+
+ControlSpec label(std::string name, std::string caption, TwipsRect rect, std::string parent) {
+    ControlSpec c{.name = std::move(name), .kind = ControlKind::Label, .caption = std::move(caption), .rect = rect};
+    c.parent = std::move(parent);
+    return c;
+}
+
+ControlSpec textBox(std::string name, TwipsRect rect, std::string labelName, std::string parent) {
+    ControlSpec c{.name = std::move(name), .kind = ControlKind::TextBox, .rect = rect};
+    c.parent = std::move(parent);
+    c.label = std::move(labelName);
+    return c;
+}
+
+ControlSpec checkBox(std::string name, std::string caption, TwipsRect rect, std::string parent) {
+    ControlSpec c{.name = std::move(name), .kind = ControlKind::CheckBox, .caption = std::move(caption), .rect = rect};
+    c.parent = std::move(parent);
+    return c;
+}
+
+ControlSpec optionButton(std::string name, std::string caption, TwipsRect rect, std::string group,
+                         std::string toolTip, std::string parent) {
+    ControlSpec c{.name = std::move(name), .kind = ControlKind::OptionButton, .caption = std::move(caption),
+                  .rect = rect};
+    c.parent = std::move(parent);
+    c.toolTip = std::move(toolTip);
+    c.group = std::move(group);
+    return c;
+}
+
+ControlSpec frame(std::string name, std::string caption, TwipsRect rect) {
+    return {.name = std::move(name), .kind = ControlKind::Frame, .caption = std::move(caption), .rect = rect};
+}
+
+ControlSpec button(std::string name, std::string caption, TwipsRect rect) {
+    return {.name = std::move(name), .kind = ControlKind::CommandButton, .caption = std::move(caption),
+            .rect = rect};
+}
+
+MenuEntry separator(std::string name) { return {.name = std::move(name), .caption = "-"}; }
+
+}  // namespace tavo

@@ -1,0 +1,111 @@
+// Windows as data: every caption, position and size of a window stands in one table that
+// the Qt layer realizes. Positions and sizes are in twips (1/1440 inch; 15 twips are one
+// pixel at 96 dpi), relative to the client area or to the control's parent frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavo {
+
+struct Twips {
+    int x = 0;
+    int y = 0;
+};
+
+struct TwipsSize {
+    int width = 0;
+    int height = 0;
+};
+
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct Rgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+};
+
+enum class Border { FixedSingle, Sizable };
+
+enum class ControlKind { Label, TextBox, CheckBox, OptionButton, Frame, CommandButton };
+
+enum class CaptionSide { Right, Left };
+
+enum class Alignment { Left, Center, Right };
+
+struct FontSpec {
+    std::string family;
+    double points = 8;
+    bool bold = false;
+};
+
+struct ControlSpec {
+    std::string name;
+    ControlKind kind = ControlKind::Label;
+    std::string caption;
+    TwipsRect rect;
+    std::string parent;  // the frame that holds the control; empty for the client area
+    std::string toolTip;
+    bool enabled = true;
+    CaptionSide captionSide = CaptionSide::Right;  // check boxes only
+    std::optional<FontSpec> font;
+    Alignment alignment = Alignment::Left;  // labels only
+    bool opaque = false;                    // labels only: filled with the system's window colour
+    std::string group;                      // option buttons: the exclusive group they belong to
+    std::string label;                      // text boxes: the label that names them
+    std::string title;                      // how messages name a box that no label names alone
+};
+
+struct MenuEntry {
+    std::string name;
+    std::string caption;  // "&" marks the access key; "-" is a separator
+    std::string shortcut;  // e.g. "Ctrl+Q"; empty for none
+    bool enabled = true;
+
+    bool isSeparator() const { return caption == "-"; }
+};
+
+struct MenuSpec {
+    std::string name;
+    std::string caption;
+    std::vector<MenuEntry> entries;
+    bool enabled = true;
+};
+
+struct WindowSpec {
+    std::string name;
+    std::string caption;
+    TwipsSize client;
+    std::optional<Twips> position;  // of the client area on the screen; none: the window system places it
+    Border border = Border::FixedSingle;
+    bool minimizeButton = false;
+    bool maximizeButton = false;
+    std::optional<Rgb> background;
+    std::string picture;  // drawn unscaled at the top-left corner of the client area; a resource path
+    std::vector<MenuSpec> menus;
+    std::vector<ControlSpec> controls;
+    std::vector<std::string> tabOrder;
+    std::string initialFocus;
+
+    const ControlSpec* control(const std::string& controlName) const;
+    // How a message names a box: its own title, else its label's caption, else its name.
+    std::string describe(const std::string& controlName) const;
+};
+
+// One line per control in a window module.
+ControlSpec label(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
+ControlSpec textBox(std::string name, TwipsRect rect, std::string labelName = {}, std::string parent = {});
+ControlSpec checkBox(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
+ControlSpec optionButton(std::string name, std::string caption, TwipsRect rect, std::string group,
+                         std::string toolTip, std::string parent = {});
+ControlSpec frame(std::string name, std::string caption, TwipsRect rect);
+ControlSpec button(std::string name, std::string caption, TwipsRect rect);
+MenuEntry separator(std::string name);
+
+}  // namespace tavo

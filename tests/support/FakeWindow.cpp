@@ -1,0 +1,85 @@
+#include "FakeWindow.h"
+
+#include <stdexcept>
+
+namespace tavo::testing {
+
+FakeWindow::FakeWindow(const WindowSpec& spec) : spec_(spec) {
+    for (const ControlSpec& c : spec.controls) {
+        if (!controls_.emplace(c.name, Control{c.kind, c.group, {}, false}).second)
+            throw std::logic_error(spec.name + " repeats the control name " + c.name);
+    }
+}
+
+FakeWindow::Control& FakeWindow::control(const std::string& name, ControlKind kind) {
+    const auto it = controls_.find(name);
+    if (it == controls_.end()) throw std::logic_error(spec_.name + " has no control " + name);
+    if (it->second.kind != kind) throw std::logic_error(spec_.name + "." + name + " is another kind of control");
+    return it->second;
+}
+
+const FakeWindow::Control& FakeWindow::control(const std::string& name, ControlKind kind) const {
+    return const_cast<FakeWindow*>(this)->control(name, kind);
+}
+
+std::string FakeWindow::text(const std::string& name) const { return control(name, ControlKind::TextBox).text; }
+
+void FakeWindow::setText(const std::string& name, const std::string& value) {
+    control(name, ControlKind::TextBox).text = value;
+}
+
+bool FakeWindow::checked(const std::string& name) const { return control(name, ControlKind::CheckBox).on; }
+
+void FakeWindow::setChecked(const std::string& name, bool on) { control(name, ControlKind::CheckBox).on = on; }
+
+bool FakeWindow::selected(const std::string& name) const { return control(name, ControlKind::OptionButton).on; }
+
+void FakeWindow::setSelected(const std::string& name, bool on) {
+    Control& option = control(name, ControlKind::OptionButton);
+    if (on)
+        for (auto& [other, c] : controls_)
+            if (c.kind == ControlKind::OptionButton && c.group == option.group) c.on = false;
+    option.on = on;
+}
+
+void FakeWindow::onCommand(const std::string& name, std::function<void()> handler) {
+    if (controls_.count(name) == 0) {
+        bool inMenu = false;
+        for (const MenuSpec& m : spec_.menus)
+            for (const MenuEntry& e : m.entries) inMenu = inMenu || e.name == name;
+        if (!inMenu) throw std::logic_error(spec_.name + " has no command " + name);
+    }
+    commands_[name] = std::move(handler);
+}
+
+std::optional<std::string> FakeWindow::chooseFile(const std::string& startFolder) {
+    dialogFolders.push_back(startFolder);
+    if (fileAnswers.empty()) throw std::logic_error("the test gave no answer for the file dialog");
+    auto answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+void FakeWindow::reportError(const std::string& message, const std::string& focusControl) {
+    errors.push_back({message, focusControl});
+}
+
+void FakeWindow::fire(const std::string& name) {
+    const auto it = commands_.find(name);
+    if (it == commands_.end()) throw std::logic_error(spec_.name + "." + name + " has no handler");
+    it->second();
+}
+
+void FakeWindow::requestClose() {
+    if (closeRequest_) closeRequest_();
+}
+
+WindowFactory FakeWindows::factory() {
+    return [this](const WindowSpec& spec) {
+        auto window = std::make_unique<FakeWindow>(spec);
+        made.push_back(window.get());
+        return window;
+    };
+}
+
+}  // namespace tavo::testing

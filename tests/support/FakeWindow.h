@@ -1,0 +1,76 @@
+// An in-memory window for tests of the editor frame and the editors: it knows the controls
+// of its definition and refuses any other name or the wrong kind of state, keeps option
+// buttons of one group exclusive, and answers the file dialog from a script.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "WindowModel.h"
+#include "WindowSpec.h"
+
+namespace tavo::testing {
+
+class FakeWindow : public WindowModel {
+public:
+    explicit FakeWindow(const WindowSpec& spec);
+
+    std::string text(const std::string& control) const override;
+    void setText(const std::string& control, const std::string& text) override;
+    bool checked(const std::string& control) const override;
+    void setChecked(const std::string& control, bool checked) override;
+    bool selected(const std::string& control) const override;
+    void setSelected(const std::string& control, bool selected) override;
+
+    bool visible() const override { return visible_; }
+    void show() override { visible_ = true; }
+    void hide() override { visible_ = false; }
+    void raise() override { ++raised; }
+
+    void onCommand(const std::string& control, std::function<void()> handler) override;
+    void onCloseRequest(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+
+    std::optional<std::string> chooseFile(const std::string& startFolder) override;
+    void reportError(const std::string& message, const std::string& focusControl) override;
+
+    // What a user does: choose a menu entry or press a button, use the close control.
+    void fire(const std::string& control);
+    void requestClose();
+
+    struct Error {
+        std::string message;
+        std::string focus;
+    };
+    std::deque<std::optional<std::string>> fileAnswers;  // what the dialog returns, in turn
+    std::vector<std::string> dialogFolders;              // where each dialog started
+    std::vector<Error> errors;
+    int raised = 0;
+
+private:
+    struct Control {
+        ControlKind kind;
+        std::string group;
+        std::string text;
+        bool on = false;  // checked or selected
+    };
+    Control& control(const std::string& name, ControlKind kind);
+    const Control& control(const std::string& name, ControlKind kind) const;
+
+    const WindowSpec& spec_;
+    std::map<std::string, Control> controls_;
+    std::map<std::string, std::function<void()>> commands_;
+    std::function<void()> closeRequest_;
+    bool visible_ = false;
+};
+
+// A factory that makes fake windows and remembers each one it made.
+struct FakeWindows {
+    std::vector<FakeWindow*> made;
+    WindowFactory factory();
+    FakeWindow& last() const { return *made.back(); }
+};
+
+}  // namespace tavo::testing

@@ -1,0 +1,33 @@
+// Small helpers for tests that work on real files: a temporary folder that removes itself,
+// files with given bytes, and random records made from a fixed seed.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tavo::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::size_t n, unsigned seed);
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes a file of these bytes into the folder and returns its path.
+    std::string file(const std::string& name, const Bytes& content) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+Bytes contents(const std::string& path);
+
+}  // namespace tavo::testing
