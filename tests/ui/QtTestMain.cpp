@@ -1,0 +1,26 @@
+// The main of the Qt test programs: an offscreen QApplication in the C locale, and no
+// modal dialog that could wait for a person.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+
+#include "Dialogs.h"
+#include "Fonts.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setlocale(LC_ALL, "C");
+    QApplication app(argc, argv);
+    tavo::ui::installFontFallbacks();
+    QApplication::setFont(tavo::ui::defaultFont());
+    tavo::ui::setFileChooser([](QWidget*, const QString&) -> std::optional<QString> {
+        ADD_FAILURE() << "a file dialog opened that no test answers";
+        return std::nullopt;
+    });
+    tavo::ui::setMessageSink([](QWidget*, const QString&, const QString& text) {
+        ADD_FAILURE() << "an unexpected message: " << text.toStdString();
+    });
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

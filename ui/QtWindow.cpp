@@ -1,0 +1,318 @@
+#include "QtWindow.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <limits>
+#include <stdexcept>
+
+#include "Dialogs.h"
+#include "QtText.h"
+
+namespace tavo::ui {
+
+int pixels(int twips) { return qRound(twips / 15.0); }
+
+namespace {
+
+QRect pixelRect(const TwipsRect& r) {
+    return {pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height)};
+}
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The client area: the window's background colour with its picture at the top-left corner,
+// drawn pixel for pixel.
+class ClientArea : public QWidget {
+public:
+    ClientArea(const WindowSpec& spec, QWidget* parent) : QWidget(parent) {
+        setObjectName("client");
+        if (spec.background) {
+            QPalette p = palette();
+            p.setColor(QPalette::Window, QColor(spec.background->red, spec.background->green, spec.background->blue));
+            setPalette(p);
+            setAutoFillBackground(true);
+        }
+        if (!spec.picture.empty()) picture_.load(qs(spec.picture));
+    }
+    const QPixmap& picture() const { return picture_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (picture_.isNull()) return;
+        QPainter painter(this);
+        painter.drawPixmap(QPoint(0, 0), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+Qt::Alignment alignment(Alignment a) {
+    switch (a) {
+    case Alignment::Center: return Qt::AlignHCenter | Qt::AlignTop;
+    case Alignment::Right: return Qt::AlignRight | Qt::AlignTop;
+    case Alignment::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+}  // namespace
+
+// The title bar's close control runs the window's close handler instead of closing.
+class QtWindow::Frame : public QMainWindow {
+public:
+    std::function<void()> closeRequest;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!closeRequest) return QMainWindow::closeEvent(event);
+        event->ignore();
+        closeRequest();
+    }
+};
+
+QtWindow::QtWindow(const WindowSpec& spec) : spec_(spec), window_(std::make_unique<Frame>()) {
+    window_->setObjectName(qs(spec.name));
+    window_->setWindowTitle(qs(spec.caption));
+    window_->setCentralWidget(new ClientArea(spec, window_.get()));
+    buildMenus();
+    buildControls();
+    place();
+}
+
+QtWindow::~QtWindow() = default;
+
+QMainWindow* QtWindow::widget() const { return window_.get(); }
+
+QWidget* QtWindow::clientArea() const { return window_->centralWidget(); }
+
+void QtWindow::buildMenus() {
+    for (const MenuSpec& m : spec_.menus) {
+        QMenu* menu = window_->menuBar()->addMenu(qs(m.caption));
+        menu->setObjectName(qs(m.name));
+        menu->menuAction()->setObjectName(qs(m.name));
+        menu->menuAction()->setEnabled(m.enabled);
+        for (const MenuEntry& e : m.entries) {
+            QAction* action = e.isSeparator() ? menu->addSeparator() : menu->addAction(qs(e.caption));
+            action->setObjectName(qs(e.name));
+            action->setEnabled(e.enabled);
+            if (!e.shortcut.empty()) action->setShortcut(QKeySequence::fromString(qs(e.shortcut)));
+            actions_[e.name] = action;
+        }
+    }
+}
+
+void QtWindow::buildControls() {
+    QWidget* client = clientArea();
+    for (const ControlSpec& c : spec_.controls) {
+        QWidget* parent = client;
+        if (!c.parent.empty()) {
+            parent = find<QGroupBox>(c.parent);
+            if (!parent) throw std::logic_error(spec_.name + "." + c.name + ": its frame must come before it");
+        }
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case ControlKind::Label: {
+            auto* l = new QLabel(qs(c.caption), parent);
+            l->setTextFormat(Qt::PlainText);
+            l->setAlignment(alignment(c.alignment));
+            if (c.opaque) {
+                // The system's window colours, as behind and in a text field.
+                QPalette p = l->palette();
+                p.setColor(QPalette::Window, p.color(QPalette::Base));
+                p.setColor(QPalette::WindowText, p.color(QPalette::Text));
+                l->setPalette(p);
+                l->setAutoFillBackground(true);
+            }
+            w = l;
+            break;
+        }
+        case ControlKind::TextBox: {
+            auto* e = new QLineEdit(parent);
+            e->setMaxLength(std::numeric_limits<int>::max());
+            e->setValidator(new MappedTextValidator(e));
+            if (auto* l = find<QLabel>(c.label); l && !l->buddy()) l->setBuddy(e);
+            w = e;
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* b = new QCheckBox(qs(c.caption), parent);
+            if (c.captionSide == CaptionSide::Left) b->setLayoutDirection(Qt::RightToLeft);
+            w = b;
+            break;
+        }
+        case ControlKind::OptionButton: {
+            auto* b = new QRadioButton(qs(c.caption), parent);
+            QButtonGroup*& group = groups_[c.group];
+            if (!group) group = new QButtonGroup(window_.get());
+            group->addButton(b);
+            w = b;
+            break;
+        }
+        case ControlKind::Frame:
+            w = new QGroupBox(qs(c.caption), parent);
+            break;
+        case ControlKind::CommandButton: {
+            auto* b = new QPushButton(qs(c.caption), parent);
+            b->setAutoDefault(false);
+            w = b;
+            break;
+        }
+        }
+        w->setObjectName(qs(c.name));
+        w->setGeometry(pixelRect(c.rect));
+        w->setEnabled(c.enabled);
+        if (!c.toolTip.empty()) w->setToolTip(qs(c.toolTip));
+        if (c.font) {
+            QFont f(qs(c.font->family));
+            f.setPointSizeF(c.font->points);
+            f.setBold(c.font->bold);
+            w->setFont(f);
+        }
+        if (!controls_.emplace(c.name, w).second) throw std::logic_error(spec_.name + " repeats " + c.name);
+    }
+    // Controls placed over a frame without belonging to it stand in front of it.
+    for (const ControlSpec& c : spec_.controls)
+        if (c.kind != ControlKind::Frame && c.parent.empty()) controls_.at(c.name)->raise();
+
+    for (std::size_t i = 1; i < spec_.tabOrder.size(); ++i)
+        QWidget::setTabOrder(control(spec_.tabOrder[i - 1]), control(spec_.tabOrder[i]));
+}
+
+// A fixed border keeps the client area at its size; a fixed position puts the client area,
+// not the frame, at that place on the screen.
+void QtWindow::place() {
+    const QSize client(pixels(spec_.client.width), pixels(spec_.client.height));
+    const int menuHeight = spec_.menus.empty() ? 0 : window_->menuBar()->sizeHint().height();
+    const QSize whole(client.width(), client.height() + menuHeight);
+
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
+    if (spec_.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (spec_.maximizeButton) flags |= Qt::WindowMaximizeButtonHint;
+    window_->setWindowFlags(flags);
+
+    if (spec_.border == Border::FixedSingle) {
+        window_->setFixedSize(whole);
+    } else {
+        window_->resize(whole);
+    }
+    if (spec_.position)
+        window_->setGeometry(QRect(QPoint(pixels(spec_.position->x), pixels(spec_.position->y) - menuHeight), whole));
+}
+
+QWidget* QtWindow::control(const std::string& name) const {
+    const auto it = controls_.find(name);
+    if (it == controls_.end()) throw std::logic_error(spec_.name + " has no control " + name);
+    return it->second;
+}
+
+QAction* QtWindow::action(const std::string& name) const {
+    const auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+template <class T>
+T* QtWindow::find(const std::string& name) const {
+    const auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : qobject_cast<T*>(it->second);
+}
+
+namespace {
+
+template <class T>
+T* as(QWidget* w, const std::string& name) {
+    auto* typed = qobject_cast<T*>(w);
+    if (!typed) throw std::logic_error(name + " is another kind of control");
+    return typed;
+}
+
+}  // namespace
+
+// The validator keeps every character of a box inside the map; the fallback is never met.
+std::string QtWindow::text(const std::string& name) const {
+    return toBytes(as<QLineEdit>(control(name), name)->text()).value_or(std::string());
+}
+
+void QtWindow::setText(const std::string& name, const std::string& value) {
+    as<QLineEdit>(control(name), name)->setText(toQString(value));
+}
+
+bool QtWindow::checked(const std::string& name) const { return as<QCheckBox>(control(name), name)->isChecked(); }
+
+void QtWindow::setChecked(const std::string& name, bool on) { as<QCheckBox>(control(name), name)->setChecked(on); }
+
+bool QtWindow::selected(const std::string& name) const {
+    return as<QRadioButton>(control(name), name)->isChecked();
+}
+
+// An exclusive group does not let its selected button be cleared directly.
+void QtWindow::setSelected(const std::string& name, bool on) {
+    auto* b = as<QRadioButton>(control(name), name);
+    if (on || !b->isChecked()) return b->setChecked(on);
+    QButtonGroup* group = b->group();
+    if (group) group->setExclusive(false);
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    b->setAutoExclusive(true);
+    if (group) group->setExclusive(true);
+}
+
+bool QtWindow::visible() const { return window_->isVisible(); }
+
+void QtWindow::show() {
+    window_->show();
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        if (!spec_.initialFocus.empty()) control(spec_.initialFocus)->setFocus(Qt::OtherFocusReason);
+    }
+    raise();
+}
+
+void QtWindow::hide() { window_->hide(); }
+
+void QtWindow::raise() {
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    window_->raise();
+    window_->activateWindow();
+}
+
+void QtWindow::onCommand(const std::string& name, std::function<void()> handler) {
+    if (QAction* a = action(name)) {
+        QObject::connect(a, &QAction::triggered, window_.get(), [handler] { handler(); });
+        return;
+    }
+    auto* b = as<QPushButton>(control(name), name);
+    QObject::connect(b, &QPushButton::clicked, window_.get(), [handler] { handler(); });
+}
+
+void QtWindow::onCloseRequest(std::function<void()> handler) { window_->closeRequest = std::move(handler); }
+
+std::optional<std::string> QtWindow::chooseFile(const std::string& startFolder) {
+    const auto path = ui::chooseFile(window_.get(), QFile::decodeName(QByteArray::fromStdString(startFolder)));
+    if (!path || path->isEmpty()) return std::nullopt;
+    return QFile::encodeName(*path).toStdString();
+}
+
+void QtWindow::reportError(const std::string& message, const std::string& focusControl) {
+    showMessage(window_.get(), qs(spec_.caption), QString::fromUtf8(message.c_str()));
+    if (focusControl.empty()) return;
+    QWidget* w = control(focusControl);
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+}
+
+std::unique_ptr<WindowModel> makeQtWindow(const WindowSpec& spec) { return std::make_unique<QtWindow>(spec); }
+
+}  // namespace tavo::ui
