@@ -54,6 +54,7 @@ struct ControlSpec {
     std::string toolTip;
     bool enabled = true;
     CaptionSide captionSide = CaptionSide::Right;  // check boxes only
+    bool checked = false;                           // check boxes only: checked when the window is created
     std::optional<FontSpec> font;
     Alignment alignment = Alignment::Left;  // labels only
     bool opaque = false;                    // labels only: filled with the system's window colour

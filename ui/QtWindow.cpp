@@ -149,6 +149,7 @@ void QtWindow::buildControls() {
         case ControlKind::CheckBox: {
             auto* b = new QCheckBox(qs(c.caption), parent);
             if (c.captionSide == CaptionSide::Left) b->setLayoutDirection(Qt::RightToLeft);
+            b->setChecked(c.checked);
             w = b;
             break;
         }

@@ -6,7 +6,7 @@ namespace tavo::testing {
 
 FakeWindow::FakeWindow(const WindowSpec& spec) : spec_(spec) {
     for (const ControlSpec& c : spec.controls) {
-        if (!controls_.emplace(c.name, Control{c.kind, c.group, {}, false}).second)
+        if (!controls_.emplace(c.name, Control{c.kind, c.group, {}, c.checked}).second)
             throw std::logic_error(spec.name + " repeats the control name " + c.name);
     }
 }

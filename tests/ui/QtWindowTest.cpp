@@ -31,6 +31,7 @@ constexpr RecordLayout SmallRecord{"SmallRecord", kSmallFields, 16};
 WindowSpec smallWindow() {
     ControlSpec passOn = checkBox("chkLeft", "Left caption", {120, 1800, 1815, 255});
     passOn.captionSide = CaptionSide::Left;
+    passOn.checked = true;
     ControlSpec greyed = textBox("txtGrey", {1500, 1200, 735, 285});
     greyed.enabled = false;
     ControlSpec big = label("LabelBig", "Big", {0, 2400, 1455, 375});
@@ -121,6 +122,8 @@ TEST_F(QtWindowTest, EveryControlIsTheRightWidgetInItsPlace) {
     EXPECT_TRUE(widget<QLineEdit>("txtCode")->isEnabled());
     EXPECT_EQ(widget<QCheckBox>("chkLeft")->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(widget<QCheckBox>("chkOver")->layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(widget<QCheckBox>("chkLeft")->isChecked()) << "checked when the window is created";
+    EXPECT_FALSE(widget<QCheckBox>("chkOver")->isChecked());
     EXPECT_EQ(widget<QLabel>("LabelBig")->font().family(), "Times New Roman");
     EXPECT_EQ(widget<QLabel>("LabelBig")->font().pointSizeF(), 12);
     EXPECT_TRUE(widget<QLabel>("LabelBig")->alignment() & Qt::AlignHCenter);
