@@ -1,0 +1,201 @@
+// The PROJ editor on its real window, offscreen: the widgets as the window's tables place
+// them, the focus order, and a whole Open, type, Apply cycle on a file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "Dialogs.h"
+#include "QtWindow.h"
+#include "RecordEditor.h"
+#include "TestFiles.h"
+#include "frmProj.h"
+
+namespace tavo {
+namespace {
+
+using testing::Bytes;
+
+class ProjWindowTest : public ::testing::Test {
+protected:
+    ProjWindowTest() : editor_(projEditor(), ui::makeQtWindow) {
+        ui::setMessageSink([this](QWidget*, const QString& title, const QString& text) {
+            titles_.push_back(title);
+            messages_.push_back(text);
+        });
+        editor_.show();
+        qt_ = dynamic_cast<ui::QtWindow*>(editor_.window());
+    }
+    ~ProjWindowTest() override {
+        ui::setFileChooser([](QWidget*, const QString&) -> std::optional<QString> {
+            ADD_FAILURE() << "a file dialog opened that no test answers";
+            return std::nullopt;
+        });
+        ui::setMessageSink([](QWidget*, const QString&, const QString& text) {
+            ADD_FAILURE() << "an unexpected message: " << text.toStdString();
+        });
+    }
+
+    template <class T>
+    T* widget(const char* name) const {
+        auto* w = qt_->widget()->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void open(const std::string& path) {
+        ui::setFileChooser([path](QWidget*, const QString&) -> std::optional<QString> {
+            return QString::fromStdString(path);
+        });
+        qt_->action("mnuPROJ")->trigger();
+    }
+    void type(const char* box, const QString& text) {
+        auto* e = widget<QLineEdit>(box);
+        e->clear();
+        QTest::keyClicks(e, text);
+    }
+    void clickApply() { QTest::mouseClick(widget<QPushButton>("Command1"), Qt::LeftButton); }
+
+    RecordEditor editor_;
+    ui::QtWindow* qt_ = nullptr;
+    QStringList titles_;
+    QStringList messages_;
+};
+
+TEST_F(ProjWindowTest, WindowIsBuiltAsItsTablesGiveIt) {
+    ASSERT_NE(qt_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt_->widget()));
+    EXPECT_EQ(qt_->widget()->windowTitle(), "PROJ Editor");
+    EXPECT_EQ(qt_->clientArea()->size(), QSize(310, 344));
+    EXPECT_EQ(qt_->clientArea()->mapToGlobal(QPoint(0, 0)), QPoint(10, 29));
+    EXPECT_EQ(qt_->widget()->minimumSize(), qt_->widget()->maximumSize()) << "a fixed border";
+    EXPECT_FALSE(qt_->widget()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(qt_->widget()->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    struct Row {
+        const char* name;
+        QRect geometry;  // twips / 15
+        const char* caption;
+    };
+    const Row rows[] = {
+        {"Label1", {24, 24, 81, 17}, "Sprite Set:"},
+        {"Label3", {24, 48, 81, 17}, "Effect:"},
+        {"txtEffect", {136, 48, 41, 19}, nullptr},
+        {"Label2", {24, 72, 97, 17}, "Detonation Effect:"},
+        {"txtDetEff", {136, 72, 41, 19}, nullptr},
+        {"txtChance1", {136, 120, 25, 19}, nullptr},
+        {"txtChance2", {160, 120, 25, 19}, nullptr},
+        {"Label7", {24, 168, 113, 17}, "Fail to explode sprite:"},
+        {"txtDamage2", {160, 216, 25, 19}, nullptr},
+        {"txtRadius", {136, 264, 41, 19}, nullptr},
+        {"Command1", {200, 304, 81, 33}, "Apply"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* w = qt_->control(row.name);
+        EXPECT_EQ(w->geometry(), row.geometry);
+        EXPECT_EQ(w->parentWidget(), qt_->clientArea());
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            EXPECT_EQ(l->text(), row.caption);
+        } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(b->text(), row.caption);
+        } else {
+            EXPECT_EQ(widget<QLineEdit>(row.name)->text(), "") << "boxes start empty";
+        }
+    }
+    EXPECT_EQ(widget<QLabel>("Label10")->buddy(), widget<QLineEdit>("txtRadius"));
+
+    auto* apply = widget<QPushButton>("Command1");
+    EXPECT_FALSE(apply->isDefault());
+    EXPECT_FALSE(apply->autoDefault());
+
+    const QList<QAction*> menus = qt_->widget()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "Edit");
+    const QList<QAction*> file = menus[0]->menu()->actions();
+    ASSERT_EQ(file.size(), 3);
+    EXPECT_EQ(file[0]->text(), "&Open PROJ...");
+    EXPECT_TRUE(file[1]->isSeparator());
+    EXPECT_EQ(file[2]->text(), "&Close");
+    const QList<QAction*> edit = menus[1]->menu()->actions();
+    ASSERT_EQ(edit.size(), 1);
+    EXPECT_EQ(edit[0]->text(), "Header");
+    for (QAction* a : file + edit) {
+        EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+    }
+}
+
+TEST_F(ProjWindowTest, FocusStartsOnApplyAndTabFollowsTheOrder) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+    const char* order[] = {"Command1",  "txtDamType", "txtWait2",    "txtChance2", "txtSprite",  "txtRadius",
+                           "txtShape",  "txtDamage",  "txtFail",     "txtWait1",   "txtChance1", "txtType",
+                           "txtDetEff", "txtEffect",  "txtDamType2", "txtDamage2", "Command1"};
+    EXPECT_EQ(QApplication::focusWidget(), qt_->control(order[0]));
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), qt_->control(order[i])) << "after " << order[i - 1];
+    }
+}
+
+TEST_F(ProjWindowTest, OpenTypeAndApplyReachTheFile) {
+    testing::TempFolder folder;
+    const Bytes original = testing::randomBytes(256, 21);
+    const std::string path = folder.file("shot.proj", original);
+    open(path);
+    EXPECT_EQ(widget<QLineEdit>("txtRadius")->text(), QString::number(original[188]));
+    EXPECT_EQ(widget<QLineEdit>("txtChance2")->text(), QString::number(original[107]));
+
+    // Every byte, the texts' NULs and control bytes included, comes back through the boxes.
+    clickApply();
+    EXPECT_EQ(testing::contents(path), original);
+
+    type("txtEffect", "ZAP");
+    type("txtFail", "DUDSIX");
+    type("txtChance2", "7");
+    type("txtRadius", "255");
+    clickApply();
+    Bytes expected = original;
+    const char effect[] = "ZAP ";
+    std::copy(effect, effect + 4, expected.begin() + 84);
+    const char fail[] = "DUDS";
+    std::copy(fail, fail + 4, expected.begin() + 160);
+    expected[107] = 7;
+    expected[188] = 255;
+    EXPECT_EQ(testing::contents(path), expected);
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+    EXPECT_EQ(widget<QLineEdit>("txtFail")->text(), "DUDSIX") << "the box keeps what was typed";
+}
+
+TEST_F(ProjWindowTest, BadNumberWritesNothingAndShowsOneMessage) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+    testing::TempFolder folder;
+    const Bytes original = testing::randomBytes(256, 22);
+    const std::string path = folder.file("shot.proj", original);
+    open(path);
+    type("txtSprite", "NEWS");
+    type("txtRadius", "256");
+    clickApply();
+
+    EXPECT_EQ(testing::contents(path), original);
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_EQ(titles_[0], "PROJ Editor");
+    EXPECT_EQ(messages_[0], "Radius of explosion: \"256\" is not a whole number from 0 to 255.");
+    EXPECT_EQ(QApplication::focusWidget(), qt_->control("txtRadius"));
+    EXPECT_EQ(widget<QLineEdit>("txtRadius")->selectedText(), "256");
+}
+
+TEST_F(ProjWindowTest, CloseHidesTheWindow) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt_->widget()));
+    qt_->action("mnuClose")->trigger();
+    EXPECT_FALSE(qt_->widget()->isVisible());
+    editor_.show();
+    EXPECT_TRUE(qt_->widget()->isVisible());
+}
+
+}  // namespace
+}  // namespace tavo
