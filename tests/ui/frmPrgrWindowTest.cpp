@@ -1,0 +1,235 @@
+// The real PRGR window, offscreen: the widgets that matter (caption, size, border, grid,
+// the greyed marks column, the focus order), and the editor cycle on a real file: an
+// injected file choice, typed text, a click on Apply, the bytes of the file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include "Dialogs.h"
+#include "QtWindow.h"
+#include "RecordEditor.h"
+#include "TestFiles.h"
+#include "frmPrgr.h"
+
+namespace tavo {
+namespace {
+
+using testing::Bytes;
+
+constexpr std::size_t kSize = 576;
+constexpr std::size_t kNumber = 69;
+
+// Entry K starts at 96 + 32 (K - 1); its members at these offsets from the start.
+constexpr std::size_t entry(int k) { return 96 + 32 * static_cast<std::size_t>(k - 1); }
+enum Member : std::size_t { Name = 0, FirstNum = 9, SecondNum = 11, ThirdNum = 15, Mark1 = 20, Mark2 = 21 };
+
+void put(Bytes& bytes, std::size_t at, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) bytes[at + i] = static_cast<std::uint8_t>(text[i]);
+}
+
+// Random opaque bytes, a tail behind the record, and plain values in the shown fields; no
+// mark is 255, and every name is four letters.
+Bytes fixture() {
+    Bytes b = testing::randomBytes(kSize + 64, 11);
+    b[kNumber] = 15;
+    put(b, 76, "SND1");
+    for (int k = 1; k <= 15; ++k) {
+        put(b, entry(k) + Name, std::string("PRJ") + static_cast<char>('A' + k - 1));
+        b[entry(k) + FirstNum] = static_cast<std::uint8_t>(k);
+        b[entry(k) + SecondNum] = static_cast<std::uint8_t>(20 + k);
+        b[entry(k) + ThirdNum] = static_cast<std::uint8_t>(40 + k);
+        b[entry(k) + Mark1] = 0;
+        b[entry(k) + Mark2] = static_cast<std::uint8_t>(k);
+    }
+    return b;
+}
+
+class PrgrWindowTest : public ::testing::Test {
+protected:
+    PrgrWindowTest() : editor_(prgrEditor(), ui::makeQtWindow) {
+        editor_.show();
+        qt_ = dynamic_cast<ui::QtWindow*>(editor_.window());
+    }
+    ~PrgrWindowTest() override {
+        ui::setFileChooser(failingChooser());
+        ui::setMessageSink(failingSink());
+    }
+    static ui::FileChooser failingChooser() {
+        return [](QWidget*, const QString&) -> std::optional<QString> {
+            ADD_FAILURE() << "unanswered file dialog";
+            return std::nullopt;
+        };
+    }
+    static ui::MessageSink failingSink() {
+        return [](QWidget*, const QString&, const QString& text) { ADD_FAILURE() << text.toStdString(); };
+    }
+    void SetUp() override { ASSERT_NE(qt_, nullptr); }
+
+    template <class T>
+    T* widget(const char* name) const {
+        auto* w = qt_->widget()->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QLineEdit* box(const char* name) const { return widget<QLineEdit>(name); }
+    void openFile(const std::string& path) {
+        ui::setFileChooser([path](QWidget*, const QString&) -> std::optional<QString> {
+            return QString::fromStdString(path);
+        });
+        qt_->action("mnuOpen")->trigger();
+        ui::setFileChooser(failingChooser());
+    }
+    void type(const char* name, const QString& text) const {
+        QLineEdit* b = box(name);
+        b->clear();
+        QTest::keyClicks(b, text);
+    }
+    void clickApply() const { QTest::mouseClick(widget<QPushButton>("Command1"), Qt::LeftButton); }
+
+    RecordEditor editor_;
+    ui::QtWindow* qt_ = nullptr;
+};
+
+TEST_F(PrgrWindowTest, WindowIsResizableAndKeepsItsControlsInPlace) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+    QMainWindow* w = qt_->widget();
+    EXPECT_EQ(w->windowTitle(), "PRGR Editor");
+    EXPECT_EQ(qt_->clientArea()->size(), QSize(321, 517));
+    EXPECT_NE(w->minimumSize(), w->maximumSize()) << "a sizable border";
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    const QList<QAction*> menus = w->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "File");
+    EXPECT_EQ(menus[1]->text(), "Edit");
+    const QList<QAction*> file = menus[0]->menu()->actions();
+    ASSERT_EQ(file.size(), 3);
+    EXPECT_EQ(file[0]->text(), "Open PRGR...");
+    EXPECT_TRUE(file[1]->isSeparator());
+    EXPECT_EQ(file[2]->text(), "Close");
+    ASSERT_EQ(menus[1]->menu()->actions().size(), 1);
+    EXPECT_EQ(menus[1]->menu()->actions()[0]->text(), "Header");
+
+    struct Row {
+        const char* name;
+        QRect geometry;  // twips / 15
+        const char* parent;
+    };
+    const Row rows[] = {
+        {"txtNumber", {120, 8, 49, 19}, "client"},     {"Command1", {224, 16, 81, 33}, "client"},
+        {"Frame1", {8, 72, 305, 433}, "client"},       {"Label3", {16, 40, 49, 17}, "Frame1"},
+        {"Label5", {128, 40, 41, 17}, "Frame1"},       {"Label7", {240, 40, 49, 17}, "Frame1"},
+        {"txtName1", {24, 136, 49, 19}, "client"},     {"txt1stNum8", {80, 304, 49, 19}, "client"},
+        {"txt2ndNum2", {136, 160, 49, 19}, "client"},  {"txt3rdNum15", {192, 472, 49, 19}, "client"},
+        {"txt4thNum15", {248, 472, 49, 19}, "client"}, {"txt4thNum1", {248, 136, 49, 19}, "client"},
+    };
+    const auto checkPlaces = [&] {
+        for (const Row& row : rows) {
+            QWidget* c = qt_->control(row.name);
+            EXPECT_EQ(c->geometry(), row.geometry) << row.name;
+            EXPECT_EQ(c->parentWidget()->objectName(), row.parent) << row.name;
+        }
+    };
+    checkPlaces();
+    EXPECT_EQ(widget<QGroupBox>("Frame1")->title(), "Spawn Proj");
+    EXPECT_EQ(widget<QLabel>("Label7")->text(), "FF FF?");
+    EXPECT_EQ(widget<QLabel>("Label1")->text(), "Number of Proj codes:");
+    EXPECT_EQ(widget<QLabel>("Label1")->buddy(), box("txtNumber"));
+
+    w->resize(w->size() + QSize(200, 150));
+    QApplication::processEvents();
+    checkPlaces();
+}
+
+TEST_F(PrgrWindowTest, FocusStartsInNumberAndTabSkipsTheMarks) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+    EXPECT_EQ(QApplication::focusWidget(), box("txtNumber"));
+    for (int k = 1; k <= 15; ++k) {
+        QLineEdit* marks = box(("txt4thNum" + std::to_string(k)).c_str());
+        EXPECT_FALSE(marks->isEnabled()) << k;
+        marks->setFocus();
+        EXPECT_NE(QApplication::focusWidget(), marks) << k;
+    }
+    box("txtNumber")->setFocus();
+
+    QStringList expected = {"txtNumber", "txtSound", "Command1"};
+    for (const char* column : {"txtName", "txt1stNum", "txt2ndNum", "txt3rdNum"})
+        for (int k = 1; k <= 15; ++k) expected << QString(column) + QString::number(k);
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(QApplication::focusWidget(), box("txtNumber")) << "the last box leads back to the first";
+}
+
+TEST_F(PrgrWindowTest, TypedValuesReachTheFileWithTheMarks) {
+    testing::TempFolder folder;
+    Bytes original = fixture();
+    put(original, entry(4) + Name, std::string(4, '\0'));  // an unused entry
+    const std::string path = folder.file("spawn.prgr", original);
+    openFile(path);
+    EXPECT_EQ(box("txtSound")->text(), "SND1");
+    EXPECT_EQ(box("txtName15")->text(), "PRJO");
+    EXPECT_EQ(box("txt3rdNum15")->text(), "55");
+    EXPECT_EQ(box("txt4thNum12")->text(), "012");
+    EXPECT_EQ(box("txtName4")->text(), QString(4, QChar(0x2400))) << "NUL shows as the NUL picture";
+
+    type("txtNumber", "0");
+    type("txtName3", "AB");
+    type("txt2ndNum3", "77");
+    type("txt3rdNum15", "255");
+    type("txtName9", "");
+    clickApply();
+
+    Bytes expected = original;
+    expected[kNumber] = 0;
+    put(expected, entry(3) + Name, "AB  ");
+    expected[entry(3) + SecondNum] = 77;
+    expected[entry(15) + ThirdNum] = 255;
+    put(expected, entry(9) + Name, "    ");
+    for (int k = 1; k <= 15; ++k) {
+        expected[entry(k) + Mark1] = 255;
+        if (k != 4 && k != 9) expected[entry(k) + Mark2] = 255;  // 4 is empty up to a NUL, 9 is empty
+    }
+    EXPECT_EQ(testing::contents(path), expected);
+    EXPECT_EQ(box("txt4thNum12")->text(), "012") << "Apply does not refresh the marks";
+}
+
+TEST_F(PrgrWindowTest, BadNumberWritesNothingAndShowsOneMessage) {
+    testing::TempFolder folder;
+    const Bytes original = fixture();
+    const std::string path = folder.file("spawn.prgr", original);
+    openFile(path);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+
+    QStringList messages;
+    QString title;
+    ui::setMessageSink([&](QWidget*, const QString& t, const QString& text) {
+        title = t;
+        messages << text;
+    });
+    type("txtName1", "ZZZZ");
+    type("txt3rdNum15", "x");
+    clickApply();
+    ui::setMessageSink(failingSink());
+
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], "Num3, row 15: \"x\" is not a whole number from 0 to 255.");
+    EXPECT_EQ(title, "PRGR Editor");
+    EXPECT_EQ(testing::contents(path), original);
+    EXPECT_EQ(QApplication::focusWidget(), box("txt3rdNum15"));
+    EXPECT_EQ(box("txt3rdNum15")->selectedText(), "x");
+}
+
+}  // namespace
+}  // namespace tavo
