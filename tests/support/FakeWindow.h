@@ -39,6 +39,7 @@ public:
     // What a user does: choose a menu entry or press a button, use the close control.
     void fire(const std::string& control);
     void requestClose();
+    bool hasHandler(const std::string& control) const { return commands_.count(control) != 0; }
 
     struct Error {
         std::string message;

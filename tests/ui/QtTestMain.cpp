@@ -7,6 +7,25 @@
 
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "QtTestMain.h"
+
+tavo::ui::FileChooser tavo::testing::failingFileChooser() {
+    return [](QWidget*, const QString&) -> std::optional<QString> {
+        ADD_FAILURE() << "a file dialog opened that no test answers";
+        return std::nullopt;
+    };
+}
+
+tavo::ui::MessageSink tavo::testing::failingMessageSink() {
+    return [](QWidget*, const QString&, const QString& text) {
+        ADD_FAILURE() << "an unexpected message: " << text.toStdString();
+    };
+}
+
+void tavo::testing::installFailingDialogs() {
+    tavo::ui::setFileChooser(failingFileChooser());
+    tavo::ui::setMessageSink(failingMessageSink());
+}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -14,13 +33,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tavo::ui::installFontFallbacks();
     QApplication::setFont(tavo::ui::defaultFont());
-    tavo::ui::setFileChooser([](QWidget*, const QString&) -> std::optional<QString> {
-        ADD_FAILURE() << "a file dialog opened that no test answers";
-        return std::nullopt;
-    });
-    tavo::ui::setMessageSink([](QWidget*, const QString&, const QString& text) {
-        ADD_FAILURE() << "an unexpected message: " << text.toStdString();
-    });
+    tavo::testing::installFailingDialogs();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

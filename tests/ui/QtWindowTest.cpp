@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "Dialogs.h"
+#include "QtTestMain.h"
 #include "QtText.h"
 #include "QtWindow.h"
 #include "RecordEditor.h"
@@ -65,19 +66,7 @@ WindowSpec smallWindow() {
 class QtWindowTest : public ::testing::Test {
 protected:
     QtWindowTest() : spec_(smallWindow()), window_(spec_) {}
-    ~QtWindowTest() override {
-        ui::setFileChooser(failingChooser());
-        ui::setMessageSink(failingSink());
-    }
-    static ui::FileChooser failingChooser() {
-        return [](QWidget*, const QString&) -> std::optional<QString> {
-            ADD_FAILURE() << "unanswered file dialog";
-            return std::nullopt;
-        };
-    }
-    static ui::MessageSink failingSink() {
-        return [](QWidget*, const QString&, const QString& text) { ADD_FAILURE() << text.toStdString(); };
-    }
+    ~QtWindowTest() override { testing::installFailingDialogs(); }
     template <class T>
     T* widget(const char* name) {
         auto* w = window_.widget()->findChild<T*>(name);
@@ -268,7 +257,7 @@ TEST(QtEditorCycle, TypedValuesReachTheFile) {
     expected[5] = expected[6] = ' ';
     expected[7] = 201;
     EXPECT_EQ(testing::contents(path), expected);
-    ui::setFileChooser({});
+    testing::installFailingDialogs();
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "Application.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "Fonts.h"
+
+namespace tavo {
+
+void setUpApplication(QApplication& app) {
+    ui::installFontFallbacks();
+    app.setFont(ui::defaultFont());
+    app.setWindowIcon(QIcon(":/art/tavo.ico"));
+}
+
+}  // namespace tavo

@@ -1,0 +1,35 @@
+#include "Program.h"
+
+#include <utility>
+
+#include "frmMain.h"
+
+namespace tavo {
+
+Program::Program(WindowFactory factory, std::function<void()> quit)
+    : factory_(std::move(factory)), quit_(std::move(quit)) {}
+
+void Program::addEditor(EditorKind kind, const EditorDefinition& definition) { definitions_[kind] = &definition; }
+
+void Program::showEditor(EditorKind kind) {
+    auto& editor = editors_[kind];
+    if (!editor) {
+        const auto definition = definitions_.find(kind);
+        if (definition == definitions_.end()) return;
+        editor = std::make_unique<RecordEditor>(*definition->second, factory_);
+    }
+    editor->show();
+}
+
+RecordEditor* Program::editor(EditorKind kind) const {
+    const auto it = editors_.find(kind);
+    return it == editors_.end() ? nullptr : it->second.get();
+}
+
+void Program::start() {
+    main_ = factory_(frmMain);
+    connectMainWindow(*main_, *this);
+    main_->show();
+}
+
+}  // namespace tavo

@@ -1,0 +1,43 @@
+// The program's editors: at most one of each kind, created by the first request to show it
+// and kept until the program ends, and the main window that asks for them.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "RecordEditor.h"
+#include "WindowModel.h"
+
+namespace tavo {
+
+enum class EditorKind { Mons, Proj, Prgr };
+
+class Program {
+public:
+    // quit ends the program at once: no editor is asked and nothing is written.
+    Program(WindowFactory factory, std::function<void()> quit);
+
+    // Makes an editor of this kind available; until then its menu entry does nothing.
+    void addEditor(EditorKind kind, const EditorDefinition& definition);
+
+    // Shows the editor of a kind, creating it on the first call; raises it when visible.
+    void showEditor(EditorKind kind);
+    // Nothing until the kind's editor was first shown.
+    RecordEditor* editor(EditorKind kind) const;
+
+    // Creates and shows the main window with its handlers.
+    void start();
+    WindowModel* mainWindow() const { return main_.get(); }
+
+    void quit() { quit_(); }
+
+private:
+    WindowFactory factory_;
+    std::function<void()> quit_;
+    std::map<EditorKind, const EditorDefinition*> definitions_;
+    std::map<EditorKind, std::unique_ptr<RecordEditor>> editors_;
+    std::unique_ptr<WindowModel> main_;
+};
+
+}  // namespace tavo

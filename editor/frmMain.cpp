@@ -1,0 +1,65 @@
+#include "frmMain.h"
+
+#include "Program.h"
+
+namespace tavo {
+
+namespace {
+
+ControlSpec titleLabel() {
+    ControlSpec c = label("Label2", "Unit Editor", {3240, 1800, 1455, 375});
+    c.font = FontSpec{"MS Sans Serif", 13.5};
+    return c;
+}
+
+ControlSpec creditLine() {
+    ControlSpec c = label("Label1", "By the TAVO Unit Editor contributors", {0, 3120, 4695, 375});
+    c.font = FontSpec{"Times New Roman", 12};
+    c.alignment = Alignment::Center;
+    c.opaque = true;
+    return c;
+}
+
+}  // namespace
+
+const WindowSpec frmMain{
+    .name = "frmMain",
+    .caption = "TAVO     v2.3",
+    .client = {4755, 3660},
+    .border = Border::FixedSingle,
+    .background = Rgb{255, 255, 255},
+    .picture = ":/art/frmMain.bmp",
+    .menus = {{"mnuFile", "File",
+               {{"mnuMONS", "Open MONS Editor"},
+                {"mnuUNIT", "Open UNIT Editor"},
+                {"mnuSTLI", "Open STLI Editor"},
+                {"mnuPROJ", "Open PROJ Editor"},
+                {"mnuPRGR", "Open PRGR Editor"},
+                {"mnuLPGR", "Open LPGR Editor"},
+                {"mnuCORE", "Open CORE Editor"},
+                separator("mnuLine1"),
+                {"mnuQuit", "Quit", "Ctrl+Q"}}},
+              {"mnuEdit", "Edit", {}, false}},
+    .controls = {titleLabel(), creditLine()},
+};
+
+namespace {
+
+void mnuMONS_Click(Program& program) { program.showEditor(EditorKind::Mons); }
+void mnuProj_Click(Program& program) { program.showEditor(EditorKind::Proj); }
+void mnuPRGR_Click(Program& program) { program.showEditor(EditorKind::Prgr); }
+void mnuQuit_Click(Program& program) { program.quit(); }
+
+}  // namespace
+
+void connectMainWindow(WindowModel& window, Program& program) {
+    window.onCommand("mnuMONS", [&program] { mnuMONS_Click(program); });
+    window.onCommand("mnuPROJ", [&program] { mnuProj_Click(program); });
+    window.onCommand("mnuPRGR", [&program] { mnuPRGR_Click(program); });
+    window.onCommand("mnuQuit", [&program] { mnuQuit_Click(program); });
+    // Closing the main window ends the program like Quit, so it never runs on with only
+    // hidden editors left.
+    window.onCloseRequest([&program] { mnuQuit_Click(program); });
+}
+
+}  // namespace tavo

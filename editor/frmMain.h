@@ -1,0 +1,18 @@
+// The main window: a picture, the title and a credit line, and the menu that opens the
+// three editors and quits the program.
+#pragma once
+
+#include "WindowModel.h"
+#include "WindowSpec.h"
+
+namespace tavo {
+
+class Program;
+
+extern const WindowSpec frmMain;
+
+// Registers the main window's handlers: the editor entries show their editors, Quit (and
+// the title bar's close control) end the program. The other entries have no action.
+void connectMainWindow(WindowModel& window, Program& program);
+
+}  // namespace tavo

@@ -1,0 +1,197 @@
+// The real main window, offscreen: its caption, size, picture, labels and menus; one
+// editor per entry; Quit ends the program without writing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
+
+#include "Application.h"
+#include "Editors.h"
+#include "Dialogs.h"
+#include "Program.h"
+#include "QtTestMain.h"
+#include "QtWindow.h"
+#include "TestFiles.h"
+
+namespace tavo {
+namespace {
+
+constexpr FieldSpec kTinyFields[] = {byteField("Value", 0), fixedText("Raw1", 1, 3)};
+constexpr RecordLayout TinyRecord{"TinyRecord", kTinyFields, 4};
+
+WindowSpec tinyWindow(const std::string& name) {
+    return WindowSpec{
+        .name = name,
+        .caption = name,
+        .client = {1500, 1500},
+        .menus = {{"mnuFile", "File", {{"mnuOpen", "Open..."}, {"mnuClose", "Close"}}}},
+        .controls = {textBox("txtValue", {0, 0, 615, 285}), button("Command1", "Apply", {0, 600, 1215, 495})},
+    };
+}
+const WindowSpec frmOne = tinyWindow("frmOne");
+const WindowSpec frmTwo = tinyWindow("frmTwo");
+const std::vector<FieldBinding> kTinyBindings = {number("txtValue", TinyRecord, "Value")};
+const EditorDefinition kOneEditor{&frmOne, &TinyRecord, &kTinyBindings, "mnuOpen"};
+const EditorDefinition kTwoEditor{&frmTwo, &TinyRecord, &kTinyBindings, "mnuOpen"};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : program_(ui::makeQtWindow, [this] { ++quits_; }) {
+        setUpApplication(*qApp);
+        program_.addEditor(EditorKind::Proj, kOneEditor);
+        program_.addEditor(EditorKind::Prgr, kTwoEditor);
+        program_.start();
+        window_ = dynamic_cast<ui::QtWindow*>(program_.mainWindow());
+    }
+    QAction* entry(const char* name) { return window_->action(name); }
+    int windowsNamed(const QString& name) {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += w->objectName() == name;
+        return n;
+    }
+
+    int quits_ = 0;
+    Program program_;
+    ui::QtWindow* window_ = nullptr;
+};
+
+TEST_F(MainWindowTest, ShowsCaptionSizePictureAndLabels) {
+    ASSERT_NE(window_, nullptr);
+    QMainWindow* w = window_->widget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->windowTitle(), "TAVO     v2.3");
+    EXPECT_EQ(window_->clientArea()->size(), QSize(317, 244));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "a fixed border";
+    EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+
+    const QImage picture(":/art/frmMain.bmp");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(317, 119));
+    EXPECT_EQ(picture.colorCount(), 256);
+    QFile bitmap(":/art/frmMain.bmp");
+    ASSERT_TRUE(bitmap.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bitmap.size(), 39158) << "an uncompressed 8-bit bitmap";
+
+    // Drawn unscaled at the top-left corner; the white background below it.
+    const QImage shown = window_->clientArea()->grab().toImage();
+    for (const QPoint p : {QPoint(0, 0), QPoint(316, 0), QPoint(158, 60), QPoint(316, 118), QPoint(0, 118)})
+        EXPECT_EQ(shown.pixelColor(p), picture.pixelColor(p)) << p.x() << "," << p.y();
+    EXPECT_EQ(shown.pixelColor(10, 150), QColor(Qt::white));
+
+    struct Row {
+        const char* name;
+        const char* text;
+        QRect geometry;
+        const char* family;
+        double points;
+        bool opaque;
+    };
+    const Row rows[] = {
+        {"Label2", "Unit Editor", {216, 120, 97, 25}, "MS Sans Serif", 13.5, false},
+        {"Label1", "By the TAVO Unit Editor contributors", {0, 208, 313, 25}, "Times New Roman", 12, true},
+    };
+    for (const Row& row : rows) {
+        auto* label = qobject_cast<QLabel*>(window_->control(row.name));
+        ASSERT_NE(label, nullptr) << row.name;
+        EXPECT_EQ(label->text(), row.text);
+        EXPECT_EQ(label->geometry(), row.geometry) << row.name;
+        EXPECT_EQ(label->font().family(), row.family);
+        EXPECT_EQ(label->font().pointSizeF(), row.points);
+        EXPECT_EQ(label->autoFillBackground(), row.opaque) << row.name;
+        EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_TRUE(qobject_cast<QLabel*>(window_->control("Label1"))->alignment() & Qt::AlignHCenter);
+
+    const QList<QSize> iconSizes = QApplication::windowIcon().availableSizes();
+    EXPECT_TRUE(iconSizes.contains(QSize(32, 32)) && iconSizes.contains(QSize(16, 16)));
+}
+
+TEST_F(MainWindowTest, MenusHoldTheirEntriesInOrder) {
+    const QList<QAction*> menus = window_->widget()->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "File");
+    EXPECT_EQ(menus[1]->text(), "Edit");
+    EXPECT_FALSE(menus[1]->isEnabled()) << "the Edit menu cannot be opened";
+    EXPECT_TRUE(menus[1]->menu()->actions().isEmpty());
+
+    QStringList captions;
+    for (QAction* a : menus[0]->menu()->actions()) {
+        captions << (a->isSeparator() ? "-" : a->text());
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(captions, QStringList({"Open MONS Editor", "Open UNIT Editor", "Open STLI Editor", "Open PROJ Editor",
+                                     "Open PRGR Editor", "Open LPGR Editor", "Open CORE Editor", "-", "Quit"}));
+    EXPECT_EQ(entry("mnuQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    for (const char* name : {"mnuMONS", "mnuUNIT", "mnuSTLI", "mnuPROJ", "mnuPRGR", "mnuLPGR", "mnuCORE"})
+        EXPECT_TRUE(entry(name)->shortcut().isEmpty()) << name;
+}
+
+TEST_F(MainWindowTest, EntriesShowOneEditorEachAndInertOnesNothing) {
+    const int before = QApplication::topLevelWidgets().size();
+    for (const char* inert : {"mnuUNIT", "mnuSTLI", "mnuLPGR", "mnuCORE", "mnuMONS"}) entry(inert)->trigger();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+
+    entry("mnuPROJ")->trigger();
+    entry("mnuPROJ")->trigger();
+    entry("mnuPRGR")->trigger();
+    EXPECT_EQ(windowsNamed("frmOne"), 1);
+    EXPECT_EQ(windowsNamed("frmTwo"), 1);
+    EXPECT_TRUE(program_.editor(EditorKind::Proj)->window()->visible());
+    EXPECT_TRUE(program_.editor(EditorKind::Prgr)->window()->visible());
+    EXPECT_TRUE(window_->visible()) << "the main window stays";
+}
+
+TEST_F(MainWindowTest, QuitWritesNothingAndAsksNothing) {
+    testing::TempFolder folder;
+    const testing::Bytes one = {1, 2, 3, 4}, two = {5, 6, 7, 8};
+    const std::string onePath = folder.file("one.dat", one), twoPath = folder.file("two.dat", two);
+    for (const auto& [kind, path] : {std::pair{EditorKind::Proj, onePath}, std::pair{EditorKind::Prgr, twoPath}}) {
+        program_.showEditor(kind);
+        ui::setFileChooser([p = path](QWidget*, const QString&) { return std::optional(QString::fromStdString(p)); });
+        program_.editor(kind)->open();
+        program_.editor(kind)->window()->setText("txtValue", "99");
+    }
+    program_.editor(EditorKind::Prgr)->close();  // one editor hidden, one visible, both with unapplied text
+    int messages = 0;
+    ui::setMessageSink([&](QWidget*, const QString&, const QString&) { ++messages; });
+
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_->widget()));
+    QTest::keyClick(window_->widget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits_, 1);
+    entry("mnuQuit")->trigger();
+    window_->widget()->close();
+    EXPECT_EQ(quits_, 3) << "Quit, and the main window's close control, end the program";
+    EXPECT_EQ(messages, 0);
+    EXPECT_EQ(testing::contents(onePath), one);
+    EXPECT_EQ(testing::contents(twoPath), two);
+
+    testing::installFailingDialogs();
+}
+
+// The program's own editors behind the main window's entries.
+TEST(ProgramEditors, EntriesOpenTheRealEditors) {
+    Program program(ui::makeQtWindow, [] {});
+    addEditors(program);
+    program.start();
+    auto* main = dynamic_cast<ui::QtWindow*>(program.mainWindow());
+    ASSERT_NE(main, nullptr);
+    const std::pair<const char*, const char*> entries[] = {
+        {"mnuPROJ", "PROJ Editor"}, {"mnuPRGR", "PRGR Editor"}};
+    for (const auto& [entry, caption] : entries) {
+        main->action(entry)->trigger();
+        int visible = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) visible += w->isVisible() && w->windowTitle() == caption;
+        EXPECT_EQ(visible, 1) << caption;
+    }
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,16 @@
+// Shared by the Qt test programs.
+#pragma once
+
+#include "Dialogs.h"
+
+namespace tavo::testing {
+
+// Stand-ins for the file dialog and the message box that fail the running test, so that no
+// test ever waits on a modal window.
+ui::FileChooser failingFileChooser();
+ui::MessageSink failingMessageSink();
+
+// Installs both stand-ins; tests that answer a dialog themselves call this when done.
+void installFailingDialogs();
+
+}  // namespace tavo::testing
