@@ -12,9 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Dialogs.h"
-#include "QtWindow.h"
-#include "RecordEditor.h"
+#include "EditorWindowTest.h"
 #include "TestFiles.h"
 #include "frmPrgr.h"
 
@@ -51,50 +49,10 @@ Bytes fixture() {
     return b;
 }
 
-class PrgrWindowTest : public ::testing::Test {
+class PrgrWindowTest : public testing::EditorWindowTest {
 protected:
-    PrgrWindowTest() : editor_(prgrEditor(), ui::makeQtWindow) {
-        editor_.show();
-        qt_ = dynamic_cast<ui::QtWindow*>(editor_.window());
-    }
-    ~PrgrWindowTest() override {
-        ui::setFileChooser(failingChooser());
-        ui::setMessageSink(failingSink());
-    }
-    static ui::FileChooser failingChooser() {
-        return [](QWidget*, const QString&) -> std::optional<QString> {
-            ADD_FAILURE() << "unanswered file dialog";
-            return std::nullopt;
-        };
-    }
-    static ui::MessageSink failingSink() {
-        return [](QWidget*, const QString&, const QString& text) { ADD_FAILURE() << text.toStdString(); };
-    }
-    void SetUp() override { ASSERT_NE(qt_, nullptr); }
-
-    template <class T>
-    T* widget(const char* name) const {
-        auto* w = qt_->widget()->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
+    PrgrWindowTest() : EditorWindowTest(prgrEditor()) {}
     QLineEdit* box(const char* name) const { return widget<QLineEdit>(name); }
-    void openFile(const std::string& path) {
-        ui::setFileChooser([path](QWidget*, const QString&) -> std::optional<QString> {
-            return QString::fromStdString(path);
-        });
-        qt_->action("mnuOpen")->trigger();
-        ui::setFileChooser(failingChooser());
-    }
-    void type(const char* name, const QString& text) const {
-        QLineEdit* b = box(name);
-        b->clear();
-        QTest::keyClicks(b, text);
-    }
-    void clickApply() const { QTest::mouseClick(widget<QPushButton>("Command1"), Qt::LeftButton); }
-
-    RecordEditor editor_;
-    ui::QtWindow* qt_ = nullptr;
 };
 
 TEST_F(PrgrWindowTest, WindowIsResizableAndKeepsItsControlsInPlace) {
@@ -177,7 +135,7 @@ TEST_F(PrgrWindowTest, TypedValuesReachTheFileWithTheMarks) {
     Bytes original = fixture();
     put(original, entry(4) + Name, std::string(4, '\0'));  // an unused entry
     const std::string path = folder.file("spawn.prgr", original);
-    openFile(path);
+    open(path);
     EXPECT_EQ(box("txtSound")->text(), "SND1");
     EXPECT_EQ(box("txtName15")->text(), "PRJO");
     EXPECT_EQ(box("txt3rdNum15")->text(), "55");
@@ -209,23 +167,16 @@ TEST_F(PrgrWindowTest, BadNumberWritesNothingAndShowsOneMessage) {
     testing::TempFolder folder;
     const Bytes original = fixture();
     const std::string path = folder.file("spawn.prgr", original);
-    openFile(path);
+    open(path);
     ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
 
-    QStringList messages;
-    QString title;
-    ui::setMessageSink([&](QWidget*, const QString& t, const QString& text) {
-        title = t;
-        messages << text;
-    });
     type("txtName1", "ZZZZ");
     type("txt3rdNum15", "x");
     clickApply();
-    ui::setMessageSink(failingSink());
 
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "Num3, row 15: \"x\" is not a whole number from 0 to 255.");
-    EXPECT_EQ(title, "PRGR Editor");
+    ASSERT_EQ(messages_.size(), 1);
+    EXPECT_EQ(messages_[0], "Num3, row 15: \"x\" is not a whole number from 0 to 255.");
+    EXPECT_EQ(titles_[0], "PRGR Editor");
     EXPECT_EQ(testing::contents(path), original);
     EXPECT_EQ(QApplication::focusWidget(), box("txt3rdNum15"));
     EXPECT_EQ(box("txt3rdNum15")->selectedText(), "x");

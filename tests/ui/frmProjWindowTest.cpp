@@ -10,9 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Dialogs.h"
-#include "QtWindow.h"
-#include "RecordEditor.h"
+#include "EditorWindowTest.h"
 #include "TestFiles.h"
 #include "frmProj.h"
 
@@ -21,49 +19,9 @@ namespace {
 
 using testing::Bytes;
 
-class ProjWindowTest : public ::testing::Test {
+class ProjWindowTest : public testing::EditorWindowTest {
 protected:
-    ProjWindowTest() : editor_(projEditor(), ui::makeQtWindow) {
-        ui::setMessageSink([this](QWidget*, const QString& title, const QString& text) {
-            titles_.push_back(title);
-            messages_.push_back(text);
-        });
-        editor_.show();
-        qt_ = dynamic_cast<ui::QtWindow*>(editor_.window());
-    }
-    ~ProjWindowTest() override {
-        ui::setFileChooser([](QWidget*, const QString&) -> std::optional<QString> {
-            ADD_FAILURE() << "a file dialog opened that no test answers";
-            return std::nullopt;
-        });
-        ui::setMessageSink([](QWidget*, const QString&, const QString& text) {
-            ADD_FAILURE() << "an unexpected message: " << text.toStdString();
-        });
-    }
-
-    template <class T>
-    T* widget(const char* name) const {
-        auto* w = qt_->widget()->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void open(const std::string& path) {
-        ui::setFileChooser([path](QWidget*, const QString&) -> std::optional<QString> {
-            return QString::fromStdString(path);
-        });
-        qt_->action("mnuPROJ")->trigger();
-    }
-    void type(const char* box, const QString& text) {
-        auto* e = widget<QLineEdit>(box);
-        e->clear();
-        QTest::keyClicks(e, text);
-    }
-    void clickApply() { QTest::mouseClick(widget<QPushButton>("Command1"), Qt::LeftButton); }
-
-    RecordEditor editor_;
-    ui::QtWindow* qt_ = nullptr;
-    QStringList titles_;
-    QStringList messages_;
+    ProjWindowTest() : EditorWindowTest(projEditor()) {}
 };
 
 TEST_F(ProjWindowTest, WindowIsBuiltAsItsTablesGiveIt) {
