@@ -184,7 +184,7 @@ TEST(ProgramEditors, EntriesOpenTheRealEditors) {
     auto* main = dynamic_cast<ui::QtWindow*>(program.mainWindow());
     ASSERT_NE(main, nullptr);
     const std::pair<const char*, const char*> entries[] = {
-        {"mnuPROJ", "PROJ Editor"}, {"mnuPRGR", "PRGR Editor"}};
+        {"mnuMONS", "MONS Editor"}, {"mnuPROJ", "PROJ Editor"}, {"mnuPRGR", "PRGR Editor"}};
     for (const auto& [entry, caption] : entries) {
         main->action(entry)->trigger();
         int visible = 0;
