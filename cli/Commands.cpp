@@ -1,0 +1,214 @@
+#include "Commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "FieldValues.h"
+#include "FileAccess.h"
+#include "RecordFile.h"
+#include "RecordJson.h"
+
+namespace tavo::cli {
+namespace {
+
+// Several files are told apart by a header line before each one's output.
+void header(Output& out, const std::string& path, bool first) {
+    if (!first) out << '\n';
+    out << "==> " << path << " <==\n";
+}
+
+// Writes what is left of the output; a failure there is a failed file like any other.
+int finish(Streams io, int status) {
+    if (io.out.flush()) return status;
+    io.err << "tavo-record: Cannot write to standard output: " << std::strerror(io.out.error()) << ".\n";
+    return kFileFailed;
+}
+
+// `Name: a -> b` for every field whose bytes differ; the number of such fields.
+int listChanges(const RecordKind& kind, const RecordImage& a, const RecordImage& b, Output& out) {
+    int changes = 0;
+    for (const ValueField& field : kind.fields) {
+        if (std::ranges::equal(a.fieldBytes(field.ref), b.fieldBytes(field.ref))) continue;
+        ++changes;
+        std::string& line = out.buffer();
+        line += field.name;
+        line += ": ";
+        appendShownValue(line, a, field);
+        line += " -> ";
+        appendShownValue(line, b, field);
+        line += '\n';
+    }
+    return changes;
+}
+
+std::string jsonLine(const Json& document) {
+    return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+void report(Streams io, const std::string& message) {
+    io.out.flush();
+    io.err << "tavo-record: " << message << '\n';
+}
+
+int show(const RecordKind& kind, const std::vector<std::string>& files, bool all, bool json, Streams io) {
+    int status = kSuccess;
+    RecordImage image(*kind.layout);
+    bool first = true;
+    for (const std::string& path : files) {
+        if (FileResult read = RecordFile::readRecord(path, image); !read) {
+            report(io, read.message);
+            status = kFileFailed;
+            continue;
+        }
+        if (json) {
+            Json document = Json::object();
+            document["file"] = path;
+            document["fields"] = recordToJson(image, all);
+            io.out << jsonLine(document);
+        } else {
+            if (files.size() > 1) header(io.out, path, first);
+            std::string& text = io.out.buffer();
+            for (const ValueField& field : kind.fields) {
+                if (field.opaque && !all) continue;
+                text += field.name;
+                text += " = ";
+                appendShownValue(text, image, field);
+                text += '\n';
+            }
+        }
+        first = false;
+        io.out.maybeFlush();
+    }
+    return finish(io, status);
+}
+
+int set(const RecordKind& kind, const std::vector<std::string>& assignments,
+        const std::vector<std::string>& files, bool dryRun, Streams io) {
+    // Every assignment first, then every file: nothing is written unless all of them are sound.
+    std::vector<Assignment> stores;
+    for (const std::string& argument : assignments) {
+        std::string why;
+        if (std::optional<Assignment> store = Assignment::parse(kind, argument, why)) {
+            stores.push_back(std::move(*store));
+        } else {
+            report(io, why);
+        }
+    }
+    if (stores.size() != assignments.size()) {
+        report(io, "Nothing was written.");
+        return kBadInput;
+    }
+    if (files.empty()) {
+        report(io, "set needs the files to change after --.");
+        return kBadInput;
+    }
+
+    std::vector<RecordImage> images(files.size(), RecordImage(*kind.layout));
+    bool allRead = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (FileResult read = RecordFile::readRecord(files[i], images[i]); !read) {
+            report(io, read.message);
+            allRead = false;
+        }
+    }
+    if (!allRead) {
+        report(io, "Nothing was written.");
+        return kFileFailed;
+    }
+
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        RecordImage changed = images[i];
+        for (const Assignment& store : stores)
+            store.applyTo(changed);
+        if (dryRun) {
+            if (files.size() > 1) header(io.out, files[i], i == 0);
+            listChanges(kind, images[i], changed, io.out);
+            continue;
+        }
+        if (FileResult written = RecordFile::writeRecord(files[i], changed); !written) {
+            report(io, written.message);
+            if (i > 0) {
+                report(io, "The " + std::to_string(i) + (i == 1 ? " file" : " files") +
+                               " before it were written; it and the files after it were not.");
+            }
+            return finish(io, kFileFailed);
+        }
+    }
+    return finish(io, kSuccess);
+}
+
+int diff(const RecordKind& kind, const std::string& a, const std::string& b, Streams io) {
+    RecordImage left(*kind.layout);
+    RecordImage right(*kind.layout);
+    bool bothRead = true;
+    for (const auto& [path, image] : {std::pair{&a, &left}, std::pair{&b, &right}}) {
+        if (FileResult read = RecordFile::readRecord(*path, *image); !read) {
+            report(io, read.message);
+            bothRead = false;
+        }
+    }
+    if (!bothRead) return finish(io, kFileFailed);
+    const int changes = listChanges(kind, left, right, io.out);
+    return finish(io, changes == 0 ? kSuccess : kDifferent);
+}
+
+int exportRecord(const RecordKind& kind, const std::string& file, Streams io) {
+    RecordImage image(*kind.layout);
+    if (FileResult read = RecordFile::readRecord(file, image); !read) {
+        report(io, read.message);
+        return kFileFailed;
+    }
+    io.out << recordToJson(image, true).dump(2) << '\n';
+    return finish(io, kSuccess);
+}
+
+int importRecord(const RecordKind& kind, const std::string& document, const std::string& file, bool create,
+                 Streams io) {
+    std::string text;
+    if (FileResult read = readWholeFile(document, text); !read) {
+        report(io, read.message);
+        return kFileFailed;
+    }
+    Json parsed;
+    try {
+        parsed = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // The library's own text starts with a bracketed code that says nothing to a user.
+        std::string what = e.what();
+        if (const std::size_t end = what.find("] "); what.starts_with("[") && end != std::string::npos)
+            what.erase(0, end + 2);
+        report(io, "Cannot import " + inQuotes(document) + ": " + what + ".");
+        return kBadInput;
+    }
+    RecordImage image(*kind.layout);
+    std::string why;
+    if (!recordFromJson(kind, parsed, image, why)) {
+        report(io, "Cannot import " + inQuotes(document) + " as a " + std::string(kind.title) +
+                       " record: " + why);
+        return kBadInput;
+    }
+
+    if (create && nothingAt(file)) {
+        if (FileResult made = createRecordFile(file, image); !made) {
+            report(io, made.message);
+            return kFileFailed;
+        }
+        return kSuccess;
+    }
+    // The file is read first, so that one that cannot hold the record is refused as it is.
+    RecordImage current(*kind.layout);
+    if (FileResult read = RecordFile::readRecord(file, current); !read) {
+        report(io, read.message);
+        return kFileFailed;
+    }
+    if (FileResult written = RecordFile::writeRecord(file, image); !written) {
+        report(io, written.message);
+        return kFileFailed;
+    }
+    return kSuccess;
+}
+
+}  // namespace tavo::cli

@@ -1,0 +1,49 @@
+// The five commands of tavo-record. Each returns the program's exit status; results go to
+// `out`, messages naming the file to `err`.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Output.h"
+#include "RecordKinds.h"
+
+namespace tavo::cli {
+
+enum ExitStatus : int {
+    kSuccess = 0,
+    kDifferent = 1,   // diff: the records differ
+    kBadInput = 2,    // bad usage, a bad name or value, a bad document
+    kFileFailed = 3,  // a file could not be read or written
+};
+
+struct Streams {
+    Output& out;
+    std::ostream& err;
+};
+
+// Prints a message on the error stream, after whatever output went before it.
+void report(Streams io, const std::string& message);
+
+// One line `Name = value` per shown field (every field with `all`), or one JSON document
+// per file. A file that cannot be read is reported and the others are still shown.
+int show(const RecordKind& kind, const std::vector<std::string>& files, bool all, bool json, Streams io);
+
+// Stores every assignment into every file. Writes nothing unless every assignment is
+// sound and every file could be read; with `dryRun`, lists the changes instead.
+int set(const RecordKind& kind, const std::vector<std::string>& assignments,
+        const std::vector<std::string>& files, bool dryRun, Streams io);
+
+// The fields whose bytes differ, `Name: a -> b`.
+int diff(const RecordKind& kind, const std::string& a, const std::string& b, Streams io);
+
+// Every field of the record as one JSON object.
+int exportRecord(const RecordKind& kind, const std::string& file, Streams io);
+
+// Writes the record that a JSON document describes over offset 0 of the file; with
+// `create`, a file that does not exist yet is made, exactly the record's size.
+int importRecord(const RecordKind& kind, const std::string& document, const std::string& file, bool create,
+                 Streams io);
+
+}  // namespace tavo::cli

@@ -1,0 +1,130 @@
+#include "FieldValues.h"
+
+#include "CharMap.h"
+
+namespace tavo::cli {
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+void appendHex(std::string& out, std::span<const std::uint8_t> bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const std::uint8_t b : bytes) {
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
+    }
+}
+
+std::string toHex(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    appendHex(out, bytes);
+    return out;
+}
+
+std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits) {
+    if (digits.size() % 2 != 0) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    out.reserve(digits.size() / 2);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        const int high = hexDigit(digits[i]);
+        const int low = hexDigit(digits[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return out;
+}
+
+void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field) {
+    if (field.opaque) {
+        appendHex(out, image.fieldBytes(field.ref));
+    } else if (field.ref.kind() == FieldKind::Byte) {
+        out += formatByte(image.readByte(field.ref));
+    } else {
+        out += '"';
+        out += toUtf8(image.readText(field.ref));
+        out += '"';
+    }
+}
+
+std::string shownValue(const RecordImage& image, const ValueField& field) {
+    std::string out;
+    appendShownValue(out, image, field);
+    return out;
+}
+
+std::string inQuotes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
+    return out;
+}
+
+std::optional<Assignment> Assignment::parse(const RecordKind& kind, std::string_view argument,
+                                            std::string& why) {
+    const std::size_t eq = argument.find('=');
+    if (eq == std::string_view::npos) {
+        why = inQuotes(argument) + " is not of the form NAME=VALUE.";
+        return std::nullopt;
+    }
+    const std::string_view name = argument.substr(0, eq);
+    const std::string_view value = argument.substr(eq + 1);
+    const std::optional<FieldRef> ref = kind.layout->resolve(name);
+    if (const FieldSpec* g = kind.layout->find(name); g && g->kind == FieldKind::Group && g->sub) {
+        why = inQuotes(name) + " is a group of fields; name one of its members, such as " +
+              std::string(name) + "." + std::string(g->sub->fields.front().name) + ".";
+        return std::nullopt;
+    }
+    if (!ref) {
+        why = "A " + std::string(kind.title) + " record has no field " + inQuotes(name) + ".";
+        return std::nullopt;
+    }
+    const std::string fieldName = ref->name();
+    const std::string width = std::to_string(ref->width());
+
+    if (isOpaque(*ref->field)) {
+        std::optional<std::vector<std::uint8_t>> bytes = fromHex(value);
+        if (!bytes || bytes->size() != ref->width()) {
+            why = fieldName + ": " + inQuotes(value) + " is not " + std::to_string(ref->width() * 2) +
+                  " hexadecimal digits (the field is " + width + (ref->width() == 1 ? " byte" : " bytes") +
+                  " wide).";
+            return std::nullopt;
+        }
+        return Assignment(*ref, fieldName, std::move(*bytes));
+    }
+    if (ref->kind() == FieldKind::Byte) {
+        const std::optional<std::uint8_t> number = parseByte(value);
+        if (!number) {
+            why = fieldName + ": " + inQuotes(value) + " is not a whole number from 0 to 255.";
+            return std::nullopt;
+        }
+        return Assignment(*ref, fieldName, *number);
+    }
+    std::optional<std::string> text = fromUtf8(value);
+    if (!text) {
+        why = fieldName + ": " + inQuotes(value) + " holds a character that a text field cannot store.";
+        return std::nullopt;
+    }
+    return Assignment(*ref, fieldName, std::move(*text));
+}
+
+void Assignment::applyTo(RecordImage& image) const {
+    if (const auto* text = std::get_if<std::string>(&value_)) {
+        image.writeText(ref_, *text);
+    } else if (const auto* number = std::get_if<std::uint8_t>(&value_)) {
+        image.writeByte(ref_, *number);
+    } else {
+        image.writeFieldBytes(ref_, std::get<std::vector<std::uint8_t>>(value_));
+    }
+}
+
+}  // namespace tavo::cli

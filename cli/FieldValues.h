@@ -1,0 +1,55 @@
+// Field values as the command line writes and reads them: texts in double quotes through
+// the character map, numbers in decimal, opaque fields as hexadecimal, two digits a byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "RecordImage.h"
+#include "RecordKinds.h"
+
+namespace tavo::cli {
+
+// Lower-case hexadecimal, two digits a byte.
+void appendHex(std::string& out, std::span<const std::uint8_t> bytes);
+std::string toHex(std::span<const std::uint8_t> bytes);
+
+// The bytes that a text of hexadecimal digits (either case) denotes; nothing for an odd
+// count of digits or any other character.
+std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
+
+// The value of a field as show prints it.
+void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field);
+std::string shownValue(const RecordImage& image, const ValueField& field);
+
+// "Health", in double quotes, for messages.
+std::string inQuotes(std::string_view text);
+
+// One NAME=VALUE of the set command, checked against its record kind: a text field takes
+// a text under the fill rule, a byte field a whole number 0 to 255, an opaque field
+// exactly its width as hexadecimal.
+class Assignment {
+public:
+    // The assignment that a NAME=VALUE argument denotes, or nothing with the reason in `why`.
+    static std::optional<Assignment> parse(const RecordKind& kind, std::string_view argument,
+                                           std::string& why);
+
+    const std::string& name() const { return name_; }
+    void applyTo(RecordImage& image) const;
+
+private:
+    using Value = std::variant<std::string, std::uint8_t, std::vector<std::uint8_t>>;
+    Assignment(FieldRef ref, std::string name, Value value)
+        : ref_(ref), name_(std::move(name)), value_(std::move(value)) {}
+
+    FieldRef ref_;
+    std::string name_;
+    Value value_;
+};
+
+}  // namespace tavo::cli

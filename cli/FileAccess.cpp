@@ -1,0 +1,69 @@
+#include "FileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "FieldValues.h"
+
+namespace tavo::cli {
+namespace {
+
+FileResult systemFailure(const std::string& action, const std::string& path, int error) {
+    return FileResult::failure("Cannot " + action + " " + inQuotes(path) + ": " + std::strerror(error) + ".");
+}
+
+}  // namespace
+
+bool nothingAt(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+FileResult createRecordFile(const std::string& path, const RecordImage& image) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return systemFailure("create", path, errno);
+
+    const auto block = image.bytes();
+    int error = 0;
+    std::size_t done = 0;
+    while (error == 0 && done < block.size()) {
+        const ssize_t put = ::write(fd, block.data() + done, block.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0)
+            error = errno;
+        else
+            done += static_cast<std::size_t>(put);
+    }
+    if (error == 0 && ::fdatasync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlink(path.c_str());
+        return systemFailure("create", path, error);
+    }
+    return FileResult::success();
+}
+
+FileResult readWholeFile(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return systemFailure("read", path, errno);
+    std::string text;
+    char chunk[65536];
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) error = errno;
+        if (got <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) return systemFailure("read", path, error);
+    out = std::move(text);
+    return FileResult::success();
+}
+
+}  // namespace tavo::cli

@@ -1,0 +1,21 @@
+// The two kinds of file access that the record files' own reading and writing do not
+// cover: creating a new data file for import, and reading a whole JSON document.
+#pragma once
+
+#include <string>
+
+#include "RecordFile.h"
+
+namespace tavo::cli {
+
+// True when nothing at all stands at the path (not even a broken link).
+bool nothingAt(const std::string& path);
+
+// Creates a new file of exactly the image's bytes; refuses a path at which something
+// already stands. A file it created but could not fill is removed again.
+FileResult createRecordFile(const std::string& path, const RecordImage& image);
+
+// Reads every byte of a file (a pipe included) into `out`.
+FileResult readWholeFile(const std::string& path, std::string& out);
+
+}  // namespace tavo::cli

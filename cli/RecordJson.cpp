@@ -1,0 +1,112 @@
+#include "RecordJson.h"
+
+#include "CharMap.h"
+#include "FieldValues.h"
+
+namespace tavo::cli {
+namespace {
+
+Json fieldToJson(const RecordImage& image, const FieldRef& ref) {
+    if (isOpaque(*ref.field)) return toHex(image.fieldBytes(ref));
+    if (ref.kind() == FieldKind::Byte) return image.readByte(ref);
+    return toUtf8(image.readText(ref));
+}
+
+// A short sight of a value for a message.
+std::string glimpse(const Json& value) {
+    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, std::string& why) {
+    const std::string name = ref.name();
+    const std::size_t width = ref.width();
+    if (isOpaque(*ref.field)) {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (value.is_string()) bytes = fromHex(value.get_ref<const std::string&>());
+        if (!bytes || bytes->size() != width) {
+            why = name + " must be " + std::to_string(width * 2) + " hexadecimal digits in a string, not " +
+                  glimpse(value) + ".";
+            return false;
+        }
+        image.writeFieldBytes(ref, *bytes);
+        return true;
+    }
+    if (ref.kind() == FieldKind::Byte) {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
+            why = name + " must be a whole number from 0 to 255, not " + glimpse(value) + ".";
+            return false;
+        }
+        image.writeByte(ref, static_cast<std::uint8_t>(value.get<std::uint64_t>()));
+        return true;
+    }
+    std::optional<std::string> text;
+    if (value.is_string()) text = fromUtf8(value.get_ref<const std::string&>());
+    if (!text || text->size() != width) {
+        why = name + " must be a text of exactly " + std::to_string(width) +
+              " characters of the character map, not " + glimpse(value) + ".";
+        return false;
+    }
+    image.writeText(ref, *text);
+    return true;
+}
+
+// Every field of `layout` is present in `object` and no other name is. `group` is the
+// group that `layout` arranges, or nullptr for the record itself.
+bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Json& object,
+                    RecordImage& image, std::string& why) {
+    const RecordLayout& layout = group ? *group->sub : record;
+    const std::string where = group ? std::string(group->name) : "the record";
+    if (!object.is_object()) {
+        why = where + " must be a JSON object of its fields, not " + glimpse(object) + ".";
+        return false;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!layout.find(it.key())) {
+            why = where + " has no field " + inQuotes(it.key()) + ".";
+            return false;
+        }
+    }
+    for (const FieldSpec& f : layout.fields) {
+        const auto it = object.find(f.name);
+        if (it == object.end()) {
+            why = (group ? std::string(group->name) + "." : std::string()) + std::string(f.name) +
+                  " is missing.";
+            return false;
+        }
+        if (f.kind == FieldKind::Group) {
+            if (!objectFromJson(record, &f, *it, image, why)) return false;
+            continue;
+        }
+        const FieldRef ref = group ? FieldRef{&record, group, &f} : FieldRef{&record, nullptr, &f};
+        if (!fieldFromJson(ref, *it, image, why)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Json recordToJson(const RecordImage& image, bool withOpaque) {
+    const RecordLayout& layout = image.layout();
+    Json out = Json::object();
+    for (const FieldSpec& f : layout.fields) {
+        if (f.kind != FieldKind::Group) {
+            if (withOpaque || !isOpaque(f))
+                out[std::string(f.name)] = fieldToJson(image, {&layout, nullptr, &f});
+            continue;
+        }
+        Json entry = Json::object();
+        for (const FieldSpec& member : f.sub->fields)
+            if (withOpaque || !isOpaque(member))
+                entry[std::string(member.name)] = fieldToJson(image, {&layout, &f, &member});
+        out[std::string(f.name)] = std::move(entry);
+    }
+    return out;
+}
+
+bool recordFromJson(const RecordKind& kind, const Json& document, RecordImage& image, std::string& why) {
+    return objectFromJson(*kind.layout, nullptr, document, image, why);
+}
+
+}  // namespace tavo::cli

@@ -1,0 +1,129 @@
+// tavo-record: shows, changes, compares, exports and imports the record at the start of
+// MONS, PROJ and PRGR data files, by field name, from the command line.
+#include <CLI/CLI.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "RecordKinds.h"
+
+namespace {
+
+using namespace tavo::cli;
+
+constexpr const char* kFieldNames =
+    "Fields are named as in the record layouts; a member of a spawn entry is SpawnK.Member, "
+    "for example Spawn3.FirstNum. Opaque fields are named Raw followed by their offset.";
+
+// Adds the KIND argument, which every command takes first.
+void addKind(CLI::App& command, std::string& kind) {
+    command.add_option("KIND", kind, "the kind of record: mons, proj or prgr")
+        ->required()
+        ->transform(CLI::IsMember(kindNames(), CLI::ignore_case));
+}
+
+int run(int argc, char** argv) {
+    // set takes its files after "--". The parser would merge both lists, so the files are
+    // taken off before it sees the arguments.
+    std::vector<char*> args(argv, argv + argc);
+    std::vector<std::string> setFiles;
+    bool setSeparated = false;
+    if (args.size() > 1 && std::string(args[1]) == "set") {
+        const auto mark =
+            std::find_if(args.begin() + 2, args.end(), [](const char* a) { return std::string(a) == "--"; });
+        if (mark != args.end()) {
+            setSeparated = true;
+            setFiles.assign(mark + 1, args.end());
+            args.erase(mark, args.end());
+        }
+    }
+
+    CLI::App app("Shows and changes the record at the start of MONS, PROJ and PRGR data files.",
+                 "tavo-record");
+    app.footer(std::string(kFieldNames) +
+               "\nExit status: 0 success, 1 the records differ (diff), 2 bad usage or input, "
+               "3 a file could not be read or written.");
+    app.require_subcommand(1);
+
+    std::string showKind;
+    std::vector<std::string> showFiles;
+    bool showAll = false;
+    bool showJson = false;
+    CLI::App* show = app.add_subcommand("show", "Print the fields of each file, one `Name = value` a line.");
+    addKind(*show, showKind);
+    show->add_option("FILE", showFiles, "the data files")->required();
+    show->add_flag("--all", showAll, "also print the opaque fields, as hexadecimal");
+    show->add_flag("--json", showJson, "print one JSON document a file (JSON Lines for several)");
+
+    std::string setKind;
+    std::vector<std::string> setAssignments;
+    std::vector<std::string> setFileHelp;  // listed in the help; filled from behind "--"
+    bool setDryRun = false;
+    CLI::App* set = app.add_subcommand(
+        "set", "Store values into fields of every file: tavo-record set KIND NAME=VALUE... -- FILE...");
+    addKind(*set, setKind);
+    set->add_option("NAME=VALUE", setAssignments,
+                    "a text for a text field (filled with spaces or cut to its width), a number "
+                    "0 to 255 for a byte field, exactly the width as hexadecimal for an opaque field")
+        ->required();
+    set->add_option("FILE", setFileHelp, "the data files to change, after --");
+    set->add_flag("--dry-run", setDryRun,
+                  "print each field that would change as `Name: old -> new`; write nothing");
+
+    std::string diffKind, diffA, diffB;
+    CLI::App* diff = app.add_subcommand("diff", "Print the fields whose bytes differ, `Name: a -> b`.");
+    addKind(*diff, diffKind);
+    diff->add_option("A", diffA, "the first data file")->required();
+    diff->add_option("B", diffB, "the second data file")->required();
+
+    std::string exportKind, exportFile;
+    CLI::App* exportCmd = app.add_subcommand("export", "Print every field of the record as one JSON object.");
+    addKind(*exportCmd, exportKind);
+    exportCmd->add_option("FILE", exportFile, "the data file")->required();
+
+    std::string importKind, importJson, importFile;
+    bool importCreate = false;
+    CLI::App* importCmd = app.add_subcommand(
+        "import", "Write the record that a JSON document describes over the start of FILE.");
+    addKind(*importCmd, importKind);
+    importCmd->add_option("JSON", importJson, "a document as export writes it")->required();
+    importCmd->add_option("FILE", importFile, "the data file; the bytes behind its record are kept")
+        ->required();
+    importCmd->add_flag("--create", importCreate,
+                        "create FILE, exactly the record's size, if it does not exist");
+
+    try {
+        app.parse(static_cast<int>(args.size()), args.data());
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? kSuccess : kBadInput;
+    }
+
+    Output out(STDOUT_FILENO);
+    const Streams io{out, std::cerr};
+    if (*show) return tavo::cli::show(*findKind(showKind), showFiles, showAll, showJson, io);
+    if (*set) {
+        if (!setSeparated || !setFileHelp.empty()) {
+            report(io, "set takes its files after --: tavo-record set KIND NAME=VALUE... -- FILE...");
+            return kBadInput;
+        }
+        if (setFiles.empty()) {
+            report(io, "set needs at least one file after --.");
+            return kBadInput;
+        }
+        return tavo::cli::set(*findKind(setKind), setAssignments, setFiles, setDryRun, io);
+    }
+    if (*diff) return tavo::cli::diff(*findKind(diffKind), diffA, diffB, io);
+    if (*exportCmd) return exportRecord(*findKind(exportKind), exportFile, io);
+    if (*importCmd) return importRecord(*findKind(importKind), importJson, importFile, importCreate, io);
+    return kBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }

@@ -1,0 +1,36 @@
+// Runs the built tavo-record with arguments and collects what it printed and its status,
+// plus small helpers to build expected file contents from byte offsets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TestFiles.h"
+
+namespace tavo::testing {
+
+struct ToolResult {
+    int status = -1;  // the exit status, -1 when the program died of a signal
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with these arguments; stdin is empty. `stdoutPath`, if given, receives
+// standard output instead of the capture file.
+ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath = "");
+
+// The lines of a text, without their line ends.
+std::vector<std::string> linesOf(const std::string& text);
+
+// The bytes of a text, one a character.
+Bytes bytesOf(std::string_view text);
+
+// `bytes` with `patch` written from `offset` on.
+Bytes patched(Bytes bytes, std::size_t offset, const Bytes& patch);
+
+// Bytes offset to offset + n - 1 as lower-case hexadecimal, two digits a byte.
+std::string hexOf(const Bytes& bytes, std::size_t offset, std::size_t n);
+
+}  // namespace tavo::testing
