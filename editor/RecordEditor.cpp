@@ -6,6 +6,7 @@
 
 #include "CharMap.h"
 #include "RecordFile.h"
+#include "RecordView.h"
 
 namespace tavo {
 
@@ -22,6 +23,9 @@ void RecordEditor::show() {
         window_->onCommand(definition_.applyCommand, [this] { apply(); });
         window_->onCommand(definition_.closeCommand, [this] { close(); });
         window_->onCloseRequest([this] { close(); });
+        window_->onFileDropped([this](const std::string& path) { openPath(path); });
+        if (!definition_.headerCommand.empty() && definition_.window->menuEntry(definition_.headerCommand))
+            window_->onCommand(definition_.headerCommand, [this] { showHeader(); });
     }
     if (window_->visible()) {
         window_->raise();
@@ -34,15 +38,19 @@ void RecordEditor::open() {
     const std::string folder = path_.empty() ? std::string() : std::filesystem::path(path_).parent_path().string();
     const auto chosen = window_->chooseFile(folder);
     if (!chosen || chosen->empty()) return;
+    openPath(*chosen);
+}
 
+void RecordEditor::openPath(const std::string& path) {
     RecordImage scratch(*definition_.layout);
-    if (const FileResult read = RecordFile::readRecord(*chosen, scratch); !read) {
+    if (const FileResult read = RecordFile::readRecord(path, scratch); !read) {
         window_->reportError(read.message);
         return;
     }
     image_ = std::move(scratch);
-    path_ = *chosen;
+    path_ = path;
     loadControls();
+    updateHeader();
 }
 
 void RecordEditor::loadControls() {
@@ -69,9 +77,20 @@ void RecordEditor::apply() {
         return;
     }
     image_ = std::move(scratch);
+    updateHeader();
 }
 
 void RecordEditor::close() { window_->hide(); }
+
+void RecordEditor::showHeader() {
+    headerShown_ = true;
+    window_->showRecordView(recordView(definition_.window->caption, path_, image_));
+}
+
+// Only a view that Header has made is kept up to date.
+void RecordEditor::updateHeader() {
+    if (headerShown_) window_->updateRecordView(recordView(definition_.window->caption, path_, image_));
+}
 
 std::string badNumberMessage(const std::string& boxName, const std::string& text) {
     return boxName + " \"" + toUtf8(text) + "\" is not a whole number from 0 to 255.";

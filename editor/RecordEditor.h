@@ -1,6 +1,9 @@
 // The frame that every editor shares: one record image, the path of the file it came from,
 // a window, and a binding table. Open reads a file and fills the controls, Apply stores the
-// controls and writes the record back to the same file, Close hides the window.
+// controls and writes the record back to the same file, Close hides the window. A file
+// dropped onto the window is opened as Open opens the file chosen in the dialog, and
+// Edit > Header shows the image field by field in a read-only view that follows every
+// Open and every successful Apply.
 //
 // Open and Apply are all or nothing: Open reads into a scratch image and takes the path and
 // the image together only when the read succeeded; Apply stores into a scratch copy and
@@ -27,6 +30,8 @@ struct EditorDefinition {
     std::string openCommand;                               // the File menu's Open entry
     std::string applyCommand = "Command1";
     std::string closeCommand = "mnuClose";
+    // The Edit menu's entry for the structure view; a window without this entry has none.
+    std::string headerCommand = "mnuHeader";
     // A step of the editor's own after every binding has been applied, before the write.
     std::function<void(const WindowModel&, RecordImage&)> afterApply;
 };
@@ -38,9 +43,15 @@ public:
     // Creates the window on the first call; shows it (raising it when already visible).
     void show();
 
+    // File > Open: the dialog, then openPath with the chosen file.
     void open();
+    // Reads the record of that file and fills the controls; on a failure reports it and
+    // keeps the path, the image and the controls as they were.
+    void openPath(const std::string& path);
     void apply();
     void close();
+    // Edit > Header: shows the structure view of the image, or raises it.
+    void showHeader();
 
     const RecordImage& image() const { return image_; }
     const std::string& path() const { return path_; }
@@ -50,12 +61,14 @@ public:
 
 private:
     void loadControls();
+    void updateHeader();
 
     EditorDefinition definition_;
     WindowFactory factory_;
     RecordImage image_;
     std::string path_;
     std::unique_ptr<WindowModel> window_;
+    bool headerShown_ = false;
 };
 
 // The message for a number box that holds no byte value, e.g.

@@ -14,6 +14,7 @@
 
 namespace tavo {
 
+struct RecordView;
 struct WindowSpec;
 
 class WindowModel {
@@ -37,6 +38,17 @@ public:
     virtual void onCommand(const std::string& control, std::function<void()> handler) = 0;
     // Runs handler when the title bar's close control is used, instead of closing.
     virtual void onCloseRequest(std::function<void()> handler) = 0;
+    // Runs handler with the path of a single local file dropped onto the window; a drop of
+    // several files or of anything else is refused and runs nothing.
+    virtual void onFileDropped(std::function<void(const std::string& path)> handler) = 0;
+
+    // The read-only structure view of the window's record, a window of its own that never
+    // blocks this one: shows it with this content, creating it on the first call and
+    // raising it on later ones.
+    virtual void showRecordView(const RecordView& view) = 0;
+    // Gives a view that showRecordView made this content, shown or not, without showing it;
+    // does nothing while there is no view.
+    virtual void updateRecordView(const RecordView& view) = 0;
 
     // The modal file-open dialog over all files, starting in startFolder (may be empty).
     // Nothing when the user cancels or the name is empty.

@@ -10,6 +10,13 @@ const ControlSpec* WindowSpec::control(const std::string& controlName) const {
     return nullptr;
 }
 
+const MenuEntry* WindowSpec::menuEntry(const std::string& entryName) const {
+    for (const MenuSpec& m : menus)
+        for (const MenuEntry& e : m.entries)
+            if (e.name == entryName) return &e;
+    return nullptr;
+}
+
 std::string WindowSpec::describe(const std::string& controlName) const {
     const ControlSpec* c = control(controlName);
     if (!c) return controlName;

@@ -95,6 +95,8 @@ struct WindowSpec {
     std::string initialFocus;
 
     const ControlSpec* control(const std::string& controlName) const;
+    // The entry of that name in any of the window's menus.
+    const MenuEntry* menuEntry(const std::string& entryName) const;
     // How a message names a box: its own title, else its label's caption, else its name.
     std::string describe(const std::string& controlName) const;
 };

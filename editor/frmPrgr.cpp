@@ -132,7 +132,7 @@ const WindowSpec frmPrgr{
     .maximizeButton = true,
     .menus = {{"mnuFile", "File",
                {{"mnuOpen", "Open PRGR..."}, separator("mnuLine1"), {"mnuClose", "Close"}}},
-              {"mnuEdit", "Edit", {{"mnuHeader", "Header"}}}},  // Header has no action
+              {"mnuEdit", "Edit", {{"mnuHeader", "Header"}}}},
     .controls = controls(),
     .tabOrder = tabOrder(),
     .initialFocus = "txtNumber",

@@ -70,7 +70,7 @@ const std::vector<FieldBinding> frmProjBindings = {
 
 // The window's three commands are the frame's own: RecordEditor registers Open on mnuPROJ
 // (mnuProj_Click), Apply on Command1 (Command1_Click) and Close on mnuClose (mnuClose_Click)
-// when it creates the window. Edit > Header (mnuHeader) has no action.
+// when it creates the window, and Edit > Header (mnuHeader) opens the structure view.
 const EditorDefinition& projEditor() {
     static const EditorDefinition definition{&frmProj, &ProjRecord, &frmProjBindings, "mnuPROJ"};
     return definition;

@@ -4,20 +4,25 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <limits>
 #include <stdexcept>
 
 #include "Dialogs.h"
 #include "QtText.h"
+#include "RecordView.h"
+#include "RecordViewWindow.h"
 
 namespace tavo::ui {
 
@@ -67,7 +72,52 @@ Qt::Alignment alignment(Alignment a) {
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// The path of the one local file that a drag carries, in the file system's encoding; nothing
+// for several files, a URL of another scheme, or no URL at all.
+std::optional<std::string> singleLocalFile(const QMimeData& mime) {
+    const QList<QUrl> urls = mime.urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty()) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
+}
+
 }  // namespace
+
+// Watches the frame and every text box for drags. A drag of one local file is taken as a
+// copy (never a move, so the source keeps its file) and its drop runs the handler; any other
+// drag that carries URLs is refused everywhere, also by a text box that would paste the
+// names as text. Dragged plain text still reaches a text box as usual.
+class QtWindow::DropFilter : public QObject {
+public:
+    using QObject::QObject;
+    std::function<void(const std::string&)> handler;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return QObject::eventFilter(watched, event);
+        auto* drop = static_cast<QDropEvent*>(event);  // the drag enter and move events are drop events
+        const QMimeData* mime = drop->mimeData();
+        if (!handler || !mime || !mime->hasUrls()) return false;
+
+        const auto path = singleLocalFile(*mime);
+        const Qt::DropActions possible = drop->possibleActions();
+        if (!path || !(possible & (Qt::CopyAction | Qt::LinkAction))) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(possible & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+        drop->accept();
+        // Opened once the drop has ended, so that a message about the file does not hold
+        // up the program the file came from.
+        if (type == QEvent::Drop)
+            QMetaObject::invokeMethod(
+                this, [run = handler, file = *path] { run(file); }, Qt::QueuedConnection);
+        return true;
+    }
+};
 
 // The title bar's close control runs the window's close handler instead of closing.
 class QtWindow::Frame : public QMainWindow {
@@ -85,6 +135,9 @@ protected:
 QtWindow::QtWindow(const WindowSpec& spec) : spec_(spec), window_(std::make_unique<Frame>()) {
     window_->setObjectName(qs(spec.name));
     window_->setWindowTitle(qs(spec.caption));
+    dropFilter_ = new DropFilter(window_.get());
+    window_->setAcceptDrops(true);
+    window_->installEventFilter(dropFilter_);
     window_->setCentralWidget(new ClientArea(spec, window_.get()));
     buildMenus();
     buildControls();
@@ -142,6 +195,7 @@ void QtWindow::buildControls() {
             auto* e = new QLineEdit(parent);
             e->setMaxLength(std::numeric_limits<int>::max());
             e->setValidator(new MappedTextValidator(e));
+            e->installEventFilter(dropFilter_);
             if (auto* l = find<QLabel>(c.label); l && !l->buddy()) l->setBuddy(e);
             w = e;
             break;
@@ -281,7 +335,11 @@ void QtWindow::show() {
     raise();
 }
 
-void QtWindow::hide() { window_->hide(); }
+// The structure view goes with its editor.
+void QtWindow::hide() {
+    if (view_) view_->hide();
+    window_->hide();
+}
 
 void QtWindow::raise() {
     window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
@@ -299,6 +357,25 @@ void QtWindow::onCommand(const std::string& name, std::function<void()> handler)
 }
 
 void QtWindow::onCloseRequest(std::function<void()> handler) { window_->closeRequest = std::move(handler); }
+
+void QtWindow::onFileDropped(std::function<void(const std::string&)> handler) {
+    dropFilter_->handler = std::move(handler);
+}
+
+// The view belongs to the frame: a window of its own that stays with its editor and is
+// deleted with it.
+void QtWindow::showRecordView(const RecordView& view) {
+    if (!view_) view_ = new RecordViewWindow(spec_.name + "Header", window_.get());
+    view_->setView(view);
+    view_->show();
+    view_->setWindowState(view_->windowState() & ~Qt::WindowMinimized);
+    view_->raise();
+    view_->activateWindow();
+}
+
+void QtWindow::updateRecordView(const RecordView& view) {
+    if (view_) view_->setView(view);
+}
 
 std::optional<std::string> QtWindow::chooseFile(const std::string& startFolder) {
     const auto path = ui::chooseFile(window_.get(), QFile::decodeName(QByteArray::fromStdString(startFolder)));

@@ -1,13 +1,17 @@
 // A real top-level Qt window built from a window definition, with the window model on it.
-// Every widget carries its control's name as objectName, so tests find it by name.
+// Every widget carries its control's name as objectName, so tests find it by name. It takes
+// a drop of one local file anywhere on the window, text boxes included, and keeps the
+// structure view of its record as a window of its own, named after it ("frmPrgrHeader").
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "RecordViewWindow.h"
 #include "WindowModel.h"
 #include "WindowSpec.h"
 
@@ -29,6 +33,8 @@ public:
     QWidget* clientArea() const;
     QWidget* control(const std::string& name) const;
     QAction* action(const std::string& name) const;
+    // Nothing before the first showRecordView.
+    RecordViewWindow* recordView() const { return view_; }
 
     std::string text(const std::string& control) const override;
     void setText(const std::string& control, const std::string& text) override;
@@ -44,12 +50,17 @@ public:
 
     void onCommand(const std::string& control, std::function<void()> handler) override;
     void onCloseRequest(std::function<void()> handler) override;
+    void onFileDropped(std::function<void(const std::string&)> handler) override;
+
+    void showRecordView(const RecordView& view) override;
+    void updateRecordView(const RecordView& view) override;
 
     std::optional<std::string> chooseFile(const std::string& startFolder) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
 
 private:
     class Frame;
+    class DropFilter;
     template <class T>
     T* find(const std::string& name) const;
     void buildMenus();
@@ -62,6 +73,8 @@ private:
     std::map<std::string, QAction*> actions_;
     std::map<std::string, QButtonGroup*> groups_;
     bool shownBefore_ = false;
+    DropFilter* dropFilter_ = nullptr;  // owned by the frame
+    QPointer<RecordViewWindow> view_;   // owned by the frame
 };
 
 // The window factory the program hands to its editors.

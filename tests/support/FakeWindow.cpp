@@ -74,6 +74,19 @@ void FakeWindow::requestClose() {
     if (closeRequest_) closeRequest_();
 }
 
+void FakeWindow::dropFile(const std::string& path) {
+    if (drop_) drop_(path);
+}
+
+void FakeWindow::showRecordView(const RecordView& shown) {
+    view = shown;
+    ++viewShown;
+}
+
+void FakeWindow::updateRecordView(const RecordView& shown) {
+    if (view) view = shown;
+}
+
 WindowFactory FakeWindows::factory() {
     return [this](const WindowSpec& spec) {
         auto window = std::make_unique<FakeWindow>(spec);

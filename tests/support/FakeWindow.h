@@ -1,6 +1,7 @@
 // An in-memory window for tests of the editor frame and the editors: it knows the controls
 // of its definition and refuses any other name or the wrong kind of state, keeps option
-// buttons of one group exclusive, and answers the file dialog from a script.
+// buttons of one group exclusive, answers the file dialog from a script, and keeps what its
+// structure view shows.
 #pragma once
 
 #include <deque>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordView.h"
 #include "WindowModel.h"
 #include "WindowSpec.h"
 
@@ -32,6 +34,12 @@ public:
 
     void onCommand(const std::string& control, std::function<void()> handler) override;
     void onCloseRequest(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
+    void onFileDropped(std::function<void(const std::string&)> handler) override {
+        drop_ = std::move(handler);
+    }
+
+    void showRecordView(const RecordView& shown) override;
+    void updateRecordView(const RecordView& shown) override;
 
     std::optional<std::string> chooseFile(const std::string& startFolder) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
@@ -39,6 +47,8 @@ public:
     // What a user does: choose a menu entry or press a button, use the close control.
     void fire(const std::string& control);
     void requestClose();
+    // Drops one local file onto the window.
+    void dropFile(const std::string& path);
     bool hasHandler(const std::string& control) const { return commands_.count(control) != 0; }
 
     struct Error {
@@ -49,6 +59,8 @@ public:
     std::vector<std::string> dialogFolders;              // where each dialog started
     std::vector<Error> errors;
     int raised = 0;
+    std::optional<RecordView> view;  // what the structure view shows; nothing before it is shown
+    int viewShown = 0;               // how often it was shown or raised
 
 private:
     struct Control {
@@ -64,6 +76,7 @@ private:
     std::map<std::string, Control> controls_;
     std::map<std::string, std::function<void()>> commands_;
     std::function<void()> closeRequest_;
+    std::function<void(const std::string&)> drop_;
     bool visible_ = false;
 };
 
