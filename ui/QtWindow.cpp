@@ -40,15 +40,15 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 // drawn pixel for pixel.
 class ClientArea : public QWidget {
 public:
-    ClientArea(const WindowSpec& spec, QWidget* parent) : QWidget(parent) {
+    ClientArea(const WindowSpec& form, QWidget* parent) : QWidget(parent) {
         setObjectName("client");
-        if (spec.background) {
+        if (form.background) {
             QPalette p = palette();
-            p.setColor(QPalette::Window, QColor(spec.background->red, spec.background->green, spec.background->blue));
+            p.setColor(QPalette::Window, QColor(form.background->red, form.background->green, form.background->blue));
             setPalette(p);
             setAutoFillBackground(true);
         }
-        if (!spec.picture.empty()) picture_.load(qs(spec.picture));
+        if (!form.picture.empty()) picture_.load(qs(form.picture));
     }
     const QPixmap& picture() const { return picture_; }
 
@@ -132,13 +132,13 @@ protected:
     }
 };
 
-QtWindow::QtWindow(const WindowSpec& spec) : spec_(spec), window_(std::make_unique<Frame>()) {
-    window_->setObjectName(qs(spec.name));
-    window_->setWindowTitle(qs(spec.caption));
+QtWindow::QtWindow(const WindowSpec& form) : form_(form), window_(std::make_unique<Frame>()) {
+    window_->setObjectName(qs(form.name));
+    window_->setWindowTitle(qs(form.caption));
     dropFilter_ = new DropFilter(window_.get());
     window_->setAcceptDrops(true);
     window_->installEventFilter(dropFilter_);
-    window_->setCentralWidget(new ClientArea(spec, window_.get()));
+    window_->setCentralWidget(new ClientArea(form, window_.get()));
     buildMenus();
     buildControls();
     place();
@@ -151,7 +151,7 @@ QMainWindow* QtWindow::widget() const { return window_.get(); }
 QWidget* QtWindow::clientArea() const { return window_->centralWidget(); }
 
 void QtWindow::buildMenus() {
-    for (const MenuSpec& m : spec_.menus) {
+    for (const MenuSpec& m : form_.menus) {
         QMenu* menu = window_->menuBar()->addMenu(qs(m.caption));
         menu->setObjectName(qs(m.name));
         menu->menuAction()->setObjectName(qs(m.name));
@@ -168,11 +168,11 @@ void QtWindow::buildMenus() {
 
 void QtWindow::buildControls() {
     QWidget* client = clientArea();
-    for (const ControlSpec& c : spec_.controls) {
+    for (const ControlSpec& c : form_.controls) {
         QWidget* parent = client;
         if (!c.parent.empty()) {
             parent = find<QGroupBox>(c.parent);
-            if (!parent) throw std::logic_error(spec_.name + "." + c.name + ": its frame must come before it");
+            if (!parent) throw std::logic_error(form_.name + "." + c.name + ": its frame must come before it");
         }
         QWidget* w = nullptr;
         switch (c.kind) {
@@ -235,41 +235,41 @@ void QtWindow::buildControls() {
             f.setBold(c.font->bold);
             w->setFont(f);
         }
-        if (!controls_.emplace(c.name, w).second) throw std::logic_error(spec_.name + " repeats " + c.name);
+        if (!controls_.emplace(c.name, w).second) throw std::logic_error(form_.name + " repeats " + c.name);
     }
     // Controls placed over a frame without belonging to it stand in front of it.
-    for (const ControlSpec& c : spec_.controls)
+    for (const ControlSpec& c : form_.controls)
         if (c.kind != ControlKind::Frame && c.parent.empty()) controls_.at(c.name)->raise();
 
-    for (std::size_t i = 1; i < spec_.tabOrder.size(); ++i)
-        QWidget::setTabOrder(control(spec_.tabOrder[i - 1]), control(spec_.tabOrder[i]));
+    for (std::size_t i = 1; i < form_.tabOrder.size(); ++i)
+        QWidget::setTabOrder(control(form_.tabOrder[i - 1]), control(form_.tabOrder[i]));
 }
 
 // A fixed border keeps the client area at its size; a fixed position puts the client area,
 // not the frame, at that place on the screen.
 void QtWindow::place() {
-    const QSize client(pixels(spec_.client.width), pixels(spec_.client.height));
-    const int menuHeight = spec_.menus.empty() ? 0 : window_->menuBar()->sizeHint().height();
+    const QSize client(pixels(form_.client.width), pixels(form_.client.height));
+    const int menuHeight = form_.menus.empty() ? 0 : window_->menuBar()->sizeHint().height();
     const QSize whole(client.width(), client.height() + menuHeight);
 
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                             Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
-    if (spec_.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
-    if (spec_.maximizeButton) flags |= Qt::WindowMaximizeButtonHint;
+    if (form_.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (form_.maximizeButton) flags |= Qt::WindowMaximizeButtonHint;
     window_->setWindowFlags(flags);
 
-    if (spec_.border == Border::FixedSingle) {
+    if (form_.border == Border::FixedSingle) {
         window_->setFixedSize(whole);
     } else {
         window_->resize(whole);
     }
-    if (spec_.position)
-        window_->setGeometry(QRect(QPoint(pixels(spec_.position->x), pixels(spec_.position->y) - menuHeight), whole));
+    if (form_.position)
+        window_->setGeometry(QRect(QPoint(pixels(form_.position->x), pixels(form_.position->y) - menuHeight), whole));
 }
 
 QWidget* QtWindow::control(const std::string& name) const {
     const auto it = controls_.find(name);
-    if (it == controls_.end()) throw std::logic_error(spec_.name + " has no control " + name);
+    if (it == controls_.end()) throw std::logic_error(form_.name + " has no control " + name);
     return it->second;
 }
 
@@ -330,7 +330,7 @@ void QtWindow::show() {
     window_->show();
     if (!shownBefore_) {
         shownBefore_ = true;
-        if (!spec_.initialFocus.empty()) control(spec_.initialFocus)->setFocus(Qt::OtherFocusReason);
+        if (!form_.initialFocus.empty()) control(form_.initialFocus)->setFocus(Qt::OtherFocusReason);
     }
     raise();
 }
@@ -365,7 +365,7 @@ void QtWindow::onFileDropped(std::function<void(const std::string&)> handler) {
 // The view belongs to the frame: a window of its own that stays with its editor and is
 // deleted with it.
 void QtWindow::showRecordView(const RecordView& view) {
-    if (!view_) view_ = new RecordViewWindow(spec_.name + "Header", window_.get());
+    if (!view_) view_ = new RecordViewWindow(form_.name + "Header", window_.get());
     view_->setView(view);
     view_->show();
     view_->setWindowState(view_->windowState() & ~Qt::WindowMinimized);
@@ -384,13 +384,13 @@ std::optional<std::string> QtWindow::chooseFile(const std::string& startFolder) 
 }
 
 void QtWindow::reportError(const std::string& message, const std::string& focusControl) {
-    showMessage(window_.get(), qs(spec_.caption), QString::fromUtf8(message.c_str()));
+    showMessage(window_.get(), qs(form_.caption), QString::fromUtf8(message.c_str()));
     if (focusControl.empty()) return;
     QWidget* w = control(focusControl);
     w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }
 
-std::unique_ptr<WindowModel> makeQtWindow(const WindowSpec& spec) { return std::make_unique<QtWindow>(spec); }
+std::unique_ptr<WindowModel> makeQtWindow(const WindowSpec& form) { return std::make_unique<QtWindow>(form); }
 
 }  // namespace tavo::ui

@@ -26,7 +26,7 @@ int pixels(int twips);
 
 class QtWindow final : public WindowModel {
 public:
-    explicit QtWindow(const WindowSpec& spec);
+    explicit QtWindow(const WindowSpec& form);
     ~QtWindow() override;
 
     QMainWindow* widget() const;
@@ -67,7 +67,7 @@ private:
     void buildControls();
     void place();
 
-    const WindowSpec& spec_;
+    const WindowSpec& form_;
     std::unique_ptr<Frame> window_;
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, QAction*> actions_;
@@ -78,6 +78,6 @@ private:
 };
 
 // The window factory the program hands to its editors.
-std::unique_ptr<WindowModel> makeQtWindow(const WindowSpec& spec);
+std::unique_ptr<WindowModel> makeQtWindow(const WindowSpec& form);
 
 }  // namespace tavo::ui

@@ -4,17 +4,17 @@
 
 namespace tavo::testing {
 
-FakeWindow::FakeWindow(const WindowSpec& spec) : spec_(spec) {
-    for (const ControlSpec& c : spec.controls) {
+FakeWindow::FakeWindow(const WindowSpec& form) : form_(form) {
+    for (const ControlSpec& c : form.controls) {
         if (!controls_.emplace(c.name, Control{c.kind, c.group, {}, c.checked}).second)
-            throw std::logic_error(spec.name + " repeats the control name " + c.name);
+            throw std::logic_error(form.name + " repeats the control name " + c.name);
     }
 }
 
 FakeWindow::Control& FakeWindow::control(const std::string& name, ControlKind kind) {
     const auto it = controls_.find(name);
-    if (it == controls_.end()) throw std::logic_error(spec_.name + " has no control " + name);
-    if (it->second.kind != kind) throw std::logic_error(spec_.name + "." + name + " is another kind of control");
+    if (it == controls_.end()) throw std::logic_error(form_.name + " has no control " + name);
+    if (it->second.kind != kind) throw std::logic_error(form_.name + "." + name + " is another kind of control");
     return it->second;
 }
 
@@ -45,9 +45,9 @@ void FakeWindow::setSelected(const std::string& name, bool on) {
 void FakeWindow::onCommand(const std::string& name, std::function<void()> handler) {
     if (controls_.count(name) == 0) {
         bool inMenu = false;
-        for (const MenuSpec& m : spec_.menus)
+        for (const MenuSpec& m : form_.menus)
             for (const MenuEntry& e : m.entries) inMenu = inMenu || e.name == name;
-        if (!inMenu) throw std::logic_error(spec_.name + " has no command " + name);
+        if (!inMenu) throw std::logic_error(form_.name + " has no command " + name);
     }
     commands_[name] = std::move(handler);
 }
@@ -66,7 +66,7 @@ void FakeWindow::reportError(const std::string& message, const std::string& focu
 
 void FakeWindow::fire(const std::string& name) {
     const auto it = commands_.find(name);
-    if (it == commands_.end()) throw std::logic_error(spec_.name + "." + name + " has no handler");
+    if (it == commands_.end()) throw std::logic_error(form_.name + "." + name + " has no handler");
     it->second();
 }
 
@@ -88,8 +88,8 @@ void FakeWindow::updateRecordView(const RecordView& shown) {
 }
 
 WindowFactory FakeWindows::factory() {
-    return [this](const WindowSpec& spec) {
-        auto window = std::make_unique<FakeWindow>(spec);
+    return [this](const WindowSpec& form) {
+        auto window = std::make_unique<FakeWindow>(form);
         made.push_back(window.get());
         return window;
     };

@@ -18,7 +18,7 @@ namespace tavo::testing {
 
 class FakeWindow : public WindowModel {
 public:
-    explicit FakeWindow(const WindowSpec& spec);
+    explicit FakeWindow(const WindowSpec& form);
 
     std::string text(const std::string& control) const override;
     void setText(const std::string& control, const std::string& text) override;
@@ -72,7 +72,7 @@ private:
     Control& control(const std::string& name, ControlKind kind);
     const Control& control(const std::string& name, ControlKind kind) const;
 
-    const WindowSpec& spec_;
+    const WindowSpec& form_;
     std::map<std::string, Control> controls_;
     std::map<std::string, std::function<void()>> commands_;
     std::function<void()> closeRequest_;

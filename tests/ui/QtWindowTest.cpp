@@ -65,7 +65,7 @@ WindowSpec smallWindow() {
 
 class QtWindowTest : public ::testing::Test {
 protected:
-    QtWindowTest() : spec_(smallWindow()), window_(spec_) {}
+    QtWindowTest() : form_(smallWindow()), window_(form_) {}
     ~QtWindowTest() override { testing::installFailingDialogs(); }
     template <class T>
     T* widget(const char* name) {
@@ -74,7 +74,7 @@ protected:
         return w;
     }
 
-    WindowSpec spec_;
+    WindowSpec form_;
     ui::QtWindow window_;
 };
 
@@ -223,10 +223,10 @@ TEST_F(QtWindowTest, ErrorIsTitledWithTheCaptionAndFocusesTheBox) {
 
 // The whole cycle on a real file: an injected file choice, typed text, a click on Apply.
 TEST(QtEditorCycle, TypedValuesReachTheFile) {
-    const WindowSpec spec = smallWindow();
+    const WindowSpec form = smallWindow();
     const std::vector<FieldBinding> bindings = {text("txtCode", SmallRecord, "Code"),
                                                 number("txtCount", SmallRecord, "Count")};
-    RecordEditor editor({&spec, &SmallRecord, &bindings, "mnuOpen"}, ui::makeQtWindow);
+    RecordEditor editor({&form, &SmallRecord, &bindings, "mnuOpen"}, ui::makeQtWindow);
     editor.show();
     auto* qt = dynamic_cast<ui::QtWindow*>(editor.window());
     ASSERT_NE(qt, nullptr);
