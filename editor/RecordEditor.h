@@ -18,13 +18,13 @@
 #include "FieldBinding.h"
 #include "RecordImage.h"
 #include "WindowModel.h"
-#include "WindowSpec.h"
+#include "Form.h"
 
 namespace tavo {
 
 // What an editor supplies to the frame.
 struct EditorDefinition {
-    const WindowSpec* window = nullptr;
+    const Form* window = nullptr;
     const RecordLayout* layout = nullptr;
     const std::vector<FieldBinding>* bindings = nullptr;  // in load and apply order
     std::string openCommand;                               // the File menu's Open entry

@@ -15,7 +15,7 @@
 namespace tavo {
 
 struct RecordView;
-struct WindowSpec;
+struct Form;
 
 class WindowModel {
 public:
@@ -59,6 +59,6 @@ public:
 };
 
 // Creates the window of a definition; the program passes Qt's, tests pass an in-memory one.
-using WindowFactory = std::function<std::unique_ptr<WindowModel>(const WindowSpec&)>;
+using WindowFactory = std::function<std::unique_ptr<WindowModel>(const Form&)>;
 
 }  // namespace tavo

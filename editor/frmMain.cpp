@@ -6,15 +6,15 @@ namespace tavo {
 
 namespace {
 
-ControlSpec titleLabel() {
-    ControlSpec c = label("Label2", "Unit Editor", {3240, 1800, 1455, 375});
-    c.font = FontSpec{"MS Sans Serif", 13.5};
+FormControl titleLabel() {
+    FormControl c = label("Label2", "Unit Editor", {3240, 1800, 1455, 375});
+    c.font = FontChoice{"MS Sans Serif", 13.5};
     return c;
 }
 
-ControlSpec creditLine() {
-    ControlSpec c = label("Label1", "By the TAVO Unit Editor contributors", {0, 3120, 4695, 375});
-    c.font = FontSpec{"Times New Roman", 12};
+FormControl creditLine() {
+    FormControl c = label("Label1", "By the TAVO Unit Editor contributors", {0, 3120, 4695, 375});
+    c.font = FontChoice{"Times New Roman", 12};
     c.alignment = Alignment::Center;
     c.opaque = true;
     return c;
@@ -22,7 +22,7 @@ ControlSpec creditLine() {
 
 }  // namespace
 
-const WindowSpec frmMain{
+const Form frmMain{
     .name = "frmMain",
     .caption = "TAVO     v2.3",
     .client = {4755, 3660},

@@ -3,13 +3,13 @@
 #pragma once
 
 #include "WindowModel.h"
-#include "WindowSpec.h"
+#include "Form.h"
 
 namespace tavo {
 
 class Program;
 
-extern const WindowSpec frmMain;
+extern const Form frmMain;
 
 // Registers the main window's handlers: the editor entries show their editors, Quit (and
 // the title bar's close control) end the program. The other entries have no action.

@@ -9,12 +9,12 @@ namespace tavo {
 namespace {
 
 // A check box whose caption stands to the left of the box.
-ControlSpec captionLeft(ControlSpec c) {
+FormControl captionLeft(FormControl c) {
     c.captionSide = CaptionSide::Left;
     return c;
 }
 
-ControlSpec checkedAtStart(ControlSpec c) {
+FormControl checkedAtStart(FormControl c) {
     c.checked = true;
     return c;
 }
@@ -24,7 +24,7 @@ const char* const kTarget = "Target";
 
 }  // namespace
 
-const WindowSpec frmMons{
+const Form frmMons{
     .name = "frmMons",
     .caption = "MONS Editor",
     .client = {6975, 6105},

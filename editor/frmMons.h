@@ -6,11 +6,11 @@
 
 #include "FieldBinding.h"
 #include "RecordEditor.h"
-#include "WindowSpec.h"
+#include "Form.h"
 
 namespace tavo {
 
-extern const WindowSpec frmMons;
+extern const Form frmMons;
 
 // In the order in which Open loads and Apply stores them. The fourteen passability rows are
 // stored only while "Enable Passabilities" (chkPassOn) is checked; chkPassOn itself is bound

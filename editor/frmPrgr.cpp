@@ -37,8 +37,8 @@ constexpr GridColumn kGrid[] = {
 
 std::string gridBox(std::string_view prefix, int row) { return std::string(prefix) + std::to_string(row); }
 
-std::vector<ControlSpec> controls() {
-    std::vector<ControlSpec> c = {
+std::vector<FormControl> controls() {
+    std::vector<FormControl> c = {
         label("Label1", "Number of Proj codes:", {120, 120, 1815, 255}),
         textBox("txtNumber", {1800, 120, 735, 285}, "Label1"),
         label("Label2", "Sound:", {120, 480, 1215, 255}),
@@ -57,7 +57,7 @@ std::vector<ControlSpec> controls() {
     // e.g. "Num3, row 15:".
     for (const GridColumn& column : kGrid) {
         for (int row = 1; row <= kSpawnEntries; ++row) {
-            ControlSpec box = textBox(gridBox(column.prefix, row),
+            FormControl box = textBox(gridBox(column.prefix, row),
                                       {column.left, kGridTop + kRowPitch * (row - 1), kBoxWidth, kBoxHeight});
             box.enabled = column.enabled;
             box.title = std::string(column.heading) + ", row " + std::to_string(row) + ":";
@@ -123,7 +123,7 @@ void markRule(const WindowModel& window, RecordImage& image) {
 
 }  // namespace
 
-const WindowSpec frmPrgr{
+const Form frmPrgr{
     .name = "frmPrgr",
     .caption = "PRGR Editor",
     .client = {4815, 7755},

@@ -7,11 +7,11 @@
 
 #include "FieldBinding.h"
 #include "RecordEditor.h"
-#include "WindowSpec.h"
+#include "Form.h"
 
 namespace tavo {
 
-extern const WindowSpec frmPrgr;
+extern const Form frmPrgr;
 
 // In load and apply order: txtNumber, txtSound, the fifteen names, the fifteen first, second
 // and third numbers, then the fifteen displays of Mark1 and Mark2.

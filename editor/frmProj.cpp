@@ -7,7 +7,7 @@ namespace tavo {
 // Every label stands at Left 360 and is 255 high; every box is 285 high, the first of a row
 // at Left 2040, the second at Left 2400. Both boxes of a pair name the row's label, so a
 // message about either box names its caption.
-const WindowSpec frmProj{
+const Form frmProj{
     .name = "frmProj",
     .caption = "PROJ Editor",
     .client = {4650, 5160},

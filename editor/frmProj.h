@@ -7,11 +7,11 @@
 
 #include "FieldBinding.h"
 #include "RecordEditor.h"
-#include "WindowSpec.h"
+#include "Form.h"
 
 namespace tavo {
 
-extern const WindowSpec frmProj;
+extern const Form frmProj;
 
 // The 15 shown fields, in file order, which is the order of load and of Apply.
 extern const std::vector<FieldBinding> frmProjBindings;

@@ -40,7 +40,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 // drawn pixel for pixel.
 class ClientArea : public QWidget {
 public:
-    ClientArea(const WindowSpec& form, QWidget* parent) : QWidget(parent) {
+    ClientArea(const Form& form, QWidget* parent) : QWidget(parent) {
         setObjectName("client");
         if (form.background) {
             QPalette p = palette();
@@ -132,7 +132,7 @@ protected:
     }
 };
 
-QtWindow::QtWindow(const WindowSpec& form) : form_(form), window_(std::make_unique<Frame>()) {
+QtWindow::QtWindow(const Form& form) : form_(form), window_(std::make_unique<Frame>()) {
     window_->setObjectName(qs(form.name));
     window_->setWindowTitle(qs(form.caption));
     dropFilter_ = new DropFilter(window_.get());
@@ -151,7 +151,7 @@ QMainWindow* QtWindow::widget() const { return window_.get(); }
 QWidget* QtWindow::clientArea() const { return window_->centralWidget(); }
 
 void QtWindow::buildMenus() {
-    for (const MenuSpec& m : form_.menus) {
+    for (const FormMenu& m : form_.menus) {
         QMenu* menu = window_->menuBar()->addMenu(qs(m.caption));
         menu->setObjectName(qs(m.name));
         menu->menuAction()->setObjectName(qs(m.name));
@@ -168,7 +168,7 @@ void QtWindow::buildMenus() {
 
 void QtWindow::buildControls() {
     QWidget* client = clientArea();
-    for (const ControlSpec& c : form_.controls) {
+    for (const FormControl& c : form_.controls) {
         QWidget* parent = client;
         if (!c.parent.empty()) {
             parent = find<QGroupBox>(c.parent);
@@ -238,7 +238,7 @@ void QtWindow::buildControls() {
         if (!controls_.emplace(c.name, w).second) throw std::logic_error(form_.name + " repeats " + c.name);
     }
     // Controls placed over a frame without belonging to it stand in front of it.
-    for (const ControlSpec& c : form_.controls)
+    for (const FormControl& c : form_.controls)
         if (c.kind != ControlKind::Frame && c.parent.empty()) controls_.at(c.name)->raise();
 
     for (std::size_t i = 1; i < form_.tabOrder.size(); ++i)
@@ -391,6 +391,6 @@ void QtWindow::reportError(const std::string& message, const std::string& focusC
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }
 
-std::unique_ptr<WindowModel> makeQtWindow(const WindowSpec& form) { return std::make_unique<QtWindow>(form); }
+std::unique_ptr<WindowModel> makeQtWindow(const Form& form) { return std::make_unique<QtWindow>(form); }
 
 }  // namespace tavo::ui

@@ -13,7 +13,7 @@
 
 #include "RecordViewWindow.h"
 #include "WindowModel.h"
-#include "WindowSpec.h"
+#include "Form.h"
 
 class QAction;
 class QButtonGroup;
@@ -26,7 +26,7 @@ int pixels(int twips);
 
 class QtWindow final : public WindowModel {
 public:
-    explicit QtWindow(const WindowSpec& form);
+    explicit QtWindow(const Form& form);
     ~QtWindow() override;
 
     QMainWindow* widget() const;
@@ -67,7 +67,7 @@ private:
     void buildControls();
     void place();
 
-    const WindowSpec& form_;
+    const Form& form_;
     std::unique_ptr<Frame> window_;
     std::map<std::string, QWidget*> controls_;
     std::map<std::string, QAction*> actions_;
@@ -78,6 +78,6 @@ private:
 };
 
 // The window factory the program hands to its editors.
-std::unique_ptr<WindowModel> makeQtWindow(const WindowSpec& form);
+std::unique_ptr<WindowModel> makeQtWindow(const Form& form);
 
 }  // namespace tavo::ui

@@ -25,8 +25,8 @@ namespace {
 constexpr FieldSpec kTinyFields[] = {byteField("Value", 0), fixedText("Raw1", 1, 3)};
 constexpr RecordLayout TinyRecord{"TinyRecord", kTinyFields, 4};
 
-WindowSpec tinyWindow(const std::string& name) {
-    return WindowSpec{
+Form tinyWindow(const std::string& name) {
+    return Form{
         .name = name,
         .caption = name,
         .client = {1500, 1500},
@@ -34,8 +34,8 @@ WindowSpec tinyWindow(const std::string& name) {
         .controls = {textBox("txtValue", {0, 0, 615, 285}), button("Command1", "Apply", {0, 600, 1215, 495})},
     };
 }
-const WindowSpec frmOne = tinyWindow("frmOne");
-const WindowSpec frmTwo = tinyWindow("frmTwo");
+const Form frmOne = tinyWindow("frmOne");
+const Form frmTwo = tinyWindow("frmTwo");
 const std::vector<FieldBinding> kTinyBindings = {number("txtValue", TinyRecord, "Value")};
 const EditorDefinition kOneEditor{&frmOne, &TinyRecord, &kTinyBindings, "mnuOpen"};
 const EditorDefinition kTwoEditor{&frmTwo, &TinyRecord, &kTinyBindings, "mnuOpen"};

@@ -13,7 +13,7 @@ namespace {
 constexpr FieldSpec kTinyFields[] = {byteField("Value", 0), fixedText("Raw1", 1, 3)};
 constexpr RecordLayout TinyRecord{"TinyRecord", kTinyFields, 4};
 
-const WindowSpec frmTiny{
+const Form frmTiny{
     .name = "frmTiny",
     .caption = "Tiny Editor",
     .client = {1500, 1500},

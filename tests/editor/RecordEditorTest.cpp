@@ -23,7 +23,7 @@ static_assert(checkLayout(TestRecord).ok());
 
 enum Offset : std::size_t { Code = 2, Count = 6, Heal = 7, Pass = 8, Target = 9, M1 = 10, M2 = 11, Later = 12 };
 
-const WindowSpec frmTest{
+const Form frmTest{
     .name = "frmTest",
     .caption = "Test Editor",
     .client = {3000, 3000},
@@ -37,7 +37,7 @@ const WindowSpec frmTest{
                  optionButton("opt2", "D0", {1000, 1500, 500, 195}, "target", "all"),
                  textBox("txtMarks", {0, 1800, 735, 285}),
                  [] {
-                     ControlSpec c = textBox("txtLater", {0, 2100, 375, 285});
+                     FormControl c = textBox("txtLater", {0, 2100, 375, 285});
                      c.title = "Later box:";
                      return c;
                  }(),

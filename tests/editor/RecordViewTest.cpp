@@ -297,9 +297,9 @@ TEST_F(RecordViewTest, StaysAsItWasAfterAFailedApplyOrOpen) {
 }
 
 // Every control state of a window, by name.
-std::map<std::string, std::string> states(FakeWindow& w, const WindowSpec& form) {
+std::map<std::string, std::string> states(FakeWindow& w, const Form& form) {
     std::map<std::string, std::string> out;
-    for (const ControlSpec& c : form.controls) {
+    for (const FormControl& c : form.controls) {
         if (c.kind == ControlKind::TextBox) out[c.name] = w.text(c.name);
         if (c.kind == ControlKind::CheckBox) out[c.name] = w.checked(c.name) ? "checked" : "clear";
         if (c.kind == ControlKind::OptionButton)

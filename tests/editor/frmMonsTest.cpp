@@ -472,7 +472,7 @@ TEST_F(MonsEditorTest, RandomRecordsComeBackAsTheRulesSay) {
 // The window definition against its binding table and its own rules.
 TEST(MonsWindowContract, BindingsMatchTheControlsAndTheLayout) {
     std::map<std::string, ControlKind> kinds;
-    for (const ControlSpec& c : frmMons.controls)
+    for (const FormControl& c : frmMons.controls)
         EXPECT_TRUE(kinds.emplace(c.name, c.kind).second) << "repeated control " << c.name;
 
     ASSERT_EQ(frmMonsBindings.size(), 45u);
@@ -524,7 +524,7 @@ TEST(MonsWindowContract, TabOrderParentsAndPlaces) {
 
     std::set<std::string> seen;
     std::set<std::string> groups;
-    for (const ControlSpec& c : frmMons.controls) {
+    for (const FormControl& c : frmMons.controls) {
         SCOPED_TRACE(c.name);
         const bool takesFocus = c.kind == ControlKind::TextBox || c.kind == ControlKind::CheckBox ||
                                 c.kind == ControlKind::OptionButton || c.kind == ControlKind::CommandButton;
@@ -533,7 +533,7 @@ TEST(MonsWindowContract, TabOrderParentsAndPlaces) {
         // Inside its frame (frame coordinates) or inside the client area.
         TwipsSize area = frmMons.client;
         if (!c.parent.empty()) {
-            const ControlSpec* parent = frmMons.control(c.parent);
+            const FormControl* parent = frmMons.control(c.parent);
             ASSERT_NE(parent, nullptr);
             EXPECT_EQ(parent->kind, ControlKind::Frame);
             EXPECT_EQ(seen.count(c.parent), 1u) << "a frame comes before what it holds";
@@ -545,7 +545,7 @@ TEST(MonsWindowContract, TabOrderParentsAndPlaces) {
         EXPECT_LE(c.rect.top + c.rect.height, area.height);
 
         if (c.kind == ControlKind::TextBox) {
-            const ControlSpec* l = frmMons.control(c.label);
+            const FormControl* l = frmMons.control(c.label);
             ASSERT_NE(l, nullptr) << "every box names its label";
             EXPECT_EQ(l->kind, ControlKind::Label);
             EXPECT_EQ(l->parent, c.parent);
@@ -557,11 +557,11 @@ TEST(MonsWindowContract, TabOrderParentsAndPlaces) {
     EXPECT_EQ(groups.size(), 1u) << "the four options form one group";
 
     // Twelve passability boxes belong to the window but stand inside the frame.
-    const ControlSpec* frame1 = frmMons.control("Frame1");
+    const FormControl* frame1 = frmMons.control("Frame1");
     ASSERT_NE(frame1, nullptr);
     for (const Pass& p : kPass) {
         SCOPED_TRACE(p.control);
-        const ControlSpec* c = frmMons.control(p.control);
+        const FormControl* c = frmMons.control(p.control);
         ASSERT_NE(c, nullptr);
         TwipsRect r = c->rect;
         if (c->parent == "Frame1") {

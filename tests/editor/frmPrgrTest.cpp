@@ -111,7 +111,7 @@ protected:
 };
 
 TEST(PrgrWindowContract, WindowMatchesItsTables) {
-    const WindowSpec& w = frmPrgr;
+    const Form& w = frmPrgr;
     EXPECT_EQ(w.caption, "PRGR Editor");
     EXPECT_EQ(w.client.width, 4815);
     EXPECT_EQ(w.client.height, 7755);
@@ -135,11 +135,11 @@ TEST(PrgrWindowContract, WindowMatchesItsTables) {
     ASSERT_EQ(w.menus[1].entries.size(), 1u);
     EXPECT_EQ(w.menus[1].entries[0].name, "mnuHeader");
     EXPECT_EQ(w.menus[1].entries[0].caption, "Header");
-    for (const MenuSpec& m : w.menus)
+    for (const FormMenu& m : w.menus)
         for (const MenuEntry& e : m.entries) EXPECT_TRUE(e.shortcut.empty()) << e.name;
 
     std::set<std::string> names;
-    for (const ControlSpec& c : w.controls) {
+    for (const FormControl& c : w.controls) {
         EXPECT_TRUE(names.insert(c.name).second) << "repeated " << c.name;
         EXPECT_TRUE(c.toolTip.empty()) << c.name;
     }
@@ -166,7 +166,7 @@ TEST(PrgrWindowContract, WindowMatchesItsTables) {
     };
     for (const Fixed& f : fixed) {
         SCOPED_TRACE(f.name);
-        const ControlSpec* c = w.control(f.name);
+        const FormControl* c = w.control(f.name);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->kind, f.kind);
         EXPECT_EQ(c->caption, f.caption);
@@ -181,17 +181,17 @@ TEST(PrgrWindowContract, WindowMatchesItsTables) {
 
     // Five columns of fifteen boxes on the window itself, over the frame; every heading
     // stands directly above its column's left edge.
-    const ControlSpec* frame1 = w.control("Frame1");
+    const FormControl* frame1 = w.control("Frame1");
     for (std::size_t col = 0; col < std::size(kColumns); ++col) {
         const Column& column = kColumns[col];
-        const ControlSpec* heading = w.control("Label" + std::to_string(3 + col));
+        const FormControl* heading = w.control("Label" + std::to_string(3 + col));
         ASSERT_NE(heading, nullptr);
         EXPECT_EQ(heading->caption, column.heading);
         EXPECT_EQ(frame1->rect.left + heading->rect.left, column.left) << column.heading;
         EXPECT_EQ(frame1->rect.top + heading->rect.top, 1680) << column.heading;
         for (int k = 1; k <= kRows; ++k) {
             SCOPED_TRACE(box(column.prefix, k));
-            const ControlSpec* c = w.control(box(column.prefix, k));
+            const FormControl* c = w.control(box(column.prefix, k));
             ASSERT_NE(c, nullptr);
             EXPECT_EQ(c->kind, ControlKind::TextBox);
             EXPECT_EQ(c->rect.left, column.left);
@@ -249,7 +249,7 @@ TEST(PrgrWindowContract, BindingsInLoadAndApplyOrder) {
             EXPECT_EQ(b.fields[f].width(), e.width);
             EXPECT_EQ(b.fields[f].layout, prgrEditor().layout);
         }
-        const ControlSpec* c = frmPrgr.control(e.control);
+        const FormControl* c = frmPrgr.control(e.control);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->kind, ControlKind::TextBox);
     }

@@ -295,10 +295,10 @@ TEST(ProjEditorDefinition, WindowAndBindingsFitTogether) {
     EXPECT_EQ(d.openCommand, "mnuPROJ");
 
     std::set<std::string> names;
-    for (const ControlSpec& c : frmProj.controls) {
+    for (const FormControl& c : frmProj.controls) {
         EXPECT_TRUE(names.insert(c.name).second) << c.name << " twice";
     }
-    for (const MenuSpec& m : frmProj.menus) {
+    for (const FormMenu& m : frmProj.menus) {
         EXPECT_TRUE(names.insert(m.name).second) << m.name << " twice";
         for (const MenuEntry& e : m.entries) EXPECT_TRUE(names.insert(e.name).second) << e.name << " twice";
     }
@@ -310,7 +310,7 @@ TEST(ProjEditorDefinition, WindowAndBindingsFitTogether) {
     std::vector<std::size_t> offsets;
     for (const FieldBinding& b : frmProjBindings) {
         ASSERT_EQ(b.controls.size(), 1u);
-        const ControlSpec* c = frmProj.control(b.control());
+        const FormControl* c = frmProj.control(b.control());
         ASSERT_NE(c, nullptr) << b.control();
         EXPECT_EQ(c->kind, ControlKind::TextBox) << b.control();
         EXPECT_TRUE(bound.insert(b.control()).second) << b.control() << " bound twice";
@@ -319,13 +319,13 @@ TEST(ProjEditorDefinition, WindowAndBindingsFitTogether) {
         EXPECT_EQ(b.kind, isByte ? BindingKind::NumberBinding : BindingKind::TextBinding) << b.control();
         EXPECT_TRUE(b.onlyWhenChecked.empty());
         offsets.push_back(b.field().offset());
-        const ControlSpec* l = frmProj.control(c->label);
+        const FormControl* l = frmProj.control(c->label);
         ASSERT_NE(l, nullptr) << b.control() << " names no label";
         EXPECT_EQ(l->kind, ControlKind::Label);
     }
     EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end())) << "rows stand in file order";
     EXPECT_EQ(std::adjacent_find(offsets.begin(), offsets.end()), offsets.end()) << "two rows on one field";
-    for (const ControlSpec& c : frmProj.controls)
+    for (const FormControl& c : frmProj.controls)
         if (c.kind == ControlKind::TextBox) {
             EXPECT_EQ(bound.count(c.name), 1u) << c.name << " is not bound";
         }

@@ -4,8 +4,8 @@
 
 namespace tavo::testing {
 
-FakeWindow::FakeWindow(const WindowSpec& form) : form_(form) {
-    for (const ControlSpec& c : form.controls) {
+FakeWindow::FakeWindow(const Form& form) : form_(form) {
+    for (const FormControl& c : form.controls) {
         if (!controls_.emplace(c.name, Control{c.kind, c.group, {}, c.checked}).second)
             throw std::logic_error(form.name + " repeats the control name " + c.name);
     }
@@ -45,7 +45,7 @@ void FakeWindow::setSelected(const std::string& name, bool on) {
 void FakeWindow::onCommand(const std::string& name, std::function<void()> handler) {
     if (controls_.count(name) == 0) {
         bool inMenu = false;
-        for (const MenuSpec& m : form_.menus)
+        for (const FormMenu& m : form_.menus)
             for (const MenuEntry& e : m.entries) inMenu = inMenu || e.name == name;
         if (!inMenu) throw std::logic_error(form_.name + " has no command " + name);
     }
@@ -88,7 +88,7 @@ void FakeWindow::updateRecordView(const RecordView& shown) {
 }
 
 WindowFactory FakeWindows::factory() {
-    return [this](const WindowSpec& form) {
+    return [this](const Form& form) {
         auto window = std::make_unique<FakeWindow>(form);
         made.push_back(window.get());
         return window;

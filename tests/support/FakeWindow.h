@@ -12,13 +12,13 @@
 
 #include "RecordView.h"
 #include "WindowModel.h"
-#include "WindowSpec.h"
+#include "Form.h"
 
 namespace tavo::testing {
 
 class FakeWindow : public WindowModel {
 public:
-    explicit FakeWindow(const WindowSpec& form);
+    explicit FakeWindow(const Form& form);
 
     std::string text(const std::string& control) const override;
     void setText(const std::string& control, const std::string& text) override;
@@ -72,7 +72,7 @@ private:
     Control& control(const std::string& name, ControlKind kind);
     const Control& control(const std::string& name, ControlKind kind) const;
 
-    const WindowSpec& form_;
+    const Form& form_;
     std::map<std::string, Control> controls_;
     std::map<std::string, std::function<void()>> commands_;
     std::function<void()> closeRequest_;

@@ -29,16 +29,16 @@ constexpr FieldSpec kSmallFields[] = {fixedText("Raw0", 0, 3), fixedText("Code",
                                       fixedText("Raw8", 8, 8)};
 constexpr RecordLayout SmallRecord{"SmallRecord", kSmallFields, 16};
 
-WindowSpec smallWindow() {
-    ControlSpec passOn = checkBox("chkLeft", "Left caption", {120, 1800, 1815, 255});
+Form smallWindow() {
+    FormControl passOn = checkBox("chkLeft", "Left caption", {120, 1800, 1815, 255});
     passOn.captionSide = CaptionSide::Left;
     passOn.checked = true;
-    ControlSpec greyed = textBox("txtGrey", {1500, 1200, 735, 285});
+    FormControl greyed = textBox("txtGrey", {1500, 1200, 735, 285});
     greyed.enabled = false;
-    ControlSpec big = label("LabelBig", "Big", {0, 2400, 1455, 375});
-    big.font = FontSpec{"Times New Roman", 12};
+    FormControl big = label("LabelBig", "Big", {0, 2400, 1455, 375});
+    big.font = FontChoice{"Times New Roman", 12};
     big.alignment = Alignment::Center;
-    return WindowSpec{
+    return Form{
         .name = "frmSmall",
         .caption = "Small Editor",
         .client = {4500, 3600},
@@ -74,7 +74,7 @@ protected:
         return w;
     }
 
-    WindowSpec form_;
+    Form form_;
     ui::QtWindow window_;
 };
 
@@ -223,7 +223,7 @@ TEST_F(QtWindowTest, ErrorIsTitledWithTheCaptionAndFocusesTheBox) {
 
 // The whole cycle on a real file: an injected file choice, typed text, a click on Apply.
 TEST(QtEditorCycle, TypedValuesReachTheFile) {
-    const WindowSpec form = smallWindow();
+    const Form form = smallWindow();
     const std::vector<FieldBinding> bindings = {text("txtCode", SmallRecord, "Code"),
                                                 number("txtCount", SmallRecord, "Count")};
     RecordEditor editor({&form, &SmallRecord, &bindings, "mnuOpen"}, ui::makeQtWindow);

@@ -39,13 +39,13 @@ enum class CaptionSide { Right, Left };
 
 enum class Alignment { Left, Center, Right };
 
-struct FontSpec {
+struct FontChoice {
     std::string family;
     double points = 8;
     bool bold = false;
 };
 
-struct ControlSpec {
+struct FormControl {
     std::string name;
     ControlKind kind = ControlKind::Label;
     std::string caption;
@@ -55,7 +55,7 @@ struct ControlSpec {
     bool enabled = true;
     CaptionSide captionSide = CaptionSide::Right;  // check boxes only
     bool checked = false;                           // check boxes only: checked when the window is created
-    std::optional<FontSpec> font;
+    std::optional<FontChoice> font;
     Alignment alignment = Alignment::Left;  // labels only
     bool opaque = false;                    // labels only: filled with the system's window colour
     std::string group;                      // option buttons: the exclusive group they belong to
@@ -72,14 +72,14 @@ struct MenuEntry {
     bool isSeparator() const { return caption == "-"; }
 };
 
-struct MenuSpec {
+struct FormMenu {
     std::string name;
     std::string caption;
     std::vector<MenuEntry> entries;
     bool enabled = true;
 };
 
-struct WindowSpec {
+struct Form {
     std::string name;
     std::string caption;
     TwipsSize client;
@@ -89,12 +89,12 @@ struct WindowSpec {
     bool maximizeButton = false;
     std::optional<Rgb> background;
     std::string picture;  // drawn unscaled at the top-left corner of the client area; a resource path
-    std::vector<MenuSpec> menus;
-    std::vector<ControlSpec> controls;
+    std::vector<FormMenu> menus;
+    std::vector<FormControl> controls;
     std::vector<std::string> tabOrder;
     std::string initialFocus;
 
-    const ControlSpec* control(const std::string& controlName) const;
+    const FormControl* control(const std::string& controlName) const;
     // The entry of that name in any of the window's menus.
     const MenuEntry* menuEntry(const std::string& entryName) const;
     // How a message names a box: its own title, else its label's caption, else its name.
@@ -102,13 +102,13 @@ struct WindowSpec {
 };
 
 // One line per control in a window module.
-ControlSpec label(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
-ControlSpec textBox(std::string name, TwipsRect rect, std::string labelName = {}, std::string parent = {});
-ControlSpec checkBox(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
-ControlSpec optionButton(std::string name, std::string caption, TwipsRect rect, std::string group,
+FormControl label(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
+FormControl textBox(std::string name, TwipsRect rect, std::string labelName = {}, std::string parent = {});
+FormControl checkBox(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
+FormControl optionButton(std::string name, std::string caption, TwipsRect rect, std::string group,
                          std::string toolTip, std::string parent = {});
-ControlSpec frame(std::string name, std::string caption, TwipsRect rect);
-ControlSpec button(std::string name, std::string caption, TwipsRect rect);
+FormControl frame(std::string name, std::string caption, TwipsRect rect);
+FormControl button(std::string name, std::string caption, TwipsRect rect);
 MenuEntry separator(std::string name);
 
 }  // namespace tavo

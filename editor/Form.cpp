@@ -1,0 +1,70 @@
+#include "Form.h"
+
+#include <utility>
+
+namespace tavo {
+
+const FormControl* Form::control(const std::string& controlName) const {
+    for (const FormControl& c : controls)
+        if (c.name == controlName) return &c;
+    return nullptr;
+}
+
+const MenuEntry* Form::menuEntry(const std::string& entryName) const {
+    for (const FormMenu& m : menus)
+        for (const MenuEntry& e : m.entries)
+            if (e.name == entryName) return &e;
+    return nullptr;
+}
+
+std::string Form::describe(const std::string& controlName) const {
+    const FormControl* c = control(controlName);
+    if (!c) return controlName;
+    if (!c->title.empty()) return c->title;
+    if (const FormControl* l = control(c->label)) return l->caption;
+    return controlName;
+}
+
+FormControl label(std::string name, std::string caption, TwipsRect rect, std::string parent) {
+    FormControl c{
+        .name = std::move(name), .kind = ControlKind::Label, .caption = std::move(caption), .rect = rect};
+    c.parent = std::move(parent);
+    return c;
+}
+
+FormControl textBox(std::string name, TwipsRect rect, std::string labelName, std::string parent) {
+    FormControl c{.name = std::move(name), .kind = ControlKind::TextBox, .rect = rect};
+    c.parent = std::move(parent);
+    c.label = std::move(labelName);
+    return c;
+}
+
+FormControl checkBox(std::string name, std::string caption, TwipsRect rect, std::string parent) {
+    FormControl c{
+        .name = std::move(name), .kind = ControlKind::CheckBox, .caption = std::move(caption), .rect = rect};
+    c.parent = std::move(parent);
+    return c;
+}
+
+FormControl optionButton(std::string name, std::string caption, TwipsRect rect, std::string group,
+                         std::string toolTip, std::string parent) {
+    FormControl c{.name = std::move(name), .kind = ControlKind::OptionButton, .caption = std::move(caption),
+                  .rect = rect};
+    c.parent = std::move(parent);
+    c.toolTip = std::move(toolTip);
+    c.group = std::move(group);
+    return c;
+}
+
+FormControl frame(std::string name, std::string caption, TwipsRect rect) {
+    return {.name = std::move(name), .kind = ControlKind::Frame, .caption = std::move(caption), .rect = rect};
+}
+
+FormControl button(std::string name, std::string caption, TwipsRect rect) {
+    return {.name = std::move(name), .kind = ControlKind::CommandButton, .caption = std::move(caption),
+            .rect = rect};
+}
+
+MenuEntry separator(std::string name) { return {.name = std::move(name), .caption = "-"}; }
+
+}  // namespace tavo
