@@ -1,9 +1,9 @@
-#include "Application.h"
+#include "app/Application.h"
 
 #include <QApplication>
 #include <QIcon>
 
-#include "Fonts.h"
+#include "ui/Fonts.h"
 
 namespace tavo {
 

@@ -1,9 +1,9 @@
-#include "Editors.h"
+#include "app/Editors.h"
 
-#include "Program.h"
-#include "frmMons.h"
-#include "frmPrgr.h"
-#include "frmProj.h"
+#include "editor/Program.h"
+#include "editor/frmMons.h"
+#include "editor/frmPrgr.h"
+#include "editor/frmProj.h"
 
 namespace tavo {
 

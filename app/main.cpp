@@ -2,10 +2,10 @@
 // keeps no settings; the editors come into being when their menu entries are chosen.
 #include <QApplication>
 
-#include "Application.h"
-#include "Editors.h"
-#include "Program.h"
-#include "QtWindow.h"
+#include "app/Application.h"
+#include "app/Editors.h"
+#include "editor/Program.h"
+#include "ui/QtWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,13 +1,13 @@
-#include "Commands.h"
+#include "cli/Commands.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "FieldValues.h"
-#include "FileAccess.h"
-#include "RecordFile.h"
-#include "RecordJson.h"
+#include "cli/FieldValues.h"
+#include "cli/FileAccess.h"
+#include "cli/RecordJson.h"
+#include "record/RecordFile.h"
 
 namespace tavo::cli {
 namespace {

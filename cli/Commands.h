@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Output.h"
-#include "RecordKinds.h"
+#include "cli/Output.h"
+#include "cli/RecordKinds.h"
 
 namespace tavo::cli {
 

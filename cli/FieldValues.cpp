@@ -1,6 +1,6 @@
-#include "FieldValues.h"
+#include "cli/FieldValues.h"
 
-#include "CharMap.h"
+#include "record/CharMap.h"
 
 namespace tavo::cli {
 namespace {

@@ -10,8 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "RecordImage.h"
-#include "RecordKinds.h"
+#include "cli/RecordKinds.h"
+#include "record/RecordImage.h"
 
 namespace tavo::cli {
 

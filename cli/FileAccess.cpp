@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "cli/FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "FieldValues.h"
+#include "cli/FieldValues.h"
 
 namespace tavo::cli {
 namespace {

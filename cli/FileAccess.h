@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "RecordFile.h"
+#include "record/RecordFile.h"
 
 namespace tavo::cli {
 

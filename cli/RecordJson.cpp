@@ -1,7 +1,7 @@
-#include "RecordJson.h"
+#include "cli/RecordJson.h"
 
-#include "CharMap.h"
-#include "FieldValues.h"
+#include "cli/FieldValues.h"
+#include "record/CharMap.h"
 
 namespace tavo::cli {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "RecordImage.h"
-#include "RecordKinds.h"
+#include "cli/RecordKinds.h"
+#include "record/RecordImage.h"
 
 namespace tavo::cli {
 

@@ -1,10 +1,10 @@
-#include "RecordKinds.h"
+#include "cli/RecordKinds.h"
 
 #include <array>
 
-#include "modMonsDef.h"
-#include "modPrgrDef.h"
-#include "modProjDef.h"
+#include "record/modMonsDef.h"
+#include "record/modPrgrDef.h"
+#include "record/modProjDef.h"
 
 namespace tavo::cli {
 namespace {

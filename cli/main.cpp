@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "RecordKinds.h"
+#include "cli/Commands.h"
+#include "cli/RecordKinds.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "FieldBinding.h"
+#include "editor/FieldBinding.h"
 
 #include <stdexcept>
 #include <utility>
 
-#include "WindowModel.h"
+#include "editor/WindowModel.h"
 
 namespace tavo {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "RecordImage.h"
+#include "record/RecordImage.h"
 
 namespace tavo {
 

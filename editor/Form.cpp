@@ -1,4 +1,4 @@
-#include "Form.h"
+#include "editor/Form.h"
 
 #include <utility>
 

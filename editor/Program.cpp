@@ -1,8 +1,8 @@
-#include "Program.h"
+#include "editor/Program.h"
 
 #include <utility>
 
-#include "frmMain.h"
+#include "editor/frmMain.h"
 
 namespace tavo {
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "RecordEditor.h"
-#include "WindowModel.h"
+#include "editor/RecordEditor.h"
+#include "editor/WindowModel.h"
 
 namespace tavo {
 

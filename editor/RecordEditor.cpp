@@ -1,12 +1,12 @@
-#include "RecordEditor.h"
+#include "editor/RecordEditor.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
-#include "CharMap.h"
-#include "RecordFile.h"
-#include "RecordView.h"
+#include "editor/RecordView.h"
+#include "record/CharMap.h"
+#include "record/RecordFile.h"
 
 namespace tavo {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "FieldBinding.h"
-#include "RecordImage.h"
-#include "WindowModel.h"
-#include "Form.h"
+#include "editor/FieldBinding.h"
+#include "editor/Form.h"
+#include "editor/WindowModel.h"
+#include "record/RecordImage.h"
 
 namespace tavo {
 

@@ -1,9 +1,9 @@
-#include "RecordView.h"
+#include "editor/RecordView.h"
 
 #include <algorithm>
 #include <span>
 
-#include "CharMap.h"
+#include "record/CharMap.h"
 
 namespace tavo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RecordImage.h"
+#include "record/RecordImage.h"
 
 namespace tavo {
 

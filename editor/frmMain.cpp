@@ -1,6 +1,6 @@
-#include "frmMain.h"
+#include "editor/frmMain.h"
 
-#include "Program.h"
+#include "editor/Program.h"
 
 namespace tavo {
 

@@ -2,8 +2,8 @@
 // three editors and quits the program.
 #pragma once
 
-#include "WindowModel.h"
-#include "Form.h"
+#include "editor/Form.h"
+#include "editor/WindowModel.h"
 
 namespace tavo {
 

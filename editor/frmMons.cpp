@@ -1,8 +1,8 @@
-#include "frmMons.h"
+#include "editor/frmMons.h"
 
 #include <utility>
 
-#include "modMonsDef.h"
+#include "record/modMonsDef.h"
 
 namespace tavo {
 

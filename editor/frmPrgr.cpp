@@ -1,10 +1,10 @@
-#include "frmPrgr.h"
+#include "editor/frmPrgr.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "modPrgrDef.h"
+#include "record/modPrgrDef.h"
 
 namespace tavo {
 

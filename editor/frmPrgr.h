@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "FieldBinding.h"
-#include "RecordEditor.h"
-#include "Form.h"
+#include "editor/FieldBinding.h"
+#include "editor/Form.h"
+#include "editor/RecordEditor.h"
 
 namespace tavo {
 

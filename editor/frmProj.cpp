@@ -1,6 +1,6 @@
-#include "frmProj.h"
+#include "editor/frmProj.h"
 
-#include "modProjDef.h"
+#include "record/modProjDef.h"
 
 namespace tavo {
 

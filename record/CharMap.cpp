@@ -1,4 +1,4 @@
-#include "CharMap.h"
+#include "record/CharMap.h"
 
 #include <array>
 

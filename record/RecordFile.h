@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "RecordImage.h"
+#include "record/RecordImage.h"
 
 namespace tavo {
 

@@ -1,4 +1,4 @@
-#include "RecordImage.h"
+#include "record/RecordImage.h"
 
 #include <algorithm>
 #include <stdexcept>

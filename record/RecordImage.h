@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "RecordLayout.h"
+#include "record/RecordLayout.h"
 
 namespace tavo {
 

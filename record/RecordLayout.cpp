@@ -1,4 +1,4 @@
-#include "RecordLayout.h"
+#include "record/RecordLayout.h"
 
 namespace tavo {
 

@@ -2,7 +2,7 @@
 // file: a 96-byte head and fifteen 32-byte SpawnEntry groups, entry K at 96 + 32 (K - 1).
 #pragma once
 
-#include "RecordLayout.h"
+#include "record/RecordLayout.h"
 
 namespace tavo {
 

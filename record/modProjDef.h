@@ -2,7 +2,7 @@
 // Fields no window shows are named Raw followed by their offset and carried byte for byte.
 #pragma once
 
-#include "RecordLayout.h"
+#include "record/RecordLayout.h"
 
 namespace tavo {
 

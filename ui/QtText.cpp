@@ -1,6 +1,6 @@
-#include "QtText.h"
+#include "ui/QtText.h"
 
-#include "CharMap.h"
+#include "record/CharMap.h"
 
 namespace tavo::ui {
 

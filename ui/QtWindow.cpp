@@ -1,4 +1,4 @@
-#include "QtWindow.h"
+#include "ui/QtWindow.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -19,10 +19,10 @@
 #include <limits>
 #include <stdexcept>
 
-#include "Dialogs.h"
-#include "QtText.h"
-#include "RecordView.h"
-#include "RecordViewWindow.h"
+#include "editor/RecordView.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
+#include "ui/RecordViewWindow.h"
 
 namespace tavo::ui {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "RecordViewWindow.h"
-#include "WindowModel.h"
-#include "Form.h"
+#include "editor/Form.h"
+#include "editor/WindowModel.h"
+#include "ui/RecordViewWindow.h"
 
 class QAction;
 class QButtonGroup;

@@ -1,4 +1,4 @@
-#include "RecordViewWindow.h"
+#include "ui/RecordViewWindow.h"
 
 #include <QFontDatabase>
 #include <QHeaderView>

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QWidget>
 
-#include "RecordView.h"
+#include "editor/RecordView.h"
 
 class QLabel;
 class QTreeWidget;

@@ -11,13 +11,13 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "Application.h"
-#include "Editors.h"
-#include "Dialogs.h"
-#include "Program.h"
-#include "QtTestMain.h"
-#include "QtWindow.h"
-#include "TestFiles.h"
+#include "app/Application.h"
+#include "app/Editors.h"
+#include "editor/Program.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/QtTestMain.h"
+#include "ui/Dialogs.h"
+#include "ui/QtWindow.h"
 
 namespace tavo {
 namespace {

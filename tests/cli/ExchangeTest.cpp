@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "ToolRun.h"
+#include "tests/cli/ToolRun.h"
 
 namespace tavo::testing {
 namespace {

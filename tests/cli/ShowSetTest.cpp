@@ -9,7 +9,7 @@
 #include <regex>
 #include <set>
 
-#include "ToolRun.h"
+#include "tests/cli/ToolRun.h"
 
 namespace tavo::testing {
 namespace {

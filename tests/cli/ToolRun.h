@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace tavo::testing {
 

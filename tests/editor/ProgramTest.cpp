@@ -3,9 +3,9 @@
 // end the program without touching an editor.
 #include <gtest/gtest.h>
 
-#include "FakeWindow.h"
-#include "Program.h"
-#include "TestFiles.h"
+#include "editor/Program.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/TestFiles.h"
 
 namespace tavo {
 namespace {

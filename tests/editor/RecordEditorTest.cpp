@@ -2,9 +2,9 @@
 // binding kind, and Open, Apply and Close with their failures.
 #include <gtest/gtest.h>
 
-#include "FakeWindow.h"
-#include "RecordEditor.h"
-#include "TestFiles.h"
+#include "editor/RecordEditor.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/TestFiles.h"
 
 namespace tavo {
 namespace {

@@ -10,16 +10,16 @@
 #include <map>
 #include <sstream>
 
-#include "CharMap.h"
-#include "FakeWindow.h"
-#include "RecordEditor.h"
-#include "RecordView.h"
-#include "TestFiles.h"
-#include "frmMons.h"
-#include "frmPrgr.h"
-#include "frmProj.h"
-#include "modMonsDef.h"
-#include "modPrgrDef.h"
+#include "editor/RecordEditor.h"
+#include "editor/RecordView.h"
+#include "editor/frmMons.h"
+#include "editor/frmPrgr.h"
+#include "editor/frmProj.h"
+#include "record/CharMap.h"
+#include "record/modMonsDef.h"
+#include "record/modPrgrDef.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/TestFiles.h"
 
 namespace tavo {
 namespace {

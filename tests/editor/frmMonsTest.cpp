@@ -9,11 +9,11 @@
 #include <random>
 #include <set>
 
-#include "FakeWindow.h"
-#include "RecordEditor.h"
-#include "TestFiles.h"
-#include "frmMons.h"
-#include "modMonsDef.h"
+#include "editor/RecordEditor.h"
+#include "editor/frmMons.h"
+#include "record/modMonsDef.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/TestFiles.h"
 
 namespace tavo {
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "FakeWindow.h"
-#include "RecordEditor.h"
-#include "TestFiles.h"
-#include "frmPrgr.h"
+#include "editor/RecordEditor.h"
+#include "editor/frmPrgr.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/TestFiles.h"
 
 namespace tavo {
 namespace {

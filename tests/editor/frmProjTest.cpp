@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <set>
 
-#include "FakeWindow.h"
-#include "RecordEditor.h"
-#include "TestFiles.h"
-#include "frmProj.h"
-#include "modProjDef.h"
+#include "editor/RecordEditor.h"
+#include "editor/frmProj.h"
+#include "record/modProjDef.h"
+#include "tests/support/FakeWindow.h"
+#include "tests/support/TestFiles.h"
 
 namespace tavo {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "CharMap.h"
+#include "record/CharMap.h"
 
 namespace tavo {
 namespace {

@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "RecordImage.h"
-#include "modMonsDef.h"
-#include "modPrgrDef.h"
-#include "modProjDef.h"
+#include "record/RecordImage.h"
+#include "record/modMonsDef.h"
+#include "record/modPrgrDef.h"
+#include "record/modProjDef.h"
 
 namespace tavo {
 namespace {

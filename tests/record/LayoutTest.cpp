@@ -2,9 +2,9 @@
 // layout check rejects every kind of faulty table.
 #include <gtest/gtest.h>
 
-#include "modMonsDef.h"
-#include "modPrgrDef.h"
-#include "modProjDef.h"
+#include "record/modMonsDef.h"
+#include "record/modPrgrDef.h"
+#include "record/modProjDef.h"
 
 namespace tavo {
 namespace {

@@ -16,9 +16,9 @@
 #include <random>
 #include <thread>
 
-#include "RecordFile.h"
-#include "modMonsDef.h"
-#include "modProjDef.h"
+#include "record/RecordFile.h"
+#include "record/modMonsDef.h"
+#include "record/modProjDef.h"
 
 namespace tavo {
 namespace {

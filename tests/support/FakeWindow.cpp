@@ -1,4 +1,4 @@
-#include "FakeWindow.h"
+#include "tests/support/FakeWindow.h"
 
 #include <stdexcept>
 

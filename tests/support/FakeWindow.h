@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "RecordView.h"
-#include "WindowModel.h"
-#include "Form.h"
+#include "editor/Form.h"
+#include "editor/RecordView.h"
+#include "editor/WindowModel.h"
 
 namespace tavo::testing {
 

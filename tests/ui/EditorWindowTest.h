@@ -11,10 +11,10 @@
 #include <QTest>
 #include <string>
 
-#include "Dialogs.h"
-#include "QtTestMain.h"
-#include "QtWindow.h"
-#include "RecordEditor.h"
+#include "editor/RecordEditor.h"
+#include "tests/ui/QtTestMain.h"
+#include "ui/Dialogs.h"
+#include "ui/QtWindow.h"
 
 namespace tavo::testing {
 

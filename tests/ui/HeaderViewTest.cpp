@@ -19,13 +19,13 @@
 #include <map>
 #include <memory>
 
-#include "EditorWindowTest.h"
-#include "QtText.h"
-#include "RecordViewWindow.h"
-#include "TestFiles.h"
-#include "frmMons.h"
-#include "frmPrgr.h"
-#include "frmProj.h"
+#include "editor/frmMons.h"
+#include "editor/frmPrgr.h"
+#include "editor/frmProj.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/EditorWindowTest.h"
+#include "ui/QtText.h"
+#include "ui/RecordViewWindow.h"
 
 namespace tavo {
 namespace {

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <clocale>
 
-#include "Dialogs.h"
-#include "Fonts.h"
-#include "QtTestMain.h"
+#include "tests/ui/QtTestMain.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 
 tavo::ui::FileChooser tavo::testing::failingFileChooser() {
     return [](QWidget*, const QString&) -> std::optional<QString> {

@@ -1,7 +1,7 @@
 // Shared by the Qt test programs.
 #pragma once
 
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 namespace tavo::testing {
 

@@ -15,12 +15,12 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "Dialogs.h"
-#include "QtTestMain.h"
-#include "QtText.h"
-#include "QtWindow.h"
-#include "RecordEditor.h"
-#include "TestFiles.h"
+#include "editor/RecordEditor.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/QtTestMain.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
+#include "ui/QtWindow.h"
 
 namespace tavo {
 namespace {

@@ -14,9 +14,9 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "EditorWindowTest.h"
-#include "TestFiles.h"
-#include "frmMons.h"
+#include "editor/frmMons.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/EditorWindowTest.h"
 
 namespace tavo {
 namespace {

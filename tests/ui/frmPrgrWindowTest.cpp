@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "EditorWindowTest.h"
-#include "TestFiles.h"
-#include "frmPrgr.h"
+#include "editor/frmPrgr.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/EditorWindowTest.h"
 
 namespace tavo {
 namespace {

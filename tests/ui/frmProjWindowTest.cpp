@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "EditorWindowTest.h"
-#include "TestFiles.h"
-#include "frmProj.h"
+#include "editor/frmProj.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/EditorWindowTest.h"
 
 namespace tavo {
 namespace {
