@@ -1,7 +1,7 @@
-// A real top-level Qt window built from a window definition, with the window model on it.
-// Every widget carries its control's name as objectName, so tests find it by name. It takes
-// a drop of one local file anywhere on the window, text boxes included, and keeps the
-// structure view of its record as a window of its own, named after it ("frmPrgrHeader").
+// A real top-level Qt window built from a form, with the window model on it: the frame, its
+// menus and its client area, the controls made by ControlWidgets. It takes a drop of one
+// local file anywhere on the window, text boxes included, and keeps the structure view of
+// its record as a window of its own, named after it ("frmPrgrHeader").
 #pragma once
 
 #include <QMainWindow>
@@ -13,16 +13,15 @@
 
 #include "editor/Form.h"
 #include "editor/WindowModel.h"
+#include "ui/ControlWidgets.h"
 #include "ui/RecordViewWindow.h"
 
 class QAction;
-class QButtonGroup;
 class QWidget;
 
 namespace tavo::ui {
 
-// 15 twips are one device-independent pixel.
-int pixels(int twips);
+class FileDropFilter;
 
 class QtWindow final : public WindowModel {
 public:
@@ -60,20 +59,15 @@ public:
 
 private:
     class Frame;
-    class DropFilter;
-    template <class T>
-    T* find(const std::string& name) const;
     void buildMenus();
-    void buildControls();
     void place();
 
     const Form& form_;
     std::unique_ptr<Frame> window_;
-    std::map<std::string, QWidget*> controls_;
+    FileDropFilter* dropFilter_ = nullptr;  // owned by the frame
+    std::unique_ptr<ControlWidgets> controls_;
     std::map<std::string, QAction*> actions_;
-    std::map<std::string, QButtonGroup*> groups_;
     bool shownBefore_ = false;
-    DropFilter* dropFilter_ = nullptr;  // owned by the frame
     QPointer<RecordViewWindow> view_;   // owned by the frame
 };
 
