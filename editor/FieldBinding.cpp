@@ -103,6 +103,7 @@ void load(const FieldBinding& b, const RecordImage& image, WindowModel& window) 
 }
 
 std::optional<ApplyFailure> apply(const FieldBinding& b, const WindowModel& window, RecordImage& image) {
+    if (!b.onlyWhenChecked.empty() && !window.checked(b.onlyWhenChecked)) return std::nullopt;
     switch (b.kind) {
     case BindingKind::TextBinding:
         image.writeText(b.field(), window.text(b.control()));

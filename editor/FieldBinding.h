@@ -47,8 +47,8 @@ FieldBinding onlyWhenChecked(FieldBinding binding, std::string switchControl);
 // Field to control.
 void load(const FieldBinding& binding, const RecordImage& image, WindowModel& window);
 
-// Control to field. Fails only for a number box that holds no whole number from 0 to 255;
-// the result then names that box.
+// Control to field; nothing at all while the row's switch is clear. Fails only for a number
+// box that holds no whole number from 0 to 255; the result then names that box.
 struct ApplyFailure {
     std::string control;
     std::string text;

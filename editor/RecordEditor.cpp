@@ -64,7 +64,6 @@ void RecordEditor::apply() {
     }
     RecordImage scratch = image_;
     for (const FieldBinding& b : *definition_.bindings) {
-        if (!b.onlyWhenChecked.empty() && !window_->checked(b.onlyWhenChecked)) continue;
         if (const auto failure = tavo::apply(b, *window_, scratch)) {
             window_->reportError(badNumberMessage(definition_.window->describe(failure->control), failure->text),
                                  failure->control);
