@@ -131,8 +131,9 @@ int set(const RecordKind& kind, const std::vector<std::string>& assignments,
         if (FileResult written = RecordFile::writeRecord(files[i], changed); !written) {
             report(io, written.message);
             if (i > 0) {
-                report(io, "The " + std::to_string(i) + (i == 1 ? " file" : " files") +
-                               " before it were written; it and the files after it were not.");
+                const std::string before = i == 1 ? " file before it was" : " files before it were";
+                report(io,
+                       "The " + std::to_string(i) + before + " written; it and the files after it were not.");
             }
             return finish(io, kFileFailed);
         }
@@ -168,7 +169,7 @@ int exportRecord(const RecordKind& kind, const std::string& file, Streams io) {
 int importRecord(const RecordKind& kind, const std::string& document, const std::string& file, bool create,
                  Streams io) {
     std::string text;
-    if (FileResult read = readWholeFile(document, text); !read) {
+    if (FileResult read = readDocument(document, text); !read) {
         report(io, read.message);
         return kFileFailed;
     }
@@ -180,13 +181,13 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
         std::string what = e.what();
         if (const std::size_t end = what.find("] "); what.starts_with("[") && end != std::string::npos)
             what.erase(0, end + 2);
-        report(io, "Cannot import " + inQuotes(document) + ": " + what + ".");
+        report(io, "Cannot import " + documentName(document) + ": " + what + ".");
         return kBadInput;
     }
     RecordImage image(*kind.layout);
     std::string why;
     if (!recordFromJson(kind, parsed, image, why)) {
-        report(io, "Cannot import " + inQuotes(document) + " as a " + std::string(kind.title) +
+        report(io, "Cannot import " + documentName(document) + " as a " + std::string(kind.title) +
                        " record: " + why);
         return kBadInput;
     }

@@ -16,6 +16,22 @@ FileResult systemFailure(const std::string& action, const std::string& path, int
     return FileResult::failure("Cannot " + action + " " + inQuotes(path) + ": " + std::strerror(error) + ".");
 }
 
+// Reads from fd until its end into `out`, which is left as it was on a failure; 0 or the
+// system's error.
+int readToEnd(int fd, std::string& out) {
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno;
+        if (got == 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    out = std::move(text);
+    return 0;
+}
+
 }  // namespace
 
 bool nothingAt(const std::string& path) {
@@ -50,20 +66,26 @@ FileResult createRecordFile(const std::string& path, const RecordImage& image) {
 FileResult readWholeFile(const std::string& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return systemFailure("read", path, errno);
-    std::string text;
-    char chunk[65536];
-    int error = 0;
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) error = errno;
-        if (got <= 0) break;
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
+    int error = readToEnd(fd, out);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) return systemFailure("read", path, error);
-    out = std::move(text);
     return FileResult::success();
+}
+
+FileResult readStandardInput(std::string& out) {
+    if (const int error = readToEnd(STDIN_FILENO, out); error != 0)
+        return FileResult::failure("Cannot read standard input: " + std::string(std::strerror(error)) + ".");
+    return FileResult::success();
+}
+
+bool isStandardInput(const std::string& source) { return source == "-"; }
+
+FileResult readDocument(const std::string& source, std::string& out) {
+    return isStandardInput(source) ? readStandardInput(out) : readWholeFile(source, out);
+}
+
+std::string documentName(const std::string& source) {
+    return isStandardInput(source) ? "standard input" : inQuotes(source);
 }
 
 }  // namespace tavo::cli

@@ -1,5 +1,6 @@
 // The two kinds of file access that the record files' own reading and writing do not
-// cover: creating a new data file for import, and reading a whole JSON document.
+// cover: creating a new data file for import, and reading a whole JSON document from a
+// file or from standard input.
 #pragma once
 
 #include <string>
@@ -17,5 +18,14 @@ FileResult createRecordFile(const std::string& path, const RecordImage& image);
 
 // Reads every byte of a file (a pipe included) into `out`.
 FileResult readWholeFile(const std::string& path, std::string& out);
+
+// Reads every byte of standard input into `out`.
+FileResult readStandardInput(std::string& out);
+
+// A document named on the command line: "-" is standard input, any other name a file.
+bool isStandardInput(const std::string& source);
+FileResult readDocument(const std::string& source, std::string& out);
+// How messages name it: standard input, or the path in quotes.
+std::string documentName(const std::string& source);
 
 }  // namespace tavo::cli

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace {
 
 using namespace tavo::cli;
 
+constexpr const char* kProgram = "tavo-record";
+
 constexpr const char* kFieldNames =
     "Fields are named as in the record layouts; a member of a spawn entry is SpawnK.Member, "
     "for example Spawn3.FirstNum. Opaque fields are named Raw followed by their offset.";
@@ -25,6 +28,59 @@ void addKind(CLI::App& command, std::string& kind) {
     command.add_option("KIND", kind, "the kind of record: mons, proj or prgr")
         ->required()
         ->transform(CLI::IsMember(kindNames(), CLI::ignore_case));
+}
+
+// Every command, in the order the help lists them.
+std::vector<const CLI::App*> commands(const CLI::App& app) {
+    return app.get_subcommands([](const CLI::App*) { return true; });
+}
+
+std::string commandList(const CLI::App& app) {
+    std::string list;
+    for (const CLI::App* command : commands(app)) {
+        if (!list.empty()) list += ", ";
+        list += command->get_name();
+    }
+    return list;
+}
+
+const CLI::App* findCommand(const CLI::App& app, const std::string& name) {
+    for (const CLI::App* command : commands(app))
+        if (command->get_name() == name) return command;
+    return nullptr;
+}
+
+// A word that starts with "-" and is no option of the program or the command: a file name
+// that the parser would take for an unknown option, or drop with a misleading message.
+std::optional<std::string> dashedFileName(const CLI::App& app, const CLI::App& command,
+                                          const std::vector<char*>& args) {
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string word = args[i];
+        if (word == "--") break;
+        if (word.size() < 2 || word[0] != '-') continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (command.get_option_no_throw(name) || app.get_option_no_throw(name)) continue;
+        return word;
+    }
+    return std::nullopt;
+}
+
+// What is wrong with the words before the parser sees them, said so that a user can act on
+// it: no command, an unknown one, or a file name that looks like an option.
+std::optional<std::string> usageFault(const CLI::App& app, const std::vector<char*>& args) {
+    const std::string commandWords = "; commands: " + commandList(app);
+    if (args.size() < 2) return "a command is required" + commandWords + " (see tavo-record --help)";
+    const std::string first = args[1];
+    if (first.starts_with("-")) {
+        if (app.get_option_no_throw(first.substr(0, first.find('=')))) return std::nullopt;
+        return "unknown option \"" + first + "\"" + commandWords;
+    }
+    const CLI::App* command = findCommand(app, first);
+    if (!command) return "unknown command \"" + first + "\"" + commandWords;
+    if (const auto word = dashedFileName(app, *command, args))
+        return "unknown option \"" + *word +
+               "\"; to name a file that begins with -, write -- before it or ./" + *word;
+    return std::nullopt;
 }
 
 int run(int argc, char** argv) {
@@ -43,12 +99,13 @@ int run(int argc, char** argv) {
         }
     }
 
-    CLI::App app("Shows and changes the record at the start of MONS, PROJ and PRGR data files.",
-                 "tavo-record");
+    CLI::App app("Shows and changes the record at the start of MONS, PROJ and PRGR data files.", kProgram);
     app.footer(std::string(kFieldNames) +
                "\nExit status: 0 success, 1 the records differ (diff), 2 bad usage or input, "
                "3 a file could not be read or written.");
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string(kProgram) + " " + TAVO_VERSION,
+                         "print the version and exit");
 
     std::string showKind;
     std::vector<std::string> showFiles;
@@ -91,21 +148,40 @@ int run(int argc, char** argv) {
     CLI::App* importCmd = app.add_subcommand(
         "import", "Write the record that a JSON document describes over the start of FILE.");
     addKind(*importCmd, importKind);
-    importCmd->add_option("JSON", importJson, "a document as export writes it")->required();
+    importCmd
+        ->add_option("JSON", importJson, "a document as export writes it; - reads it from standard input")
+        ->required();
     importCmd->add_option("FILE", importFile, "the data file; the bytes behind its record are kept")
         ->required();
     importCmd->add_flag("--create", importCreate,
                         "create FILE, exactly the record's size, if it does not exist");
 
+    Output out(STDOUT_FILENO);
+    const Streams io{out, std::cerr};
+
+    // "help" and "help COMMAND" are --help; a word in the command's place that names no
+    // command is answered with the commands there are.
+    std::string helpFlag = "--help";
+    if (args.size() > 1 && std::string(args[1]) == "help") {
+        args.erase(args.begin() + 1);
+        args.insert(args.begin() + (args.size() > 1 ? 2 : 1), helpFlag.data());
+    }
+    if (const auto fault = usageFault(app, args)) {
+        report(io, *fault);
+        return kBadInput;
+    }
+
     try {
         app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? kSuccess : kBadInput;
+        // --help and --version print and succeed; anything else is a usage error that points
+        // to the help of the command it was in.
+        if (e.get_exit_code() == 0) return app.exit(e) == 0 ? kSuccess : kBadInput;
+        const std::string command = args[1][0] == '-' ? "" : std::string(args[1]) + " ";
+        report(io, std::string(e.what()) + " (see tavo-record " + command + "--help)");
+        return kBadInput;
     }
 
-    Output out(STDOUT_FILENO);
-    const Streams io{out, std::cerr};
     if (*show) return tavo::cli::show(*findKind(showKind), showFiles, showAll, showJson, io);
     if (*set) {
         if (!setSeparated || !setFileHelp.empty()) {

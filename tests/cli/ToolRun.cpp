@@ -12,14 +12,16 @@ extern char** environ;
 
 namespace tavo::testing {
 
-ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath) {
+ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath,
+                   const std::string& stdinPath) {
     const TempFolder capture;
     const std::string outPath = (capture.path() / "stdout").string();
     const std::string errPath = (capture.path() / "stderr").string();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string inPath = stdinPath.empty() ? "/dev/null" : stdinPath;
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     if (stdoutPath.empty())
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     else

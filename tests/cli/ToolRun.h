@@ -17,9 +17,10 @@ struct ToolResult {
     std::string err;
 };
 
-// Runs the program with these arguments; stdin is empty. `stdoutPath`, if given, receives
-// standard output instead of the capture file.
-ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath = "");
+// Runs the program with these arguments. `stdoutPath`, if given, receives standard output
+// instead of the capture file; standard input reads `stdinPath`, or nothing when none is given.
+ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath = "",
+                   const std::string& stdinPath = "");
 
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);
