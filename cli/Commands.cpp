@@ -128,7 +128,7 @@ int set(const RecordKind& kind, const std::vector<std::string>& assignments,
             listChanges(kind, images[i], changed, io.out);
             continue;
         }
-        if (FileResult written = RecordFile::writeRecord(files[i], changed); !written) {
+        if (WriteResult written = RecordFile::writeRecord(files[i], changed); !written) {
             report(io, written.message);
             if (i > 0) {
                 const std::string before = i == 1 ? " file before it was" : " files before it were";
@@ -205,7 +205,7 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
         report(io, read.message);
         return kFileFailed;
     }
-    if (FileResult written = RecordFile::writeRecord(file, image); !written) {
+    if (WriteResult written = RecordFile::writeRecord(file, image); !written) {
         report(io, written.message);
         return kFileFailed;
     }

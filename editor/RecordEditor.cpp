@@ -71,7 +71,7 @@ void RecordEditor::apply() {
         }
     }
     if (definition_.afterApply) definition_.afterApply(*window_, scratch);
-    if (const FileResult written = RecordFile::writeRecord(path_, scratch); !written) {
+    if (const WriteResult written = RecordFile::writeRecord(path_, scratch); !written) {
         window_->reportError(written.message);
         return;
     }

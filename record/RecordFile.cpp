@@ -1,71 +1,59 @@
 #include "record/RecordFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <utility>
-#include <vector>
 
 namespace tavo::RecordFile {
 namespace {
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 
-std::string systemReason(int error) { return std::strerror(error); }
-
-FileResult systemFailure(const std::string& action, const std::string& path, int error) {
-    return FileResult::failure("Cannot " + action + " " + quoted(path) + ": " + systemReason(error) + ".");
+std::string cannot(const std::string& action, const std::string& path, const std::string& reason) {
+    return "Cannot " + action + " " + quoted(path) + ": " + reason + ".";
 }
 
-const char* whatItIs(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
+const char* whatItIs(FileKind kind) {
+    switch (kind) {
+    case FileKind::Folder: return "a folder";
+    case FileKind::Pipe: return "a pipe";
+    case FileKind::Device: return "a device";
+    case FileKind::Socket: return "a socket";
+    case FileKind::Regular:
+    case FileKind::Other: break;
+    }
     return "not a regular file";
 }
 
-// An open descriptor that is closed on every path out; close() reports its own error.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int close() {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0 ? 0 : errno;
-    }
+// Opens the path and checks, on the open handle itself, that it names a regular file.
+// Returns the reason as a whole message on failure.
+std::optional<std::string> openRegular(FileOps& ops, const std::string& path, FileOps::Access access,
+                                       const std::string& action, std::unique_ptr<OpenFile>& out,
+                                       std::uint64_t& size) {
+    std::unique_ptr<OpenFile> file;
+    if (const FileOpResult opened = ops.open(path, access, file); !opened)
+        return cannot(action, path, opened.reason);
+    FileStatus status;
+    if (const FileOpResult described = file->status(status); !described)
+        return cannot(action, path, described.reason);
+    if (status.kind != FileKind::Regular)
+        return cannot(action, path, std::string("it is ") + whatItIs(status.kind) + ", not a data file");
+    size = status.size;
+    out = std::move(file);
+    return std::nullopt;
+}
 
-private:
-    int fd_;
-};
-
-// Opens without blocking (a FIFO or a device must not hang the window) and checks, on the
-// open handle itself, that the path names a regular file.
-FileResult openRegular(const std::string& path, int access, const std::string& action, Descriptor& out,
-                       off_t& size) {
-    Descriptor fd(::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) return systemFailure(action, path, errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return systemFailure(action, path, errno);
-    if (!S_ISREG(st.st_mode))
-        return FileResult::failure("Cannot " + action + " " + quoted(path) + ": it is " + whatItIs(st.st_mode) +
-                                   ", not a data file.");
-    size = st.st_size;
-    out = std::move(fd);
-    return FileResult::success();
+// Reads up to into.size() bytes from offset 0; `count` is how many there were before the end.
+FileOpResult readFromStart(OpenFile& file, std::span<std::uint8_t> into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const FileOpResult got = file.readAt(done, into.subspan(done));
+        if (!got) return got;
+        if (got.count == 0) break;
+        done += got.count;
+    }
+    return FileOpResult::done(done);
 }
 
 FileResult shortFile(const std::string& path, std::size_t have, std::size_t need) {
@@ -73,46 +61,98 @@ FileResult shortFile(const std::string& path, std::size_t have, std::size_t need
                                " bytes, fewer than the " + std::to_string(need) + " bytes of the record.");
 }
 
+WriteResult untouched(std::string message) {
+    return {WriteOutcome::Untouched, false, std::move(message), {}};
+}
+
+WriteResult write(const std::string& path, const RecordImage& image,
+                  std::optional<std::span<const std::uint8_t>> expected, FileOps& ops) {
+    const auto block = image.bytes();
+    std::unique_ptr<OpenFile> file;
+    std::uint64_t size = 0;
+    if (auto refused = openRegular(ops, path, FileOps::Access::ReadWrite, "write", file, size))
+        return untouched(std::move(*refused));
+
+    // The bytes about to be replaced: the check against `expected`, and what goes back if the
+    // write fails part way.
+    WriteResult result;
+    result.replaced.resize(block.size());
+    const FileOpResult read = readFromStart(*file, result.replaced);
+    if (!read) return untouched(cannot("write", path, read.reason));
+    result.replaced.resize(read.count);
+    if (expected && !std::ranges::equal(result.replaced, *expected)) {
+        result.outcome = WriteOutcome::Untouched;
+        result.changed = true;
+        result.message = quoted(path) + " has changed since it was read; nothing was written to it.";
+        return result;
+    }
+
+    const FileOpResult written = writeAll(*file, 0, block);
+    if (!written) {
+        result.message = cannot("write", path, written.reason);
+        if (written.count == 0) {
+            result.outcome = WriteOutcome::Untouched;
+            return result;
+        }
+        // Only bytes that the file held before can be put back; where the write made the file
+        // longer, the new bytes stay.
+        const bool restored = written.count <= result.replaced.size() &&
+                              writeAll(*file, 0, std::span(result.replaced).first(written.count)) &&
+                              file->flush();
+        result.outcome = restored ? WriteOutcome::Restored : WriteOutcome::MayHoldPart;
+        result.message += restored ? " The file is as it was before." : " The file may now hold part of the new record.";
+        return result;
+    }
+    FileOpResult finished = file->flush();
+    if (const FileOpResult closed = file->close(); finished && !closed) finished = closed;
+    if (!finished) {
+        result.outcome = WriteOutcome::MayNotBeOnDisk;
+        result.message = cannot("write", path, finished.reason) + " The data may not have reached the disk.";
+    }
+    return result;
+}
+
 }  // namespace
 
-FileResult readRecord(const std::string& path, RecordImage& image) {
+FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops) {
     const std::size_t n = image.size();
-    Descriptor fd(-1);
-    off_t size = 0;
-    if (FileResult opened = openRegular(path, O_RDONLY, "read", fd, size); !opened) return opened;
-    if (static_cast<std::uintmax_t>(size) < n) return shortFile(path, static_cast<std::size_t>(size), n);
+    std::unique_ptr<OpenFile> file;
+    std::uint64_t size = 0;
+    if (auto refused = openRegular(ops, path, FileOps::Access::Read, "read", file, size))
+        return FileResult::failure(std::move(*refused));
+    if (size < n) return shortFile(path, static_cast<std::size_t>(size), n);
 
     std::vector<std::uint8_t> block(n);
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::pread(fd.get(), block.data() + done, n - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return systemFailure("read", path, errno);
-        if (got == 0) return shortFile(path, done, n);  // the file shrank since it was opened
-        done += static_cast<std::size_t>(got);
-    }
-    if (const int error = fd.close(); error != 0) return systemFailure("read", path, error);
+    const FileOpResult read = readFromStart(*file, block);
+    if (!read) return FileResult::failure(cannot("read", path, read.reason));
+    if (read.count < n) return shortFile(path, read.count, n);  // the file shrank since it was opened
+    if (const FileOpResult closed = file->close(); !closed)
+        return FileResult::failure(cannot("read", path, closed.reason));
     image.replaceBytes(block);
     return FileResult::success();
 }
 
-FileResult writeRecord(const std::string& path, const RecordImage& image) {
-    const auto block = image.bytes();
-    Descriptor fd(-1);
-    off_t size = 0;
-    if (FileResult opened = openRegular(path, O_WRONLY, "write", fd, size); !opened) return opened;
+WriteResult writeRecord(const std::string& path, const RecordImage& image, FileOps& ops) {
+    return write(path, image, std::nullopt, ops);
+}
 
+WriteResult writeRecordIfUnchanged(const std::string& path, const RecordImage& image,
+                                   std::span<const std::uint8_t> expected, FileOps& ops) {
+    return write(path, image, expected, ops);
+}
+
+FileOpResult writeAll(OpenFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
-    while (done < block.size()) {
-        const ssize_t put =
-            ::pwrite(fd.get(), block.data() + done, block.size() - done, static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return systemFailure("write", path, errno);
-        done += static_cast<std::size_t>(put);
+    while (done < bytes.size()) {
+        FileOpResult put = file.writeAt(offset + done, bytes.subspan(done));
+        if (put && put.count == 0) put = FileOpResult::failed("the system wrote none of the bytes asked for");
+        if (!put) {
+            put.count = done;
+            return put;
+        }
+        done += std::min(put.count, bytes.size() - done);
     }
-    if (::fdatasync(fd.get()) != 0) return systemFailure("write", path, errno);
-    if (const int error = fd.close(); error != 0) return systemFailure("write", path, error);
-    return FileResult::success();
+    return FileOpResult::done(done);
 }
 
 }  // namespace tavo::RecordFile

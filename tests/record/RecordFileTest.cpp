@@ -19,6 +19,7 @@
 #include "record/RecordFile.h"
 #include "record/modMonsDef.h"
 #include "record/modProjDef.h"
+#include "tests/support/FaultyFileOps.h"
 
 namespace tavo {
 namespace {
@@ -33,7 +34,12 @@ Bytes randomBytes(std::size_t n, unsigned seed) {
     return out;
 }
 
-class RecordFileTest : public testing::Test {
+Bytes patchedAt(Bytes bytes, std::size_t offset, std::uint8_t value) {
+    bytes[offset] ^= value;
+    return bytes;
+}
+
+class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "tavo-record-XXXXXX").string();
@@ -137,7 +143,7 @@ TEST_F(RecordFileTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
         const bool refused = finishesWithin(std::chrono::seconds(5), [&] {
             RecordImage image(ProjRecord);
             const FileResult read = RecordFile::readRecord(path, image);
-            const FileResult written = RecordFile::writeRecord(path, image);
+            const WriteResult written = RecordFile::writeRecord(path, image);
             return !read && !written && read.message.find(path) != std::string::npos &&
                    written.message.find(path) != std::string::npos;
         });
@@ -162,7 +168,7 @@ TEST_F(RecordFileTest, ReportsAFileRemovedBeforeTheWrite) {
     RecordImage image(MonsRecord);
     ASSERT_TRUE(RecordFile::readRecord(path, image));
     fs::remove(path);
-    const FileResult result = RecordFile::writeRecord(path, image);
+    const WriteResult result = RecordFile::writeRecord(path, image);
     EXPECT_FALSE(result);
     EXPECT_NE(result.message.find("No such file"), std::string::npos) << result.message;
     EXPECT_FALSE(fs::exists(path));
@@ -181,7 +187,7 @@ TEST_F(RecordFileTest, ReportsAFailedWrite) {
     rlimit limited = saved;
     limited.rlim_cur = 100;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const FileResult result = RecordFile::writeRecord(path, image);
+    const WriteResult result = RecordFile::writeRecord(path, image);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -200,6 +206,139 @@ TEST_F(RecordFileTest, ReportsDeniedAccess) {
     RecordImage image(MonsRecord);
     EXPECT_NE(RecordFile::readRecord(path, image).message.find("Permission denied"), std::string::npos);
     EXPECT_NE(RecordFile::writeRecord(path, image).message.find("Permission denied"), std::string::npos);
+}
+
+using testing::FaultyFileOps;
+using testing::WriteStep;
+
+// Every way a write can go wrong part way, on a file with bytes behind the record: what the
+// file holds afterwards and what the message says about it.
+TEST_F(RecordFileTest, AWriteThatFailsPartWayPutsTheEarlierBytesBack) {
+    const std::string eio = "Input/output error";
+    struct Case {
+        const char* name;
+        std::size_t fileLength;
+        std::vector<WriteStep> steps;
+        WriteOutcome outcome;
+        std::size_t newBytesLeft;  // how many leading bytes of the new record the file holds after
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"short calls that finish", 676, {WriteStep::upTo(1), WriteStep::upTo(3), WriteStep::upTo(200)},
+         WriteOutcome::Written, 576, ""},
+        {"fails at once", 676, {WriteStep::fails(eio)}, WriteOutcome::Untouched, 0, "Input/output error."},
+        {"no progress at once", 676, {WriteStep::noProgress()}, WriteOutcome::Untouched, 0, "wrote none"},
+        {"ten bytes, then an error", 676, {WriteStep::upTo(10), WriteStep::fails(eio)}, WriteOutcome::Restored,
+         0, "Input/output error. The file is as it was before."},
+        {"part, then no progress", 676, {WriteStep::upTo(300), WriteStep::noProgress()}, WriteOutcome::Restored,
+         0, "The file is as it was before."},
+        {"the bytes cannot go back", 676, {WriteStep::upTo(10), WriteStep::fails(eio), WriteStep::fails(eio)},
+         WriteOutcome::MayHoldPart, 10, "The file may now hold part of the new record."},
+        {"the write made a short file longer", 5, {WriteStep::upTo(10), WriteStep::fails(eio)},
+         WriteOutcome::MayHoldPart, 10, "may now hold part"},
+    };
+    for (const Case& c : cases) {
+        const Bytes original = randomBytes(c.fileLength, 11);
+        const std::string path = file("unit.dat", original);
+        RecordImage image(MonsRecord);
+        const Bytes record = randomBytes(576, 12);
+        ASSERT_TRUE(image.replaceBytes(record));
+        FaultyFileOps ops;
+        ops.writes.assign(c.steps.begin(), c.steps.end());
+
+        const WriteResult result = RecordFile::writeRecord(path, image, ops);
+
+        EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.message;
+        EXPECT_NE(result.message.find(c.said), std::string::npos) << c.name << ": " << result.message;
+        if (c.outcome != WriteOutcome::Written) {
+            EXPECT_NE(result.message.find(path), std::string::npos) << c.name << ": " << result.message;
+        }
+        Bytes expected = original;
+        if (expected.size() < c.newBytesLeft) expected.resize(c.newBytesLeft);
+        std::copy_n(record.begin(), c.newBytesLeft, expected.begin());
+        EXPECT_EQ(contents(path), expected) << c.name;
+        EXPECT_EQ(result.replaced, Bytes(original.begin(), original.begin() + std::min<long>(576, original.size())))
+            << c.name;
+    }
+}
+
+TEST_F(RecordFileTest, AFlushOrCloseThatFailsSaysTheDataMayNotBeOnTheDisk) {
+    struct Case {
+        std::optional<std::string> flush, close;
+    };
+    for (const Case& c : {Case{"Input/output error", std::nullopt}, Case{std::nullopt, "No space left on device"}}) {
+        const std::string path = file("unit.dat", randomBytes(576, 3));
+        RecordImage image(MonsRecord);
+        ASSERT_TRUE(image.replaceBytes(randomBytes(576, 4)));
+        FaultyFileOps ops;
+        ops.flushFailure = c.flush;
+        ops.closeFailure = c.close;
+
+        const WriteResult result = RecordFile::writeRecord(path, image, ops);
+
+        EXPECT_EQ(result.outcome, WriteOutcome::MayNotBeOnDisk);
+        EXPECT_EQ(result.message, "Cannot write \"" + path + "\": " + c.flush.value_or(c.close.value_or("")) +
+                                      ". The data may not have reached the disk.");
+    }
+}
+
+// Someone changes the file between the read that the caller remembers and the write.
+TEST_F(RecordFileTest, AWriteThatExpectsTheOldBytesLeavesAChangedFileAlone) {
+    const Bytes original = randomBytes(600, 21);
+    struct Case {
+        const char* name;
+        std::optional<Bytes> now;  // what the file holds at the write; nothing: as it was
+        bool anotherFile;          // a new file renamed over the path, instead of the same one rewritten
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"nobody touched it", std::nullopt, false, false},
+        {"one byte differs", patchedAt(original, 400, 0x5a), false, true},
+        {"behind the record only", patchedAt(original, 590, 0x5a), false, false},
+        {"now shorter", Bytes(original.begin(), original.begin() + 300), false, true},
+        {"another file now", randomBytes(600, 22), true, true},
+        {"another file, same bytes", original, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = file("unit.dat", original);
+        RecordImage image(MonsRecord);
+        ASSERT_TRUE(RecordFile::readRecord(path, image));
+        const Bytes remembered(image.bytes().begin(), image.bytes().end());
+        ASSERT_TRUE(image.replaceBytes(randomBytes(576, 23)));
+        FaultyFileOps ops;
+        ops.beforeOpen = [&](const std::string& p, FileOps::Access access) {
+            if (access != FileOps::Access::ReadWrite || !c.now) return;
+            if (c.anotherFile)
+                fs::rename(file("other.dat", *c.now), p);
+            else
+                file("unit.dat", *c.now);
+        };
+        const Bytes before = c.now.value_or(original);
+
+        const WriteResult result = RecordFile::writeRecordIfUnchanged(path, image, remembered, ops);
+
+        EXPECT_EQ(result.changed, c.changed) << c.name;
+        if (c.changed) {
+            EXPECT_EQ(result.outcome, WriteOutcome::Untouched) << c.name;
+            EXPECT_EQ(contents(path), before) << c.name << ": nothing may be written";
+            EXPECT_NE(result.message.find("has changed"), std::string::npos) << result.message;
+        } else {
+            EXPECT_TRUE(result) << c.name << ": " << result.message;
+            Bytes expected(image.bytes().begin(), image.bytes().end());
+            expected.insert(expected.end(), before.begin() + 576, before.end());
+            EXPECT_EQ(contents(path), expected) << c.name;
+        }
+        EXPECT_EQ(result.replaced, Bytes(before.begin(), before.begin() + std::min<long>(576, before.size())));
+    }
+
+    // A file that is gone is a plain failure, not a change.
+    const std::string path = file("unit.dat", original);
+    RecordImage image(MonsRecord);
+    fs::remove(path);
+    const WriteResult gone = RecordFile::writeRecordIfUnchanged(path, image, original, systemFileOps());
+    EXPECT_FALSE(gone.changed);
+    EXPECT_EQ(gone.message, "Cannot write \"" + path + "\": No such file or directory.");
+    EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace

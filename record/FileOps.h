@@ -1,0 +1,87 @@
+// The few file operations that record files need, behind one small interface so that the
+// logic that reads and writes records is the same on every platform and tests can put their
+// own operations in place (short writes, writes that make no progress, I/O errors, a file
+// that someone changes between two passes).
+//
+// One implementation per platform is built into the program (PosixFileOps.cpp on POSIX
+// systems); systemFileOps() returns it. Paths are UTF-8 everywhere; an implementation that
+// needs another encoding converts inside itself.
+//
+// Every call reports failure with the system's own reason as a person reads it, e.g.
+// "No such file or directory" or "Input/output error": no file name, no full stop. The
+// callers put the name and the sentence around it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace tavo {
+
+// The outcome of one call. readAt and writeAt report in `count` how many bytes that one
+// call moved; the other calls leave it 0.
+struct FileOpResult {
+    bool ok = true;
+    std::size_t count = 0;
+    std::string reason;  // set exactly when !ok
+
+    static FileOpResult done(std::size_t count = 0) { return {true, count, {}}; }
+    static FileOpResult failed(std::string reason) { return {false, 0, std::move(reason)}; }
+    explicit operator bool() const { return ok; }
+};
+
+// What an open handle names. Only a regular file holds a record.
+enum class FileKind { Regular, Folder, Pipe, Device, Socket, Other };
+
+struct FileStatus {
+    FileKind kind = FileKind::Other;
+    std::uint64_t size = 0;  // in bytes; meaningful for a regular file
+};
+
+// A file opened by FileOps::open. Destroying a file that is still open closes it and drops
+// any error of that close; call close() to learn it.
+class OpenFile {
+public:
+    virtual ~OpenFile() = default;
+
+    // The kind and size of what the handle names (not of whatever the path names now).
+    virtual FileOpResult status(FileStatus& out) = 0;
+    // One read of up to into.size() bytes starting at offset; count 0 means the end of the
+    // file. The file position, if the platform has one, is neither used nor relied on.
+    virtual FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
+    // One write of up to from.size() bytes starting at offset. A count smaller than asked for
+    // is not an error (the caller writes the rest); a count of 0 may happen and is the
+    // caller's to judge. A call interrupted by a signal before it moved anything is retried
+    // inside, never reported.
+    virtual FileOpResult writeAt(std::uint64_t offset, std::span<const std::uint8_t> from) = 0;
+    // Forces the bytes written so far onto the disk (the data; the file's times need not).
+    virtual FileOpResult flush() = 0;
+    // Closes the handle; every later call on this object fails. A failed close still
+    // releases the handle.
+    virtual FileOpResult close() = 0;
+};
+
+class FileOps {
+public:
+    enum class Access {
+        Read,       // an existing file, for reading only
+        ReadWrite,  // an existing file, for reading and writing
+        CreateNew,  // a new file for reading and writing; fails when anything stands at the path
+    };
+
+    virtual ~FileOps() = default;
+
+    // Opens the path. Read and ReadWrite never create, truncate or shorten a file. No mode
+    // ever blocks: a pipe without a writer or a device opens (or fails) at once, so the
+    // caller can look at status() and refuse it. Sets `out` only on success.
+    virtual FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) = 0;
+    // Removes the file at the path (not a folder).
+    virtual FileOpResult remove(const std::string& path) = 0;
+};
+
+// The operations of the platform the program was built for.
+FileOps& systemFileOps();
+
+}  // namespace tavo
