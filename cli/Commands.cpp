@@ -4,34 +4,39 @@
 #include <cstring>
 #include <optional>
 
+#include "cli/Batch.h"
 #include "cli/FieldValues.h"
 #include "cli/FileAccess.h"
+#include "cli/JsonText.h"
 #include "cli/RecordJson.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
-namespace {
 
-// Several files are told apart by a header line before each one's output.
-void header(Output& out, const std::string& path, bool first) {
-    if (!first) out << '\n';
-    out << "==> " << path << " <==\n";
+void report(Streams io, const std::string& message) {
+    io.out.flush();
+    io.err << "tavo-record: " << message << '\n';
 }
 
-// Writes what is left of the output; a failure there is a failed file like any other.
 int finish(Streams io, int status) {
     if (io.out.flush()) return status;
     io.err << "tavo-record: Cannot write to standard output: " << std::strerror(io.out.error()) << ".\n";
     return kFileFailed;
 }
 
-// `Name: a -> b` for every field whose bytes differ; the number of such fields.
-int listChanges(const RecordKind& kind, const RecordImage& a, const RecordImage& b, Output& out) {
+void fileHeader(Output& out, const std::string& path, bool first) {
+    if (!first) out << '\n';
+    out << "==> " << path << " <==\n";
+}
+
+int listChanges(const RecordKind& kind, const RecordImage& a, const RecordImage& b, Output& out,
+                std::string_view prefix) {
     int changes = 0;
     for (const ValueField& field : kind.fields) {
         if (std::ranges::equal(a.fieldBytes(field.ref), b.fieldBytes(field.ref))) continue;
         ++changes;
         std::string& line = out.buffer();
+        line += prefix;
         line += field.name;
         line += ": ";
         appendShownValue(line, a, field);
@@ -40,17 +45,6 @@ int listChanges(const RecordKind& kind, const RecordImage& a, const RecordImage&
         line += '\n';
     }
     return changes;
-}
-
-std::string jsonLine(const Json& document) {
-    return document.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-}  // namespace
-
-void report(Streams io, const std::string& message) {
-    io.out.flush();
-    io.err << "tavo-record: " << message << '\n';
 }
 
 int show(const RecordKind& kind, const std::vector<std::string>& files, bool all, bool json, Streams io) {
@@ -64,12 +58,14 @@ int show(const RecordKind& kind, const std::vector<std::string>& files, bool all
             continue;
         }
         if (json) {
-            Json document = Json::object();
-            document["file"] = path;
-            document["fields"] = recordToJson(image, all);
-            io.out << jsonLine(document);
+            std::string& line = io.out.buffer();
+            line += "{\"file\":";
+            appendJsonString(line, path);
+            line += ",\"fields\":";
+            appendRecordJson(line, image, all);
+            line += "}\n";
         } else {
-            if (files.size() > 1) header(io.out, path, first);
+            if (files.size() > 1) fileHeader(io.out, path, first);
             std::string& text = io.out.buffer();
             for (const ValueField& field : kind.fields) {
                 if (field.opaque && !all) continue;
@@ -106,10 +102,12 @@ int set(const RecordKind& kind, const std::vector<std::string>& assignments,
         return kBadInput;
     }
 
-    std::vector<RecordImage> images(files.size(), RecordImage(*kind.layout));
+    std::vector<BatchFile> batch;
+    batch.reserve(files.size());
     bool allRead = true;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (FileResult read = RecordFile::readRecord(files[i], images[i]); !read) {
+    for (const std::string& path : files) {
+        BatchFile& f = batch.emplace_back(path, *kind.layout);
+        if (FileResult read = RecordFile::readRecord(path, f.read); !read) {
             report(io, read.message);
             allRead = false;
         }
@@ -119,26 +117,19 @@ int set(const RecordKind& kind, const std::vector<std::string>& assignments,
         return kFileFailed;
     }
 
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        RecordImage changed = images[i];
+    for (BatchFile& f : batch) {
+        f.next = f.read;
         for (const Assignment& store : stores)
-            store.applyTo(changed);
-        if (dryRun) {
-            if (files.size() > 1) header(io.out, files[i], i == 0);
-            listChanges(kind, images[i], changed, io.out);
-            continue;
-        }
-        if (WriteResult written = RecordFile::writeRecord(files[i], changed); !written) {
-            report(io, written.message);
-            if (i > 0) {
-                const std::string before = i == 1 ? " file before it was" : " files before it were";
-                report(io,
-                       "The " + std::to_string(i) + before + " written; it and the files after it were not.");
-            }
-            return finish(io, kFileFailed);
-        }
+            store.applyTo(f.next);
     }
-    return finish(io, kSuccess);
+    if (dryRun) {
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (batch.size() > 1) fileHeader(io.out, batch[i].path, i == 0);
+            listChanges(kind, batch[i].read, batch[i].next, io.out);
+        }
+        return finish(io, kSuccess);
+    }
+    return finish(io, writeBatch(batch, io));
 }
 
 int diff(const RecordKind& kind, const std::string& a, const std::string& b, Streams io) {

@@ -1,13 +1,15 @@
-// The five commands of tavo-record. Each returns the program's exit status; results go to
+// The commands of tavo-record and what they share. Each returns the program's exit status; results go to
 // `out`, messages naming the file to `err`.
 #pragma once
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/Output.h"
 #include "cli/RecordKinds.h"
+#include "record/RecordImage.h"
 
 namespace tavo::cli {
 
@@ -25,6 +27,18 @@ struct Streams {
 
 // Prints a message on the error stream, after whatever output went before it.
 void report(Streams io, const std::string& message);
+
+// Writes what is left of the output and returns `status`, or kFileFailed (with a message)
+// when standard output could not take it.
+int finish(Streams io, int status);
+
+// The `==> path <==` line that tells the output of several files apart.
+void fileHeader(Output& out, const std::string& path, bool first);
+
+// `Name: a -> b` for every field whose bytes differ, each line after `prefix`; the number
+// of such fields.
+int listChanges(const RecordKind& kind, const RecordImage& a, const RecordImage& b, Output& out,
+                std::string_view prefix = {});
 
 // One line `Name = value` per shown field (every field with `all`), or one JSON document
 // per file. A file that cannot be read is reported and the others are still shown.

@@ -88,33 +88,36 @@ std::optional<Assignment> Assignment::parse(const RecordKind& kind, std::string_
         why = "A " + std::string(kind.title) + " record has no field " + inQuotes(name) + ".";
         return std::nullopt;
     }
-    const std::string fieldName = ref->name();
-    const std::string width = std::to_string(ref->width());
+    return make(*ref, value, why);
+}
 
-    if (isOpaque(*ref->field)) {
+std::optional<Assignment> Assignment::make(const FieldRef& ref, std::string_view value, std::string& why) {
+    const std::string fieldName = ref.name();
+    if (isOpaque(*ref.field)) {
         std::optional<std::vector<std::uint8_t>> bytes = fromHex(value);
-        if (!bytes || bytes->size() != ref->width()) {
-            why = fieldName + ": " + inQuotes(value) + " is not " + std::to_string(ref->width() * 2) +
-                  " hexadecimal digits (the field is " + width + (ref->width() == 1 ? " byte" : " bytes") +
+        if (!bytes || bytes->size() != ref.width()) {
+            const std::string width = std::to_string(ref.width());
+            why = fieldName + ": " + inQuotes(value) + " is not " + std::to_string(ref.width() * 2) +
+                  " hexadecimal digits (the field is " + width + (ref.width() == 1 ? " byte" : " bytes") +
                   " wide).";
             return std::nullopt;
         }
-        return Assignment(*ref, fieldName, std::move(*bytes));
+        return Assignment(ref, fieldName, std::move(*bytes));
     }
-    if (ref->kind() == FieldKind::Byte) {
+    if (ref.kind() == FieldKind::Byte) {
         const std::optional<std::uint8_t> number = parseByte(value);
         if (!number) {
             why = fieldName + ": " + inQuotes(value) + " is not a whole number from 0 to 255.";
             return std::nullopt;
         }
-        return Assignment(*ref, fieldName, *number);
+        return Assignment(ref, fieldName, *number);
     }
     std::optional<std::string> text = fromUtf8(value);
     if (!text) {
         why = fieldName + ": " + inQuotes(value) + " holds a character that a text field cannot store.";
         return std::nullopt;
     }
-    return Assignment(*ref, fieldName, std::move(*text));
+    return Assignment(ref, fieldName, std::move(*text));
 }
 
 void Assignment::applyTo(RecordImage& image) const {

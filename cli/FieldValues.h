@@ -38,6 +38,8 @@ public:
     // The assignment that a NAME=VALUE argument denotes, or nothing with the reason in `why`.
     static std::optional<Assignment> parse(const RecordKind& kind, std::string_view argument,
                                            std::string& why);
+    // The assignment of a value to a field already found, or nothing with the reason in `why`.
+    static std::optional<Assignment> make(const FieldRef& ref, std::string_view value, std::string& why);
 
     const std::string& name() const { return name_; }
     void applyTo(RecordImage& image) const;
