@@ -14,14 +14,6 @@ int hexDigit(char c) {
 
 }  // namespace
 
-void appendHex(std::string& out, std::span<const std::uint8_t> bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    for (const std::uint8_t b : bytes) {
-        out += kDigits[b >> 4];
-        out += kDigits[b & 0x0F];
-    }
-}
-
 std::string toHex(std::span<const std::uint8_t> bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -48,24 +40,13 @@ void appendShownValue(std::string& out, const RecordImage& image, const ValueFie
     } else if (field.ref.kind() == FieldKind::Byte) {
         out += formatByte(image.readByte(field.ref));
     } else {
-        out += '"';
-        out += toUtf8(image.readText(field.ref));
-        out += '"';
+        out += inQuotes(toUtf8(image.readText(field.ref)));
     }
 }
 
 std::string shownValue(const RecordImage& image, const ValueField& field) {
     std::string out;
     appendShownValue(out, image, field);
-    return out;
-}
-
-std::string inQuotes(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
-    out += '"';
     return out;
 }
 
@@ -107,7 +88,7 @@ std::optional<Assignment> Assignment::make(const FieldRef& ref, std::string_view
     if (ref.kind() == FieldKind::Byte) {
         const std::optional<std::uint8_t> number = parseByte(value);
         if (!number) {
-            why = fieldName + ": " + inQuotes(value) + " is not a whole number from 0 to 255.";
+            why = notAByteMessage(fieldName + ":", value);
             return std::nullopt;
         }
         return Assignment(ref, fieldName, *number);

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "cli/RecordKinds.h"
+#include "record/Notation.h"
 #include "record/RecordImage.h"
 
 namespace tavo::cli {
 
 // Lower-case hexadecimal, two digits a byte.
-void appendHex(std::string& out, std::span<const std::uint8_t> bytes);
 std::string toHex(std::span<const std::uint8_t> bytes);
 
 // The bytes that a text of hexadecimal digits (either case) denotes; nothing for an odd
@@ -26,9 +26,6 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
 // The value of a field as show prints it.
 void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field);
 std::string shownValue(const RecordImage& image, const ValueField& field);
-
-// "Health", in double quotes, for messages.
-std::string inQuotes(std::string_view text);
 
 // One NAME=VALUE of the set command, checked against its record kind: a text field takes
 // a text under the fill rule, a byte field a whole number 0 to 255, an opaque field

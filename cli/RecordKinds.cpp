@@ -9,27 +9,17 @@
 namespace tavo::cli {
 namespace {
 
-std::vector<ValueField> valueFields(const RecordLayout& layout) {
+std::vector<ValueField> namedValueFields(const RecordLayout& layout) {
     std::vector<ValueField> out;
-    for (const FieldSpec& f : layout.fields) {
-        if (f.kind != FieldKind::Group) {
-            const FieldRef ref{&layout, nullptr, &f};
-            out.push_back({ref, ref.name(), isOpaque(f)});
-            continue;
-        }
-        for (const FieldSpec& member : f.sub->fields) {
-            const FieldRef ref{&layout, &f, &member};
-            out.push_back({ref, ref.name(), isOpaque(member)});
-        }
-    }
+    for (const FieldRef& ref : valueFields(layout)) out.push_back({ref, ref.name(), isOpaque(*ref.field)});
     return out;
 }
 
 const std::array<RecordKind, 3>& kinds() {
     static const std::array<RecordKind, 3> all = {
-        RecordKind{"mons", "MONS", &MonsRecord, valueFields(MonsRecord)},
-        RecordKind{"proj", "PROJ", &ProjRecord, valueFields(ProjRecord)},
-        RecordKind{"prgr", "PRGR", &PrgrRecord, valueFields(PrgrRecord)},
+        RecordKind{"mons", "MONS", &MonsRecord, namedValueFields(MonsRecord)},
+        RecordKind{"proj", "PROJ", &ProjRecord, namedValueFields(ProjRecord)},
+        RecordKind{"prgr", "PRGR", &PrgrRecord, namedValueFields(PrgrRecord)},
     };
     return all;
 }
@@ -47,14 +37,6 @@ std::vector<std::string> kindNames() {
     for (const RecordKind& kind : kinds())
         names.emplace_back(kind.name);
     return names;
-}
-
-bool isOpaque(const FieldSpec& field) {
-    const std::string_view name = field.name;
-    if (name.size() <= 3 || name.substr(0, 3) != "Raw") return false;
-    for (const char c : name.substr(3))
-        if (c < '0' || c > '9') return false;
-    return true;
 }
 
 }  // namespace tavo::cli

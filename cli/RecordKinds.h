@@ -31,7 +31,4 @@ const RecordKind* findKind(std::string_view name);
 // The names that findKind accepts, in the order help lists them.
 std::vector<std::string> kindNames();
 
-// An opaque field is one that no window shows: its name is Raw followed by its offset.
-bool isOpaque(const FieldSpec& field);
-
 }  // namespace tavo::cli

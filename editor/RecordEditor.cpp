@@ -65,8 +65,9 @@ void RecordEditor::apply() {
     RecordImage scratch = image_;
     for (const FieldBinding& b : *definition_.bindings) {
         if (const auto failure = tavo::apply(b, *window_, scratch)) {
-            window_->reportError(badNumberMessage(definition_.window->describe(failure->control), failure->text),
-                                 failure->control);
+            window_->reportError(
+                notAByteMessage(definition_.window->describe(failure->control), toUtf8(failure->text)),
+                failure->control);
             return;
         }
     }
@@ -89,10 +90,6 @@ void RecordEditor::showHeader() {
 // Only a view that Header has made is kept up to date.
 void RecordEditor::updateHeader() {
     if (headerShown_) window_->updateRecordView(recordView(definition_.window->caption, path_, image_));
-}
-
-std::string badNumberMessage(const std::string& boxName, const std::string& text) {
-    return boxName + " \"" + toUtf8(text) + "\" is not a whole number from 0 to 255.";
 }
 
 }  // namespace tavo

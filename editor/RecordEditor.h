@@ -71,8 +71,4 @@ private:
     bool headerShown_ = false;
 };
 
-// The message for a number box that holds no byte value, e.g.
-//   Health: "3x" is not a whole number from 0 to 255.
-std::string badNumberMessage(const std::string& boxName, const std::string& text);
-
 }  // namespace tavo

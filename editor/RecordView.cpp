@@ -1,16 +1,12 @@
 #include "editor/RecordView.h"
 
-#include <algorithm>
 #include <span>
 
 #include "record/CharMap.h"
+#include "record/Notation.h"
 
 namespace tavo {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-std::string hex(std::uint8_t byte) { return {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]}; }
 
 constexpr std::size_t kBytesPerLine = 16;
 
@@ -18,57 +14,49 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
     std::string out;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0) out += i % kBytesPerLine == 0 ? '\n' : ' ';
-        out += hex(bytes[i]);
+        appendHex(out, bytes.subspan(i, 1), HexLetters::Upper);
     }
     return out;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.append(1, '"').append(text).append(1, '"');
-    return out;
-}
-
-// The rows of the fields of layout, whose bytes start at offset base of the image.
-std::vector<RecordViewRow> describe(const RecordLayout& layout, std::size_t base,
-                                    std::span<const std::uint8_t> image) {
-    std::vector<RecordViewRow> rows;
-    rows.reserve(layout.fields.size());
-    for (const FieldSpec& f : layout.fields) {
-        RecordViewRow row{.offset = base + f.offset, .width = f.width, .name = std::string(f.name)};
-        const auto bytes = image.subspan(row.offset, f.width);
-        if (f.kind == FieldKind::Group && f.sub) {
-            row.kind = "group";
-            row.members = describe(*f.sub, row.offset, image);
-        } else if (isOpaqueField(f.name)) {
-            row.kind = "opaque";
-            row.value = hexBytes(bytes);
-        } else if (f.kind == FieldKind::Byte) {
-            row.kind = "byte";
-            row.value = std::to_string(bytes[0]);
-            row.value.append(" (0x").append(hex(bytes[0])).append(")");
-        } else {
-            row.kind = "text";
-            row.value = quoted(toUtf8(std::string(bytes.begin(), bytes.end())));
-        }
-        rows.push_back(std::move(row));
+RecordViewRow valueRow(const FieldRef& ref, const RecordImage& image) {
+    RecordViewRow row{.offset = ref.offset(), .width = ref.width(), .name = std::string(ref.field->name)};
+    const auto bytes = image.fieldBytes(ref);
+    if (isOpaque(*ref.field)) {
+        row.kind = "opaque";
+        row.value = hexBytes(bytes);
+    } else if (ref.kind() == FieldKind::Byte) {
+        row.kind = "byte";
+        row.value = std::to_string(bytes[0]) + " (0x";
+        appendHex(row.value, bytes, HexLetters::Upper);
+        row.value += ")";
+    } else {
+        row.kind = "text";
+        row.value = inQuotes(toUtf8(std::string(bytes.begin(), bytes.end())));
     }
-    return rows;
+    return row;
 }
 
 }  // namespace
 
-bool isOpaqueField(std::string_view name) {
-    constexpr std::string_view prefix = "Raw";
-    if (name.size() <= prefix.size() || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
+// A group's row comes just before its first member and holds all of them.
 std::vector<RecordViewRow> describeRecord(const RecordImage& image) {
-    return describe(image.layout(), 0, image.bytes());
+    std::vector<RecordViewRow> rows;
+    const FieldSpec* group = nullptr;
+    for (const FieldRef& ref : valueFields(image.layout())) {
+        if (!ref.group) {
+            rows.push_back(valueRow(ref, image));
+            continue;
+        }
+        if (ref.group != group) {
+            group = ref.group;
+            rows.push_back({.offset = group->offset, .width = group->width, .name = std::string(group->name),
+                            .kind = "group"});
+        }
+        rows.back().members.push_back(valueRow(ref, image));
+    }
+    return rows;
 }
-
 RecordView recordView(const std::string& caption, const std::string& path, const RecordImage& image) {
     return RecordView{
         .title = caption + " - Header",

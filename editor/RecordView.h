@@ -34,9 +34,6 @@ struct RecordView {
     friend bool operator==(const RecordView&, const RecordView&) = default;
 };
 
-// A field that no window shows: "Raw" followed by its offset in digits.
-bool isOpaqueField(std::string_view name);
-
 // One row per field of the image's layout, in file order.
 std::vector<RecordViewRow> describeRecord(const RecordImage& image);
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "record/Notation.h"
+
 namespace tavo {
 
 std::string FieldRef::name() const {
@@ -69,6 +71,10 @@ std::optional<std::uint8_t> parseByte(std::string_view text) {
         if (value > 255) return std::nullopt;  // stops a long digit string from overflowing
     }
     return static_cast<std::uint8_t>(value);
+}
+
+std::string notAByteMessage(std::string_view subject, std::string_view text) {
+    return std::string(subject) + " " + inQuotes(text) + " is not a whole number from 0 to 255.";
 }
 
 }  // namespace tavo

@@ -61,4 +61,9 @@ std::string formatByte(std::uint8_t value);
 // number of them); nothing for an empty text, any other character, or a larger number.
 std::optional<std::uint8_t> parseByte(std::string_view text);
 
+// The sentence for a text that parseByte refuses, after what names the box or field, e.g.
+//   Health: "3x" is not a whole number from 0 to 255.
+// Both texts are UTF-8.
+std::string notAByteMessage(std::string_view subject, std::string_view text);
+
 }  // namespace tavo

@@ -1,6 +1,28 @@
 #include "record/RecordLayout.h"
 
+#include <algorithm>
+
 namespace tavo {
+
+bool isOpaque(const FieldSpec& field) {
+    constexpr std::string_view prefix = "Raw";
+    const std::string_view name = field.name;
+    if (name.size() <= prefix.size() || !name.starts_with(prefix)) return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<FieldRef> valueFields(const RecordLayout& layout) {
+    std::vector<FieldRef> out;
+    out.reserve(layout.fields.size());
+    for (const FieldSpec& f : layout.fields) {
+        if (f.kind != FieldKind::Group) {
+            out.push_back({&layout, nullptr, &f});
+            continue;
+        }
+        for (const FieldSpec& member : f.sub->fields) out.push_back({&layout, &f, &member});
+    }
+    return out;
+}
 
 std::string describe(const RecordLayout& layout, const LayoutCheck& check) {
     const std::string where = std::string(layout.name) + ": field " +

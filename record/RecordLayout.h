@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace tavo {
 
@@ -133,6 +134,15 @@ constexpr LayoutCheck checkLayout(const RecordLayout& layout) {
     if (end != layout.size) return {LayoutFault::WrongEnd, layout.fields.size() - 1};
     return {};
 }
+
+// A field that no window shows, kept only as bytes: its name is "Raw" followed by its offset
+// in digits ("Raw16").
+bool isOpaque(const FieldSpec& field);
+
+// Every field of layout that holds a value, in file order: each top-level field that is not
+// a group, and in a group's place the members of that group. Members are plain fields, as a
+// FieldRef names no deeper.
+std::vector<FieldRef> valueFields(const RecordLayout& layout);
 
 // A sentence naming the fault and the field, for test output and diagnostics.
 std::string describe(const RecordLayout& layout, const LayoutCheck& check);

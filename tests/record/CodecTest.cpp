@@ -20,19 +20,6 @@ std::vector<std::uint8_t> randomBytes(std::size_t n, unsigned seed) {
     return out;
 }
 
-// Every value field of a layout, the members of every group included.
-std::vector<FieldRef> everyValueField(const RecordLayout& layout) {
-    std::vector<FieldRef> refs;
-    for (const FieldSpec& f : layout.fields) {
-        if (f.kind != FieldKind::Group) {
-            refs.push_back({&layout, nullptr, &f});
-            continue;
-        }
-        for (const FieldSpec& m : f.sub->fields) refs.push_back({&layout, &f, &m});
-    }
-    return refs;
-}
-
 TEST(RecordImage, NewImageIsZeroBytesOfTheLayoutSize) {
     for (const RecordLayout* layout : {&MonsRecord, &ProjRecord, &PrgrRecord}) {
         const RecordImage image(*layout);
@@ -83,7 +70,7 @@ TEST(RecordImage, ReadingTrimsNeitherNulsNorSpaces) {
 TEST(RecordImage, EveryStoreStaysInsideItsField) {
     for (const RecordLayout* layout : {&MonsRecord, &ProjRecord, &PrgrRecord}) {
         const auto original = randomBytes(layout->size, 7);
-        for (const FieldRef& ref : everyValueField(*layout)) {
+        for (const FieldRef& ref : valueFields(*layout)) {
             RecordImage image(*layout);
             ASSERT_TRUE(image.replaceBytes(original));
             if (ref.kind() == FieldKind::Byte)
@@ -108,7 +95,7 @@ TEST(RecordImage, UnchangedImageGivesBackItsBytes) {
         const auto original = randomBytes(layout->size, 11);
         RecordImage image(*layout);
         ASSERT_TRUE(image.replaceBytes(original));
-        for (const FieldRef& ref : everyValueField(*layout)) {
+        for (const FieldRef& ref : valueFields(*layout)) {
             if (ref.kind() == FieldKind::Byte) image.writeByte(ref, image.readByte(ref));
             else image.writeText(ref, image.readText(ref));
         }
@@ -118,7 +105,7 @@ TEST(RecordImage, UnchangedImageGivesBackItsBytes) {
 
 TEST(RecordImage, ZeroRecordReadsAsZerosAndNuls) {
     const RecordImage image(MonsRecord);
-    for (const FieldRef& ref : everyValueField(MonsRecord)) {
+    for (const FieldRef& ref : valueFields(MonsRecord)) {
         if (ref.kind() == FieldKind::Byte) {
             EXPECT_EQ(image.readByte(ref), 0) << ref.name();
         } else {
@@ -162,6 +149,11 @@ TEST(Codec, ParseByteTakesDecimalDigitsOnly) {
                              "1234567890123456789012345678901234567890"};
     for (const char* text : refused) EXPECT_FALSE(parseByte(text)) << '"' << text << '"';
     EXPECT_FALSE(parseByte(std::string_view("1\0", 2)));
+}
+
+TEST(Codec, RefusedNumberMessageNamesTheBoxAndQuotesTheText) {
+    EXPECT_EQ(notAByteMessage("Health:", "3x"), "Health: \"3x\" is not a whole number from 0 to 255.");
+    EXPECT_EQ(notAByteMessage("Spawn3.FirstNum:", ""), "Spawn3.FirstNum: \"\" is not a whole number from 0 to 255.");
 }
 
 }  // namespace

@@ -35,6 +35,25 @@ TEST_P(EveryLayout, TilesItsSizeWithUniqueNames) {
     EXPECT_EQ(end, layout.size);
 }
 
+// The fields that hold values cover the record byte for byte, in file order, each under the
+// name that finds it again; the opaque ones are named after their offset.
+TEST_P(EveryLayout, ValueFieldsTileTheRecordInFileOrder) {
+    const RecordLayout& layout = *GetParam().layout;
+    std::size_t end = 0;
+    for (const FieldRef& ref : valueFields(layout)) {
+        EXPECT_EQ(ref.offset(), end) << ref.name();
+        EXPECT_NE(ref.kind(), FieldKind::Group) << ref.name();
+        const auto found = layout.resolve(ref.name());
+        ASSERT_TRUE(found) << ref.name();
+        EXPECT_EQ(found->offset(), ref.offset()) << ref.name();
+        if (isOpaque(*ref.field)) {
+            EXPECT_EQ(std::stoul(std::string(ref.field->name.substr(3))), ref.field->offset) << ref.name();
+        }
+        end += ref.width();
+    }
+    EXPECT_EQ(end, layout.size);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, EveryLayout,
                          testing::Values(LayoutCase{&MonsRecord, 67, 576}, LayoutCase{&ProjRecord, 24, 256},
                                          LayoutCase{&PrgrRecord, 23, 576}, LayoutCase{&SpawnEntry, 11, 32}),
@@ -104,6 +123,14 @@ TEST(LayoutLookup, RefusesWhatIsNoValueField) {
     for (const char* name : {"Nothing", "Spawn7", "Spawn16.Name", "Spawn7.Nothing", "Number.Name", "", "."})
         EXPECT_FALSE(PrgrRecord.resolve(name)) << name;
     EXPECT_FALSE(MonsRecord.resolve("health")) << "names are exact";
+}
+
+TEST(LayoutLookup, OpaqueIsRawFollowedByDigits) {
+    const std::pair<const char*, bool> rows[] = {
+        {"Raw0", true},   {"Raw272", true}, {"Raw", false},     {"Raw12a", false}, {"raw12", false},
+        {"XRaw1", false}, {"Raw 1", false}, {"Raw-1", false},   {"Health", false}, {"Raw1.5", false},
+    };
+    for (const auto& [name, opaque] : rows) EXPECT_EQ(isOpaque(fixedText(name, 0, 1)), opaque) << name;
 }
 
 // Small broken tables, one per rule.
