@@ -1,10 +1,22 @@
 #include "editor/Program.h"
 
+#include <cctype>
+#include <filesystem>
 #include <utility>
 
 #include "editor/frmMain.h"
 
 namespace tavo {
+
+std::optional<EditorKind> editorKindOf(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".mons") return EditorKind::Mons;
+    if (extension == ".proj") return EditorKind::Proj;
+    if (extension == ".prgr") return EditorKind::Prgr;
+    return std::nullopt;
+}
 
 Program::Program(WindowFactory factory, std::function<void()> quit)
     : factory_(std::move(factory)), quit_(std::move(quit)) {}
@@ -30,6 +42,23 @@ void Program::start() {
     main_ = factory_(frmMain);
     connectMainWindow(*main_, *this);
     main_->show();
+}
+
+void Program::openFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const std::optional<EditorKind> kind = editorKindOf(path);
+        RecordEditor* editor = nullptr;
+        if (kind) {
+            showEditor(*kind);
+            editor = this->editor(*kind);
+        }
+        if (!editor) {
+            main_->reportError("\"" + path + "\" was not opened: the editor for a file is chosen by its "
+                               "extension, .MONS, .PROJ or .PRGR (in any letter case).");
+            continue;
+        }
+        editor->openPath(path);
+    }
 }
 
 }  // namespace tavo

@@ -5,6 +5,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/RecordEditor.h"
 #include "editor/WindowModel.h"
@@ -12,6 +15,9 @@
 namespace tavo {
 
 enum class EditorKind { Mons, Proj, Prgr };
+
+// The kind of a data file by its extension: .MONS, .PROJ or .PRGR in any letter case.
+std::optional<EditorKind> editorKindOf(const std::string& path);
 
 class Program {
 public:
@@ -28,6 +34,11 @@ public:
 
     // Creates and shows the main window with its handlers.
     void start();
+    // Opens each file in the editor of its kind, in turn, as that editor's File > Open opens
+    // the chosen file: the editor is shown and reports a file it cannot read. A later file
+    // of a kind replaces an earlier one. A file of no known extension is reported by the
+    // main window, and the files after it are still opened. After start().
+    void openFiles(const std::vector<std::string>& paths);
     WindowModel* mainWindow() const { return main_.get(); }
 
     void quit() { quit_(); }

@@ -1,5 +1,6 @@
-// The real program, started as a user starts it on a (virtual) X display, ends at once and
-// cleanly when the user presses Ctrl+Q or closes the main window.
+// The real program, started as a user starts it: on a (virtual) X display it ends at once and
+// cleanly when the user presses Ctrl+Q or closes the main window, and opens the files named
+// on its command line in their editors; --help and --version need no display at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,10 +12,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -24,10 +28,18 @@ constexpr auto kBound = std::chrono::seconds(20);
 // A child process that is killed if the test leaves it running.
 class Child {
 public:
-    Child(std::vector<std::string> argv, std::vector<std::string> env, bool quiet = false) {
+    // Environment entries without "=" are removed from the child's environment. Standard
+    // output and error go to `outPath` (or nowhere, for `quiet`) when it is given.
+    Child(std::vector<std::string> argv, std::vector<std::string> env, bool quiet = false,
+          const std::string& outPath = "", const std::string& errPath = "") {
         pid_ = ::fork();
         if (pid_ != 0) return;
-        for (std::string& e : env) ::putenv(e.data());
+        for (std::string& e : env) {
+            if (e.find('=') == std::string::npos)
+                ::unsetenv(e.c_str());
+            else
+                ::putenv(e.data());
+        }
         std::vector<char*> args;
         for (std::string& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -35,6 +47,8 @@ public:
             ::freopen("/dev/null", "w", stdout);
             ::freopen("/dev/null", "w", stderr);
         }
+        if (!outPath.empty()) ::freopen(outPath.c_str(), "w", stdout);
+        if (!errPath.empty()) ::freopen(errPath.c_str(), "w", stderr);
         ::execvp(args[0], args.data());
         std::_Exit(127);
     }
@@ -95,8 +109,19 @@ std::string windowName(xcb_connection_t* c, xcb_window_t w) {
     return name;
 }
 
-// The top-level window with this title once it is mapped, looked for until the bound.
-std::optional<xcb_window_t> findWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title) {
+// Whether a window says it belongs to another one, as a dialog does.
+bool isTransient(xcb_connection_t* c, xcb_window_t w) {
+    const auto cookie = xcb_get_property(c, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const bool transient = reply && xcb_get_property_value_length(reply) > 0;
+    std::free(reply);
+    return transient;
+}
+
+// The top-level window with this title once it is mapped, looked for until the bound; a
+// dialog (transient window) or a window of its own.
+std::optional<xcb_window_t> findWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title,
+                                       bool dialog = false) {
     const auto deadline = Clock::now() + kBound;
     while (Clock::now() < deadline) {
         xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
@@ -105,6 +130,7 @@ std::optional<xcb_window_t> findWindow(xcb_connection_t* c, xcb_window_t root, c
             const xcb_window_t* children = xcb_query_tree_children(tree);
             for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
                 if (windowName(c, children[i]) != title) continue;
+                if (isTransient(c, children[i]) != dialog) continue;
                 auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
                 if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE) found = children[i];
                 std::free(attrs);
@@ -190,5 +216,183 @@ TEST_P(ProcessTest, EndsAtOnceWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProcessTest, ::testing::Values(Ending::CtrlQ, Ending::CloseControl),
                          [](const auto& p) { return p.param == Ending::CtrlQ ? "CtrlQ" : "CloseControl"; });
+
+// Without any display: what the program printed and its exit status.
+struct Printed {
+    std::optional<int> status;
+    std::string out;
+    std::string err;
+};
+
+Printed runWithoutDisplay(const std::vector<std::string>& args) {
+    const tavo::testing::TempFolder folder;
+    const std::string out = (folder.path() / "out").string();
+    const std::string err = (folder.path() / "err").string();
+    std::vector<std::string> argv{TAVO_EDITOR_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Printed printed;
+    {
+        Child editor(argv, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, false, out, err);
+        printed.status = editor.wait(kBound);
+    }
+    const auto text = [](const std::string& path) {
+        const tavo::testing::Bytes b = tavo::testing::contents(path);
+        return std::string(b.begin(), b.end());
+    };
+    printed.out = text(out);
+    printed.err = text(err);
+    return printed;
+}
+
+TEST(EditorCommandLineTest, VersionAndHelpNeedNoDisplay) {
+    const std::string version = std::string("tavo-editor ") + TAVO_VERSION + "\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+        {{"--version"}, version},
+        {{"--version", "UNIT.MONS"}, version},
+        {{"--help"}, "Usage: tavo-editor [OPTION]... [FILE]...\n"},
+        {{"-h"}, "Usage: tavo-editor [OPTION]... [FILE]...\n"},
+        {{"A.MONS", "--help"}, "Usage: tavo-editor [OPTION]... [FILE]...\n"},
+    };
+    for (const auto& [args, start] : rows) {
+        SCOPED_TRACE(args.front());
+        const Printed p = runWithoutDisplay(args);
+        ASSERT_TRUE(p.status) << "did not end";
+        ASSERT_TRUE(WIFEXITED(*p.status)) << "ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(*p.status), 0) << p.err;
+        EXPECT_TRUE(p.out.starts_with(start)) << p.out;
+        EXPECT_EQ(p.err, "");
+    }
+    EXPECT_NE(runWithoutDisplay({"--help"}).out.find("--version"), std::string::npos);
+}
+
+// What a user does with the keyboard and the mouse, through the X server.
+class Desk {
+public:
+    explicit Desk(xcb_connection_t* c)
+        : c_(c), root_(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root) {}
+    xcb_window_t root() const { return root_; }
+
+    void focus(xcb_window_t w) {
+        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the window take the focus
+    }
+    void key(xcb_keysym_t keysym, bool withControl = false) {
+        const xcb_keycode_t ctrl = keycodeFor(c_, 0xffe3);  // Control_L
+        const xcb_keycode_t code = keycodeFor(c_, keysym);
+        ASSERT_TRUE(ctrl && code);
+        if (withControl) fake(XCB_KEY_PRESS, ctrl);
+        fake(XCB_KEY_PRESS, code);
+        fake(XCB_KEY_RELEASE, code);
+        if (withControl) fake(XCB_KEY_RELEASE, ctrl);
+        xcb_flush(c_);
+    }
+    void type(const std::string& text) {
+        for (char ch : text) key(static_cast<unsigned char>(ch));
+    }
+    // A left click at a point of a window's client area, given in twips as the window's
+    // definition places its controls. The client area fills the window below its menu bar.
+    void click(xcb_window_t w, int clientWidth, int clientHeight, int x, int y) {
+        auto* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        auto* origin =
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root_, 0, 0), nullptr);
+        ASSERT_TRUE(geometry && origin);
+        const auto px = [](int twips) { return (twips + 7) / 15; };
+        const int rootX = origin->dst_x + geometry->width - px(clientWidth) + px(x);
+        const int rootY = origin->dst_y + geometry->height - px(clientHeight) + px(y);
+        std::free(geometry);
+        std::free(origin);
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_,
+                            static_cast<std::int16_t>(rootX), static_cast<std::int16_t>(rootY), 0);
+        fake(XCB_BUTTON_PRESS, 1);
+        fake(XCB_BUTTON_RELEASE, 1);
+        xcb_flush(c_);
+    }
+
+private:
+    void fake(std::uint8_t type, xcb_keycode_t detail) {
+        xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+};
+
+// Whether a file came to hold these bytes within the bound.
+bool becomes(const std::string& path, const tavo::testing::Bytes& expected) {
+    const auto deadline = Clock::now() + kBound;
+    while (Clock::now() < deadline) {
+        if (tavo::testing::contents(path) == expected) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A unit file whose every byte comes back from an Apply without edits: passability bytes 10
+// or 255, Healed 204, the target selection 0x92; a tail behind the record.
+tavo::testing::Bytes unitFile() {
+    tavo::testing::Bytes b = tavo::testing::randomBytes(576 + 40, 51);
+    for (std::size_t i = 136; i <= 149; ++i) b[i] = i % 2 == 0 ? 255 : 10;
+    b[191] = 204;
+    b[251] = 0x92;
+    return b;
+}
+
+// A spawn group file whose marks are all set already, so that Apply's mark rule keeps them.
+tavo::testing::Bytes groupFile() {
+    tavo::testing::Bytes b = tavo::testing::randomBytes(576 + 7, 52);
+    for (std::size_t k = 0; k < 15; ++k) b[96 + 32 * k + 20] = b[96 + 32 * k + 21] = 255;
+    return b;
+}
+
+TEST(EditorCommandLineTest, NamedFilesOpenInTheirEditorsAndAnUnknownOneIsReported) {
+    tavo::testing::TempFolder folder;
+    const tavo::testing::Bytes unit = unitFile();
+    const tavo::testing::Bytes group = groupFile();
+    const tavo::testing::Bytes notesBytes = {'n', 'o', 't', 'e', 's'};
+    const std::string unitPath = folder.file("A.MONS", unit);
+    const std::string notesPath = folder.file("notes.txt", notesBytes);
+    const std::string groupPath = folder.file("B.PrGr", group);
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    Child editor({TAVO_EDITOR_EXE, unitPath, notesPath, groupPath},
+                 {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
+    xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    Desk desk(c);
+
+    ASSERT_TRUE(findWindow(c, desk.root(), "TAVO     v2.3")) << "the main window did not appear";
+    const auto mons = findWindow(c, desk.root(), "MONS Editor");
+    ASSERT_TRUE(mons) << "the MONS editor did not appear";
+    // The message about notes.txt, over the main window; the PRGR file opens once it is read.
+    const auto message = findWindow(c, desk.root(), "TAVO     v2.3", true);
+    ASSERT_TRUE(message) << "no message about the file of no known kind";
+    desk.focus(*message);
+    desk.key(0xff0d);  // Return
+    const auto prgr = findWindow(c, desk.root(), "PRGR Editor");
+    ASSERT_TRUE(prgr) << "the PRGR editor did not appear after the message";
+
+    // One typed change in each editor, then Apply: the file gets exactly that change, so the
+    // editor held the file's record.
+    desk.focus(*mons);
+    desk.key('a', true);  // select the sprite set box's text, where the focus starts
+    desk.type("zq");
+    desk.click(*mons, 6975, 6105, 5520 + 607, 5520 + 247);  // Apply
+    tavo::testing::Bytes unitExpected = unit;
+    unitExpected[68] = 'z';
+    unitExpected[69] = 'q';
+    unitExpected[70] = unitExpected[71] = ' ';
+    EXPECT_TRUE(becomes(unitPath, unitExpected)) << "the MONS file did not get exactly the typed change";
+
+    desk.focus(*prgr);
+    desk.key('a', true);  // the number of Proj codes, where the focus starts
+    desk.type("77");
+    desk.click(*prgr, 4815, 7755, 3360 + 607, 240 + 247);  // Apply
+    tavo::testing::Bytes groupExpected = group;
+    groupExpected[69] = 77;
+    EXPECT_TRUE(becomes(groupPath, groupExpected)) << "the PRGR file did not get exactly the typed change";
+    EXPECT_EQ(tavo::testing::contents(notesPath), notesBytes);
+    xcb_disconnect(c);
+}
 
 }  // namespace
