@@ -1,5 +1,6 @@
 #include "editor/frmPrgr.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,32 +11,64 @@ namespace tavo {
 
 namespace {
 
-// The grid of the spawn entries: one row per entry, five boxes per row. The box of row K
-// (1 to 15) in every column stands at top 2040 + 360 (K - 1), so row 1 is at 2040 and row
-// 15 at 7080; each column has one left edge, directly under its heading in Frame1. The
-// boxes belong to the window, placed over the frame, so their positions count from the
-// client area.
+// The grid of the spawn entries: one row per entry, five boxes per row, each column one
+// member of the entries (the last both marks). The box of row K (1 to 15) in every column
+// stands at top 2040 + 360 (K - 1), so row 1 is at 2040 and row 15 at 7080; each column has
+// one left edge, directly under its heading in Frame1. The boxes belong to the window,
+// placed over the frame, so their positions count from the client area.
 constexpr int kGridTop = 2040;
 constexpr int kRowPitch = 360;
 constexpr int kBoxWidth = 735;
 constexpr int kBoxHeight = 285;
+constexpr TwipsRect kFrame{120, 1080, 4575, 6495};
+constexpr int kHeadingTop = 600;  // within the frame
+constexpr int kHeadingHeight = 255;
 
 struct GridColumn {
-    std::string_view heading;  // as the column's heading label shows it; messages name boxes by it
-    std::string_view prefix;   // the box of row K is named prefix followed by K
+    std::string_view heading;       // the caption of its heading label; messages name boxes by it
+    std::string_view headingLabel;  // that label's name
+    int headingWidth;
+    std::string_view prefix;  // the box of row K is named prefix followed by K
     int left;
-    bool enabled;
+    // Text or number: the box takes input for its member. Display: shows its members, one
+    // decimal text without a separator, greyed, taking neither focus nor typing.
+    BindingKind binding;
+    std::string_view member;        // of entry K
+    std::string_view secondMember;  // of entry K, for a display only
 };
 
 constexpr GridColumn kGrid[] = {
-    {"Proj", "txtName", 360, true},
-    {"Num1", "txt1stNum", 1200, true},
-    {"Num2", "txt2ndNum", 2040, true},
-    {"Num3", "txt3rdNum", 2880, true},
-    {"FF FF?", "txt4thNum", 3720, false},  // the marks: shown greyed, taking neither focus nor typing
+    {"Proj", "Label3", 735, "txtName", 360, BindingKind::TextBinding, "Name", {}},
+    {"Num1", "Label4", 735, "txt1stNum", 1200, BindingKind::NumberBinding, "FirstNum", {}},
+    {"Num2", "Label5", 615, "txt2ndNum", 2040, BindingKind::NumberBinding, "SecondNum", {}},
+    {"Num3", "Label6", 735, "txt3rdNum", 2880, BindingKind::NumberBinding, "ThirdNum", {}},
+    {"FF FF?", "Label7", 735, "txt4thNum", 3720, BindingKind::DisplayBinding, "Mark1", "Mark2"},
 };
+constexpr const GridColumn& kNameColumn = kGrid[0];
 
-std::string gridBox(std::string_view prefix, int row) { return std::string(prefix) + std::to_string(row); }
+// Compares names only: the sanitizer build cannot test a found address against null in a
+// constant expression.
+constexpr bool isEntryMember(std::string_view name) {
+    for (const FieldSpec& f : SpawnEntry.fields)
+        if (f.name == name) return true;
+    return false;
+}
+
+constexpr bool everyMemberIsInTheEntry() {
+    for (const GridColumn& column : kGrid) {
+        if (!isEntryMember(column.member)) return false;
+        const bool display = column.binding == BindingKind::DisplayBinding;
+        if (display && !isEntryMember(column.secondMember)) return false;
+    }
+    return true;
+}
+static_assert(everyMemberIsInTheEntry(), "a grid column names a member that a spawn entry does not have");
+
+bool takesInput(const GridColumn& column) { return column.binding != BindingKind::DisplayBinding; }
+
+std::string gridBox(const GridColumn& column, int row) {
+    return std::string(column.prefix) + std::to_string(row);
+}
 
 std::vector<FormControl> controls() {
     std::vector<FormControl> c = {
@@ -44,22 +77,20 @@ std::vector<FormControl> controls() {
         label("Label2", "Sound:", {120, 480, 1215, 255}),
         textBox("txtSound", {1800, 480, 735, 285}, "Label2"),
         button("Command1", "Apply", {3360, 240, 1215, 495}),
-        frame("Frame1", "Spawn Proj", {120, 1080, 4575, 6495}),
-        // The column headings, placed within the frame: in the window they stand at the
-        // frame's position (120, 1080) plus these, over the left edges of the columns.
-        label("Label3", "Proj", {240, 600, 735, 255}, "Frame1"),
-        label("Label4", "Num1", {1080, 600, 735, 255}, "Frame1"),
-        label("Label5", "Num2", {1920, 600, 615, 255}, "Frame1"),
-        label("Label6", "Num3", {2760, 600, 735, 255}, "Frame1"),
-        label("Label7", "FF FF?", {3600, 600, 735, 255}, "Frame1"),
+        frame("Frame1", "Spawn Proj", kFrame),
     };
+    // The headings belong to the frame and stand over the left edges of their columns.
+    for (const GridColumn& column : kGrid)
+        c.push_back(label(std::string(column.headingLabel), std::string(column.heading),
+                          {column.left - kFrame.left, kHeadingTop, column.headingWidth, kHeadingHeight},
+                          "Frame1"));
     // A grid box has no label of its own, so a message names it by its column and row,
     // e.g. "Num3, row 15:".
     for (const GridColumn& column : kGrid) {
         for (int row = 1; row <= kSpawnEntries; ++row) {
-            FormControl box = textBox(gridBox(column.prefix, row),
-                                      {column.left, kGridTop + kRowPitch * (row - 1), kBoxWidth, kBoxHeight});
-            box.enabled = column.enabled;
+            const TwipsRect place{column.left, kGridTop + kRowPitch * (row - 1), kBoxWidth, kBoxHeight};
+            FormControl box = textBox(gridBox(column, row), place);
+            box.enabled = takesInput(column);
             box.title = std::string(column.heading) + ", row " + std::to_string(row) + ":";
             c.push_back(std::move(box));
         }
@@ -71,37 +102,34 @@ std::vector<FormControl> controls() {
 std::vector<std::string> tabOrder() {
     std::vector<std::string> order = {"txtNumber", "txtSound", "Command1"};
     for (const GridColumn& column : kGrid) {
-        if (!column.enabled) continue;
-        for (int row = 1; row <= kSpawnEntries; ++row) order.push_back(gridBox(column.prefix, row));
+        if (!takesInput(column)) continue;
+        for (int row = 1; row <= kSpawnEntries; ++row) order.push_back(gridBox(column, row));
     }
     return order;
 }
 
-// A member of entry K, e.g. "Spawn7.FirstNum".
-std::string spawn(int entry, std::string_view member) {
-    return "Spawn" + std::to_string(entry) + "." + std::string(member);
+FieldBinding gridBinding(const GridColumn& column, int row) {
+    const std::string box = gridBox(column, row);
+    const std::string member = spawnMember(row, column.member).name();
+    switch (column.binding) {
+    case BindingKind::TextBinding: return text(box, PrgrRecord, member);
+    case BindingKind::NumberBinding: return number(box, PrgrRecord, member);
+    case BindingKind::DisplayBinding:
+        return display(box, PrgrRecord, {member, spawnMember(row, column.secondMember).name()});
+    case BindingKind::FlagBinding:
+    case BindingKind::ChoiceBinding: break;
+    }
+    throw std::logic_error("the grid has no column of that kind");
 }
 
-// Row K of the grid always shows entry K, whatever Number holds.
+// Row K of the grid always shows entry K, whatever Number holds; column by column.
 std::vector<FieldBinding> bindings() {
     std::vector<FieldBinding> b = {
         number("txtNumber", PrgrRecord, "Number"),
         text("txtSound", PrgrRecord, "Sound"),
     };
-    for (int k = 1; k <= kSpawnEntries; ++k)
-        b.push_back(text(gridBox("txtName", k), PrgrRecord, spawn(k, "Name")));
-    for (int k = 1; k <= kSpawnEntries; ++k)
-        b.push_back(number(gridBox("txt1stNum", k), PrgrRecord, spawn(k, "FirstNum")));
-    for (int k = 1; k <= kSpawnEntries; ++k)
-        b.push_back(number(gridBox("txt2ndNum", k), PrgrRecord, spawn(k, "SecondNum")));
-    for (int k = 1; k <= kSpawnEntries; ++k)
-        b.push_back(number(gridBox("txt3rdNum", k), PrgrRecord, spawn(k, "ThirdNum")));
-    // Mark1 then Mark2 as one decimal text without a separator; never read back.
-    for (int k = 1; k <= kSpawnEntries; ++k) {
-        const std::string mark1 = spawn(k, "Mark1");
-        const std::string mark2 = spawn(k, "Mark2");
-        b.push_back(display(gridBox("txt4thNum", k), PrgrRecord, {mark1, mark2}));
-    }
+    for (const GridColumn& column : kGrid)
+        for (int row = 1; row <= kSpawnEntries; ++row) b.push_back(gridBinding(column, row));
     return b;
 }
 
@@ -115,7 +143,7 @@ std::vector<FieldBinding> bindings() {
 void markRule(const WindowModel& window, RecordImage& image) {
     for (int k = 1; k <= kSpawnEntries; ++k) image.writeByte(spawnMember(k, "Mark1"), 255);
     for (int k = 1; k <= kSpawnEntries; ++k) {
-        const std::string name = window.text(gridBox("txtName", k));
+        const std::string name = window.text(gridBox(kNameColumn, k));
         const bool empty = name.empty() || name.front() == '\0';
         if (!empty) image.writeByte(spawnMember(k, "Mark2"), 255);
     }
