@@ -1,5 +1,6 @@
 #include "editor/Form.h"
 
+#include <iterator>
 #include <utility>
 
 namespace tavo {
@@ -25,6 +26,37 @@ std::string Form::describe(const std::string& controlName) const {
     return controlName;
 }
 
+namespace {
+
+std::string withoutColon(std::string caption) {
+    if (!caption.empty() && caption.back() == ':') caption.pop_back();
+    return caption;
+}
+
+}  // namespace
+
+std::string Form::accessibleName(const std::string& controlName) const {
+    const FormControl* c = control(controlName);
+    if (!c) return controlName;
+    if (c->kind != ControlKind::TextBox) {
+        if (!c->title.empty()) return c->title;
+        return c->caption.empty() ? c->name : withoutColon(c->caption);
+    }
+    const std::string spoken = withoutColon(describe(controlName));
+    if (!c->title.empty() || c->label.empty()) return spoken;
+    // The boxes that share this box's label, in the form's order.
+    std::size_t place = 0, sharing = 0;
+    for (const FormControl& other : controls) {
+        if (other.kind != ControlKind::TextBox || other.label != c->label || !other.title.empty()) continue;
+        if (&other == c) place = sharing;
+        ++sharing;
+    }
+    if (sharing < 2) return spoken;
+    static const char* const kOrdinals[] = {"first", "second", "third", "fourth", "fifth"};
+    const std::string ordinal = place < std::size(kOrdinals) ? kOrdinals[place] : std::to_string(place + 1) + ".";
+    return spoken + ", " + ordinal + " box";
+}
+
 FormControl label(std::string name, std::string caption, TwipsRect rect, std::string parent) {
     FormControl c{
         .name = std::move(name), .kind = ControlKind::Label, .caption = std::move(caption), .rect = rect};
@@ -36,6 +68,12 @@ FormControl textBox(std::string name, TwipsRect rect, std::string labelName, std
     FormControl c{.name = std::move(name), .kind = ControlKind::TextBox, .rect = rect};
     c.parent = std::move(parent);
     c.label = std::move(labelName);
+    return c;
+}
+
+FormControl numberBox(std::string name, TwipsRect rect, std::string labelName, std::string parent) {
+    FormControl c = textBox(std::move(name), rect, std::move(labelName), std::move(parent));
+    c.content = BoxContent::Byte;
     return c;
 }
 

@@ -39,6 +39,13 @@ enum class CaptionSide { Right, Left };
 
 enum class Alignment { Left, Center, Right };
 
+// What a text box must show in full, so that its font can be chosen to fit it.
+enum class BoxContent {
+    FourCharacters,  // a four-character text of the character map
+    Byte,            // one decimal byte, "255" at the widest
+    TwoBytes,        // two decimal bytes side by side, "255255" at the widest
+};
+
 struct FontChoice {
     std::string family;
     double points = 8;
@@ -61,6 +68,7 @@ struct FormControl {
     std::string group;                      // option buttons: the exclusive group they belong to
     std::string label;                      // text boxes: the label that names them
     std::string title;                      // how messages name a box that no label names alone
+    BoxContent content = BoxContent::FourCharacters;  // text boxes only
 };
 
 struct MenuEntry {
@@ -99,11 +107,17 @@ struct Form {
     const MenuEntry* menuEntry(const std::string& entryName) const;
     // How a message names a box: its own title, else its label's caption, else its name.
     std::string describe(const std::string& controlName) const;
+    // What a screen reader announces for a control: a box as a message names it, without the
+    // caption's colon and, where several boxes share one label, with its place among them
+    // ("Sprite scale, second box"); any other control by its title or its caption.
+    std::string accessibleName(const std::string& controlName) const;
 };
 
 // One line per control in a window module.
 FormControl label(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
 FormControl textBox(std::string name, TwipsRect rect, std::string labelName = {}, std::string parent = {});
+// A text box that holds one byte as a decimal number.
+FormControl numberBox(std::string name, TwipsRect rect, std::string labelName = {}, std::string parent = {});
 FormControl checkBox(std::string name, std::string caption, TwipsRect rect, std::string parent = {});
 FormControl optionButton(std::string name, std::string caption, TwipsRect rect, std::string group,
                          std::string toolTip, std::string parent = {});

@@ -19,8 +19,15 @@ FormControl checkedAtStart(FormControl c) {
     return c;
 }
 
-// The exclusive group of the secondary attack's target selection.
+// The exclusive group of the secondary attack's target selection; messages and screen
+// readers name each button after it ("Target selection D0").
 const char* const kTarget = "Target";
+
+FormControl targetOption(std::string name, std::string caption, TwipsRect rect, std::string toolTip) {
+    FormControl c = optionButton(std::move(name), caption, rect, kTarget, std::move(toolTip), "Frame3");
+    c.title = "Target selection " + caption;
+    return c;
+}
 
 }  // namespace
 
@@ -66,35 +73,34 @@ const Form frmMons{
             label("Label2", "Code:", {120, 360, 495, 255}, "Frame2"),
             textBox("txtPCode", {1080, 360, 615, 285}, "Label2", "Frame2"),
             label("Label3", "Range:", {120, 720, 855, 255}, "Frame2"),
-            textBox("txtPRange", {1080, 720, 615, 285}, "Label3", "Frame2"),
+            numberBox("txtPRange", {1080, 720, 615, 285}, "Label3", "Frame2"),
             label("Label4", "Arc/Etc:", {120, 1080, 975, 255}, "Frame2"),
-            textBox("txtPArc1", {720, 1080, 375, 285}, "Label4", "Frame2"),
-            textBox("txtPArc2", {1080, 1080, 375, 285}, "Label4", "Frame2"),
-            textBox("txtPArc3", {1440, 1080, 375, 285}, "Label4", "Frame2"),
+            numberBox("txtPArc1", {720, 1080, 375, 285}, "Label4", "Frame2"),
+            numberBox("txtPArc2", {1080, 1080, 375, 285}, "Label4", "Frame2"),
+            numberBox("txtPArc3", {1440, 1080, 375, 285}, "Label4", "Frame2"),
             label("Label5", "Reload:", {120, 1440, 975, 255}, "Frame2"),
-            textBox("txtPReload", {1080, 1440, 615, 285}, "Label5", "Frame2"),
+            numberBox("txtPReload", {1080, 1440, 615, 285}, "Label5", "Frame2"),
             label("Label10", "Safety:", {120, 1800, 735, 255}, "Frame2"),
-            textBox("txtPSafety", {1080, 1800, 615, 285}, "Label10", "Frame2"),
+            numberBox("txtPSafety", {1080, 1800, 615, 285}, "Label10", "Frame2"),
 
             // Secondary Attack (frame coordinates), with the target selection.
             frame("Frame3", "Secondary Attack", {4920, 120, 1935, 2775}),
             label("Label6", "Code:", {120, 360, 615, 255}, "Frame3"),
             textBox("txtSCode", {1080, 360, 615, 285}, "Label6", "Frame3"),
             label("Label7", "Range:", {120, 720, 615, 255}, "Frame3"),
-            textBox("txtSRange", {1080, 720, 615, 285}, "Label7", "Frame3"),
+            numberBox("txtSRange", {1080, 720, 615, 285}, "Label7", "Frame3"),
             label("Label8", "Arc/Etc:", {120, 1080, 855, 255}, "Frame3"),
-            textBox("txtSArc1", {720, 1080, 375, 285}, "Label8", "Frame3"),
-            textBox("txtSArc2", {1080, 1080, 375, 285}, "Label8", "Frame3"),
-            textBox("txtSArc3", {1440, 1080, 375, 285}, "Label8", "Frame3"),
+            numberBox("txtSArc1", {720, 1080, 375, 285}, "Label8", "Frame3"),
+            numberBox("txtSArc2", {1080, 1080, 375, 285}, "Label8", "Frame3"),
+            numberBox("txtSArc3", {1440, 1080, 375, 285}, "Label8", "Frame3"),
             label("Label9", "Reload:", {120, 1440, 735, 255}, "Frame3"),
-            textBox("txtSReload", {1080, 1440, 615, 285}, "Label9", "Frame3"),
+            numberBox("txtSReload", {1080, 1440, 615, 285}, "Label9", "Frame3"),
             label("Label11", "Safety:", {120, 1800, 735, 255}, "Frame3"),
-            textBox("txtSSafety", {1080, 1800, 615, 285}, "Label11", "Frame3"),
-            optionButton("opt00", "00", {120, 2160, 975, 195}, kTarget, "click on enemy unit", "Frame3"),
-            optionButton("opt80", "80", {960, 2160, 855, 195}, kTarget, "friendly/enemy units", "Frame3"),
-            optionButton("optD0", "D0", {120, 2400, 975, 195}, kTarget, "no taget selection", "Frame3"),
-            optionButton("opt92", "92", {960, 2400, 855, 195}, kTarget, "friendly/enemy/ground targets",
-                         "Frame3"),
+            numberBox("txtSSafety", {1080, 1800, 615, 285}, "Label11", "Frame3"),
+            targetOption("opt00", "00", {120, 2160, 975, 195}, "click on enemy unit"),
+            targetOption("opt80", "80", {960, 2160, 855, 195}, "friendly/enemy units"),
+            targetOption("optD0", "D0", {120, 2400, 975, 195}, "no taget selection"),
+            targetOption("opt92", "92", {960, 2400, 855, 195}, "friendly/enemy/ground targets"),
 
             // Lower block, row by row: left, middle and right column.
             captionLeft(checkBox("chkHealed", "Can be healed:", {240, 3240, 1695, 255})),
@@ -104,29 +110,29 @@ const Form frmMons{
             textBox("txtName", {6120, 3240, 615, 285}, "Label21"),
 
             label("Label12", "Ammo:", {240, 3600, 855, 255}),
-            textBox("txtAmmo", {1440, 3600, 615, 285}, "Label12"),
+            numberBox("txtAmmo", {1440, 3600, 615, 285}, "Label12"),
             label("Label17", "Health:", {2640, 3600, 1215, 255}),
-            textBox("txtHealth", {3840, 3600, 615, 285}, "Label17"),
+            numberBox("txtHealth", {3840, 3600, 615, 285}, "Label17"),
             label("Label22", "Flavor:", {5040, 3600, 1215, 255}),
             textBox("txtFlavor", {6120, 3600, 615, 285}, "Label22"),
 
             label("Label13", "Turning speed:", {240, 3960, 1095, 255}),
-            textBox("txtTurn", {1440, 3960, 615, 285}, "Label13"),
+            numberBox("txtTurn", {1440, 3960, 615, 285}, "Label13"),
             label("Label18", "Melee hit effect:", {2640, 3960, 1215, 255}),
             textBox("txtHit", {3840, 3960, 615, 285}, "Label18"),
             label("Label23", "Drop ammo:", {5040, 3960, 1215, 255}),
             textBox("txtDrop", {6120, 3960, 615, 285}, "Label23"),
 
             label("Label14", "Walking speed:", {240, 4320, 1215, 255}),
-            textBox("txtWalk", {1440, 4320, 615, 285}, "Label14"),
+            numberBox("txtWalk", {1440, 4320, 615, 285}, "Label14"),
             label("Label19", "Death effect:", {2640, 4320, 1215, 255}),
             textBox("txtDeath", {3840, 4320, 615, 285}, "Label19"),
             label("Label24", "Cost:", {5040, 4320, 1215, 255}),
-            textBox("txtCost", {6120, 4320, 615, 285}, "Label24"),
+            numberBox("txtCost", {6120, 4320, 615, 285}, "Label24"),
 
             label("Label15", "Sprite scale:", {240, 4680, 1215, 255}),
-            textBox("txtScale1", {1320, 4680, 375, 285}, "Label15"),
-            textBox("txtScale2", {1680, 4680, 375, 285}, "Label15"),
+            numberBox("txtScale1", {1320, 4680, 375, 285}, "Label15"),
+            numberBox("txtScale2", {1680, 4680, 375, 285}, "Label15"),
             label("Label20", "Spelling:", {2640, 4680, 1215, 255}),
             textBox("txtSpelling", {3840, 4680, 615, 285}, "Label20"),
 

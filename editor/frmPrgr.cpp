@@ -66,6 +66,15 @@ static_assert(everyMemberIsInTheEntry(), "a grid column names a member that a sp
 
 bool takesInput(const GridColumn& column) { return column.binding != BindingKind::DisplayBinding; }
 
+// What a box of the column must show in full: a name, a number, or the two marks.
+BoxContent content(const GridColumn& column) {
+    switch (column.binding) {
+    case BindingKind::NumberBinding: return BoxContent::Byte;
+    case BindingKind::DisplayBinding: return BoxContent::TwoBytes;
+    default: return BoxContent::FourCharacters;
+    }
+}
+
 std::string gridBox(const GridColumn& column, int row) {
     return std::string(column.prefix) + std::to_string(row);
 }
@@ -73,7 +82,7 @@ std::string gridBox(const GridColumn& column, int row) {
 std::vector<FormControl> controls() {
     std::vector<FormControl> c = {
         label("Label1", "Number of Proj codes:", {120, 120, 1815, 255}),
-        textBox("txtNumber", {1800, 120, 735, 285}, "Label1"),
+        numberBox("txtNumber", {1800, 120, 735, 285}, "Label1"),
         label("Label2", "Sound:", {120, 480, 1215, 255}),
         textBox("txtSound", {1800, 480, 735, 285}, "Label2"),
         button("Command1", "Apply", {3360, 240, 1215, 495}),
@@ -91,6 +100,7 @@ std::vector<FormControl> controls() {
             const TwipsRect place{column.left, kGridTop + kRowPitch * (row - 1), kBoxWidth, kBoxHeight};
             FormControl box = textBox(gridBox(column, row), place);
             box.enabled = takesInput(column);
+            box.content = content(column);
             box.title = std::string(column.heading) + ", row " + std::to_string(row) + ":";
             c.push_back(std::move(box));
         }
