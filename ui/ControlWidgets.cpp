@@ -2,14 +2,19 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <limits>
 #include <stdexcept>
 
+#include "ui/Fonts.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
@@ -31,6 +36,75 @@ Qt::Alignment alignment(Alignment a) {
     case Alignment::Left: break;
     }
     return Qt::AlignLeft | Qt::AlignTop;
+}
+
+// A text box that types nothing for an Alt+letter: a key that opens a menu never reaches it,
+// so one that does reach it opens none and must not become text either. AltGr, which some
+// systems send as Ctrl+Alt, still types its character.
+class TextBox final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    // Where the box draws its text: inside its frame, its text margins and the line edit's
+    // own margins, less the cursor's width at the end.
+    QRect textRoom() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+        room = room.marginsRemoved(textMargins());
+        constexpr int horizontalMargin = 2, verticalMargin = 1, cursorWidth = 1;
+        return room.adjusted(horizontalMargin, verticalMargin, -horizontalMargin - cursorWidth, -verticalMargin);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const Qt::KeyboardModifiers m = event->modifiers();
+        if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !event->text().isEmpty()) {
+            event->ignore();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+// The widest text a box must show in full, in the box's font.
+QString widestContent(const FormControl& c, const QFont& font) {
+    switch (c.content) {
+    case BoxContent::Byte: return "255";
+    case BoxContent::TwoBytes: return "255255";
+    case BoxContent::FourCharacters: break;
+    }
+    return widestFourCharacters(font);
+}
+
+// Whether the widget shows its caption or its widest content whole in its current font.
+bool fits(const FormControl& c, QWidget* w) {
+    const QFontMetrics metrics(w->font());
+    if (auto* box = dynamic_cast<TextBox*>(w)) {
+        const QRect room = box->textRoom();
+        return metrics.horizontalAdvance(widestContent(c, w->font())) <= room.width() &&
+               metrics.height() <= room.height();
+    }
+    if (c.caption.empty()) return true;
+    // A frame draws its caption across its top edge; every other kind says what it needs.
+    const QSize needed = c.kind == ControlKind::Frame ? w->minimumSizeHint() : w->sizeHint();
+    const int height = c.kind == ControlKind::Frame || c.kind == ControlKind::OptionButton ||
+                               c.kind == ControlKind::CheckBox
+                           ? metrics.height()
+                           : needed.height();
+    return needed.width() <= w->width() && height <= w->height();
+}
+
+// The form's font where the control names one, else the program's; the first of the
+// candidates in which the control's caption or content fits. Every property is set, so that
+// no font of the application or of a desktop theme shows through.
+void chooseFont(const FormControl& c, QWidget* w) {
+    const QFont preferred = c.font ? formFont(qs(c.font->family), c.font->points, c.font->bold) : defaultFont();
+    for (QFont f : fontCandidates(preferred)) {
+        f.setResolveMask(QFont::AllPropertiesResolved);
+        w->setFont(f);
+        if (fits(c, w)) return;
+    }
 }
 
 QWidget* makeLabel(const FormControl& c, QWidget* parent) {
@@ -63,18 +137,27 @@ QWidget* makeCommandButton(const FormControl& c, QWidget* parent) {
     return b;
 }
 
-// What every kind shares: name, place, state, tool tip and font.
-void applyCommon(const FormControl& c, QWidget* w) {
+// What every kind shares: name, place, state, tool tip, what a screen reader says of it,
+// and font. A tool tip is also the control's accessible description.
+void applyCommon(const Form& form, const FormControl& c, QWidget* w) {
     w->setObjectName(qs(c.name));
     w->setGeometry(pixelRect(c.rect));
     w->setEnabled(c.enabled);
-    if (!c.toolTip.empty()) w->setToolTip(qs(c.toolTip));
-    if (c.font) {
-        QFont f(qs(c.font->family));
-        f.setPointSizeF(c.font->points);
-        f.setBold(c.font->bold);
-        w->setFont(f);
+    if (!c.toolTip.empty()) {
+        w->setToolTip(qs(c.toolTip));
+        w->setAccessibleDescription(qs(c.toolTip));
     }
+    w->setAccessibleName(QString::fromUtf8(form.accessibleName(c.name).c_str()));
+    chooseFont(c, w);
+}
+
+// An exclusive group is one stop of the Tab key, at its selected button, or at its first
+// button while none is selected; the arrow keys move within it.
+void keepOneTabStop(QButtonGroup* group) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    if (buttons.isEmpty()) return;
+    QAbstractButton* stop = group->checkedButton() ? group->checkedButton() : buttons.front();
+    for (QAbstractButton* b : buttons) b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 }  // namespace
@@ -88,7 +171,7 @@ ControlWidgets::ControlWidgets(const Form& form, QWidget* client, QObject* textB
             if (!parent) throw std::logic_error(form_.name + "." + c.name + ": its frame must come before it");
         }
         QWidget* w = make(c, parent);
-        applyCommon(c, w);
+        applyCommon(form_, c, w);
         if (!widgets_.emplace(c.name, w).second) throw std::logic_error(form_.name + " repeats " + c.name);
     }
     // Controls placed over a frame without belonging to it stand in front of it.
@@ -97,6 +180,11 @@ ControlWidgets::ControlWidgets(const Form& form, QWidget* client, QObject* textB
 
     for (std::size_t i = 1; i < form_.tabOrder.size(); ++i)
         QWidget::setTabOrder(widget(form_.tabOrder[i - 1]), widget(form_.tabOrder[i]));
+
+    for (auto& [name, group] : groups_) {
+        keepOneTabStop(group);
+        QObject::connect(group, &QButtonGroup::buttonToggled, group, [group = group] { keepOneTabStop(group); });
+    }
 }
 
 QWidget* ControlWidgets::make(const FormControl& c, QWidget* parent) {
@@ -114,7 +202,7 @@ QWidget* ControlWidgets::make(const FormControl& c, QWidget* parent) {
 // A text box takes any length and only characters of the map; the first box that names a
 // label is the one its access key goes to.
 QWidget* ControlWidgets::makeTextBox(const FormControl& c, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
+    auto* e = new TextBox(parent);
     e->setMaxLength(std::numeric_limits<int>::max());
     e->setValidator(new MappedTextValidator(e));
     e->installEventFilter(textBoxFilter_);

@@ -1,14 +1,39 @@
-// The fonts the windows were measured for, with their metric-compatible stand-ins.
+// The fonts of the windows built from forms. Every fixed control size was made for 8-point
+// "MS Sans Serif"; where it is missing a metric-compatible stand-in takes its place, and a
+// control whose caption or widest content does not fit in that font gets a narrower one, as
+// measured. Characters that no text font draws come from two symbol fonts behind it.
 #pragma once
 
 #include <QFont>
+#include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace tavo::ui {
 
 // Makes "MS Sans Serif" and "Times New Roman" find the closest installed fonts.
 void installFontFallbacks();
 
-// The program's default font: 8-point "MS Sans Serif", for which every control size was made.
+// The families behind every text font: one that draws the Control Pictures (the bytes 0x00
+// to 0x1F and 0x7F), then one that draws the five code points 0x81 0x8D 0x8F 0x90 0x9D.
+QStringList symbolFamilies();
+
+// The font with the symbol families behind its own.
+QFont withSymbols(QFont font);
+
+// The program's default font: "MS Sans Serif" at 11 pixels (8 points at 96 dpi).
 QFont defaultFont();
+
+// A form's font choice (points at 96 dpi) in pixels, so that it matches the pixel sizes of
+// the controls on every screen.
+QFont formFont(const QString& family, double points, bool bold);
+
+// The fonts to try for a control, best first: the given one, then the narrower family at
+// the same pixel size and then smaller, down to 9 pixels. All with the symbol families.
+std::vector<QFont> fontCandidates(const QFont& preferred);
+
+// The widest text a box of four characters can hold in this font: four times the widest
+// character of the character map that a text font draws.
+QString widestFourCharacters(const QFont& font);
 
 }  // namespace tavo::ui

@@ -11,11 +11,15 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 #include <stdexcept>
 
 #include "editor/RecordView.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
+#include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/RecordViewWindow.h"
 
@@ -32,8 +36,12 @@ public:
     ClientArea(const Form& form, QWidget* parent) : QWidget(parent) {
         setObjectName("client");
         if (form.background) {
+            const QColor background(form.background->red, form.background->green, form.background->blue);
             QPalette p = palette();
-            p.setColor(QPalette::Window, QColor(form.background->red, form.background->green, form.background->blue));
+            p.setColor(QPalette::Window, background);
+            // The text on a fixed background gets a fixed colour too, so that a dark or
+            // light desktop theme cannot make it vanish: black on light, white on dark.
+            p.setColor(QPalette::WindowText, background.lightnessF() >= 0.5 ? Qt::black : Qt::white);
             setPalette(p);
             setAutoFillBackground(true);
         }
@@ -61,10 +69,26 @@ void bringToFront(QWidget* window) {
 
 }  // namespace
 
-// The title bar's close control runs the window's close handler instead of closing.
+// The title bar's close control runs the window's close handler instead of closing. A
+// window with a fixed place keeps its frame on the screen: once shown, as soon as the
+// window system tells the frame's margins, a frame that starts above or left of the
+// screen's free area moves down and right just enough.
 class QtWindow::Frame : public QMainWindow {
 public:
     std::function<void()> closeRequest;
+    bool keepOnScreen = false;
+
+    void bringFrameOnScreen() {
+        const QScreen* s = screen();
+        if (!s || !windowHandle()) return;
+        const QMargins margins = windowHandle()->frameMargins();
+        const QRect area = s->availableGeometry();
+        const QPoint frameTopLeft = geometry().topLeft() - QPoint(margins.left(), margins.top());
+        const QPoint shift(std::max(0, area.left() - frameTopLeft.x()), std::max(0, area.top() - frameTopLeft.y()));
+        if (!shift.isNull()) move(pos() + shift);
+        // Margins arrive once the window system has framed the window; until then look again.
+        if (!margins.isNull()) keepOnScreen = false;
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -72,11 +96,24 @@ protected:
         event->ignore();
         closeRequest();
     }
+    bool event(QEvent* event) override {
+        const bool result = QMainWindow::event(event);
+        const QEvent::Type t = event->type();
+        if (keepOnScreen && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Expose ||
+                             t == QEvent::UpdateRequest))
+            bringFrameOnScreen();
+        return result;
+    }
 };
 
 QtWindow::QtWindow(const Form& form) : form_(form), window_(std::make_unique<Frame>()) {
     window_->setObjectName(qs(form.name));
     window_->setWindowTitle(qs(form.caption));
+    // The program's font for the menu bar and everything else that inherits it; the controls
+    // and the menus set theirs.
+    QFont font = defaultFont();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    window_->setFont(font);
     dropFilter_ = new FileDropFilter(window_.get());
     window_->setAcceptDrops(true);
     window_->installEventFilter(dropFilter_);
@@ -96,6 +133,7 @@ void QtWindow::buildMenus() {
     for (const FormMenu& m : form_.menus) {
         QMenu* menu = window_->menuBar()->addMenu(qs(m.caption));
         menu->setObjectName(qs(m.name));
+        menu->setFont(window_->font());  // a menu is a window of its own and inherits no font
         menu->menuAction()->setObjectName(qs(m.name));
         menu->menuAction()->setEnabled(m.enabled);
         for (const MenuEntry& e : m.entries) {
@@ -172,6 +210,8 @@ void QtWindow::show() {
     window_->show();
     if (!shownBefore_) {
         shownBefore_ = true;
+        window_->keepOnScreen = form_.position.has_value();
+        if (window_->keepOnScreen) window_->bringFrameOnScreen();
         if (!form_.initialFocus.empty()) control(form_.initialFocus)->setFocus(Qt::OtherFocusReason);
     }
     raise();

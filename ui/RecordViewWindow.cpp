@@ -6,6 +6,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ui/Fonts.h"
+
 namespace tavo::ui {
 namespace {
 
@@ -66,9 +68,14 @@ RecordViewWindow::RecordViewWindow(const std::string& objectName, QWidget* paren
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading_);
     layout->addWidget(tree_, 1);
-    // Hexadecimal bytes line up in a fixed-pitch font of the window's size.
+    // Hexadecimal bytes line up in a fixed-pitch font of the window's size; the control
+    // bytes of a text show as Control Pictures, drawn by a symbol font behind it.
     fixed_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed_.setPointSizeF(font().pointSizeF());
+    if (font().pixelSize() > 0)
+        fixed_.setPixelSize(font().pixelSize());
+    else
+        fixed_.setPointSizeF(font().pointSizeF());
+    fixed_ = withSymbols(fixed_);
     resize(600, 640);
 }
 

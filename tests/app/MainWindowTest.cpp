@@ -90,12 +90,12 @@ TEST_F(MainWindowTest, ShowsCaptionSizePictureAndLabels) {
         const char* text;
         QRect geometry;
         const char* family;
-        double points;
+        int pixels;  // the form's points at 96 dpi
         bool opaque;
     };
     const Row rows[] = {
-        {"Label2", "Unit Editor", {216, 120, 97, 25}, "MS Sans Serif", 13.5, false},
-        {"Label1", "By the TAVO Unit Editor contributors", {0, 208, 313, 25}, "Times New Roman", 12, true},
+        {"Label2", "Unit Editor", {216, 120, 97, 25}, "MS Sans Serif", 18, false},
+        {"Label1", "By the TAVO Unit Editor contributors", {0, 208, 313, 25}, "Times New Roman", 16, true},
     };
     for (const Row& row : rows) {
         auto* label = qobject_cast<QLabel*>(window_->control(row.name));
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, ShowsCaptionSizePictureAndLabels) {
         EXPECT_EQ(label->text(), row.text);
         EXPECT_EQ(label->geometry(), row.geometry) << row.name;
         EXPECT_EQ(label->font().family(), row.family);
-        EXPECT_EQ(label->font().pointSizeF(), row.points);
+        EXPECT_EQ(label->font().pixelSize(), row.pixels);
         EXPECT_EQ(label->autoFillBackground(), row.opaque) << row.name;
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
     }

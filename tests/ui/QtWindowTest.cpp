@@ -114,7 +114,7 @@ TEST_F(QtWindowTest, EveryControlIsTheRightWidgetInItsPlace) {
     EXPECT_TRUE(widget<QCheckBox>("chkLeft")->isChecked()) << "checked when the window is created";
     EXPECT_FALSE(widget<QCheckBox>("chkOver")->isChecked());
     EXPECT_EQ(widget<QLabel>("LabelBig")->font().family(), "Times New Roman");
-    EXPECT_EQ(widget<QLabel>("LabelBig")->font().pointSizeF(), 12);
+    EXPECT_EQ(widget<QLabel>("LabelBig")->font().pixelSize(), 16) << "12 points at 96 dpi";
     EXPECT_TRUE(widget<QLabel>("LabelBig")->alignment() & Qt::AlignHCenter);
     EXPECT_GE(widget<QLineEdit>("txtCode")->maxLength(), 1 << 30) << "text boxes set no length limit";
 }

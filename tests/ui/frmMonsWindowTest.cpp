@@ -165,11 +165,12 @@ TEST_F(MonsWindowTest, FocusStartsOnTheSpriteSetAndFollowsTheOrder) {
         "chkPassOn",
     };
 
-    // The focus chain holds every widget; those that take Tab focus stand in the order.
+    // The focus chain holds every widget; those that take the focus stand in the order (the
+    // option buttons that are no Tab stop take it by a click or an arrow key).
     QStringList chain;
     QWidget* w = qt_->control(order[0]);
     do {
-        if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
+        if (w->focusPolicy() != Qt::NoFocus) chain << w->objectName();
         w = w->nextInFocusChain();
     } while (w != qt_->control(order[0]) && chain.size() <= 100);
     QStringList expected;

@@ -1,0 +1,384 @@
+// Every window built from a form holds up on a real desktop: every caption and every box's
+// widest content fits its fixed size in the fonts the program resolves, whatever font or
+// palette a desktop theme sets; every control has a name for screen readers; every
+// character of the map is drawn by a real glyph; Alt+letters that open no menu type
+// nothing; Tab enters an option group at its selected button.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRawFont>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+#include <QTextLayout>
+#include <QTreeWidget>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "editor/RecordEditor.h"
+#include "editor/RecordView.h"
+#include "editor/frmMain.h"
+#include "editor/frmMons.h"
+#include "editor/frmPrgr.h"
+#include "editor/frmProj.h"
+#include "record/CharMap.h"
+#include "record/modMonsDef.h"
+#include "tests/ui/QtTestMain.h"
+#include "ui/QtText.h"
+#include "ui/QtWindow.h"
+
+namespace tavo {
+namespace {
+
+const Form* const kForms[] = {&frmMain, &frmMons, &frmProj, &frmPrgr};
+
+std::string formName(const ::testing::TestParamInfo<const Form*>& info) { return info.param->name; }
+
+QString everyCharacterOfTheMap() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return ui::toQString(bytes);
+}
+
+// The widest text a box must show whole: "255", "255255", or four of the widest character
+// of the map that a text font draws (the five C1 code points are drawn as wide code boxes
+// and let the box scroll).
+QString widestContent(const FormControl& c, const QFont& font) {
+    if (c.content == BoxContent::Byte) return "255";
+    if (c.content == BoxContent::TwoBytes) return "255255";
+    const QFontMetrics metrics(font);
+    QString widest;
+    for (const QChar ch : everyCharacterOfTheMap()) {
+        const QString four(4, ch);
+        if (ch.category() != QChar::Other_Control && metrics.horizontalAdvance(four) > metrics.horizontalAdvance(widest))
+            widest = four;
+    }
+    return widest;
+}
+
+class FormWindowTest : public ::testing::TestWithParam<const Form*> {
+protected:
+    FormWindowTest() : window_(*GetParam()) {}
+    const Form& form() const { return *GetParam(); }
+
+    ui::QtWindow window_;
+};
+
+// The room each kind of control gives its text, from the style's own rectangles and
+// metrics, against the text's size in the control's font.
+TEST_P(FormWindowTest, NoCaptionOrContentIsClipped) {
+    for (const FormControl& c : form().controls) {
+        QWidget* w = window_.control(c.name);
+        const QFontMetrics metrics(w->font());
+        const QString caption = QString::fromStdString(c.caption);
+        QSize needed(metrics.horizontalAdvance(caption), metrics.height());
+        QRect room = w->rect();
+        QStyle* style = w->style();
+        if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            constexpr int lineEditMargin = 2, cursor = 1;
+            needed = QSize(metrics.horizontalAdvance(widestContent(c, w->font())) + cursor, metrics.height());
+            room = w->rect().adjusted(frame + lineEditMargin, frame + 1, -frame - lineEditMargin, -frame - 1);
+        } else if (auto* button = qobject_cast<QCheckBox*>(w)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = caption;
+            room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
+        } else if (auto* option = qobject_cast<QRadioButton*>(w)) {
+            QStyleOptionButton o;
+            o.initFrom(option);
+            o.text = caption;
+            room = style->subElementRect(QStyle::SE_RadioButtonContents, &o, option);
+        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+            QStyleOptionGroupBox o;
+            o.initFrom(frame);
+            o.text = caption;
+            o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect label = style->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, frame);
+            EXPECT_TRUE(w->rect().contains(label)) << form().name << "." << c.name;
+            room = label;
+        } else if (qobject_cast<QPushButton*>(w)) {
+            const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+            room = w->rect().adjusted(margin, 0, -margin, 0);
+        }
+        EXPECT_LE(needed.width(), room.width())
+            << form().name << "." << c.name << " in " << w->font().family().toStdString() << " "
+            << w->font().pixelSize() << " px";
+        EXPECT_LE(needed.height(), std::max(room.height(), w->height() - 2))
+            << form().name << "." << c.name << " in " << w->font().pixelSize() << " px";
+    }
+}
+
+TEST_P(FormWindowTest, EveryControlHasAnAccessibleName) {
+    for (const FormControl& c : form().controls) {
+        QWidget* w = window_.control(c.name);
+        EXPECT_FALSE(w->accessibleName().isEmpty()) << form().name << "." << c.name;
+        EXPECT_FALSE(w->accessibleName().endsWith(':')) << w->accessibleName().toStdString();
+        if (c.kind == ControlKind::OptionButton) {
+            EXPECT_EQ(w->accessibleDescription().toStdString(), c.toolTip) << c.name;
+        }
+    }
+}
+
+// A family list of the text boxes' and the header view's fonts: each character is laid out
+// as Qt draws it, and the font that draws it must have a glyph of its own for it.
+void expectRealGlyphs(const QFont& font, const std::string& where) {
+    std::map<std::pair<QString, quint32>, QChar> pictures;
+    for (const QChar c : everyCharacterOfTheMap()) {
+        QTextLayout layout(QString(c), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1) << where << " U+" << std::hex << int(c.unicode());
+        const QRawFont raw = runs.front().rawFont();
+        const QList<quint32> glyphs = runs.front().glyphIndexes();
+        ASSERT_EQ(glyphs.size(), 1) << where << " U+" << std::hex << int(c.unicode());
+        EXPECT_TRUE(raw.supportsCharacter(c)) << where << " U+" << std::hex << int(c.unicode()) << " drawn by "
+                                              << raw.familyName().toStdString() << " without a glyph of its own";
+        const bool picture = c.unicode() >= 0x2400 && c.unicode() <= 0x2421;
+        if (!picture) continue;
+        EXPECT_FALSE(raw.pathForGlyph(glyphs.front()).isEmpty()) << "U+" << std::hex << int(c.unicode()) << " draws nothing";
+        const auto [at, added] = pictures.emplace(std::pair{raw.familyName(), glyphs.front()}, c);
+        EXPECT_TRUE(added) << where << ": U+" << std::hex << int(c.unicode()) << " looks like U+" << int(at->second.unicode());
+    }
+    EXPECT_EQ(pictures.size(), 33u) << where << ": the control bytes 0x00 to 0x1F and 0x7F";
+}
+
+TEST_P(FormWindowTest, EveryCharacterOfTheMapHasARealGlyphInEveryTextBox) {
+    std::set<QString> seen;
+    for (const FormControl& c : form().controls) {
+        if (c.kind != ControlKind::TextBox) continue;
+        const QFont font = window_.control(c.name)->font();
+        if (seen.insert(font.toString()).second) expectRealGlyphs(font, form().name + "." + c.name);
+    }
+}
+
+// What a desktop theme does: an application font, also one for a class of widgets, set
+// before the windows are built. The windows come out exactly as without it.
+TEST_P(FormWindowTest, ThemeFontsDoNotReachTheWindow) {
+    const QFont programFont = QApplication::font();
+    QFont themeFont("DejaVu Serif");
+    themeFont.setPointSize(14);
+    themeFont.setItalic(true);
+    QApplication::setFont(themeFont);
+    QApplication::setFont(themeFont, "QLineEdit");
+    QApplication::setFont(themeFont, "QLabel");
+    ui::QtWindow themed(form());
+    QApplication::setFont(programFont);
+    QApplication::setFont(programFont, "QLineEdit");
+    QApplication::setFont(programFont, "QLabel");
+
+    EXPECT_EQ(QFontInfo(themed.widget()->menuBar()->font()).family(),
+              QFontInfo(window_.widget()->menuBar()->font()).family());
+    for (const FormControl& c : form().controls) {
+        const QFont got = themed.control(c.name)->font();
+        const QFont want = window_.control(c.name)->font();
+        EXPECT_EQ(got.families(), want.families()) << c.name;
+        EXPECT_EQ(got.pixelSize(), want.pixelSize()) << c.name;
+        EXPECT_EQ(got.italic(), want.italic()) << c.name;
+        EXPECT_EQ(QFontInfo(got).family(), QFontInfo(want).family()) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FormWindowTest, ::testing::ValuesIn(kForms), formName);
+
+// The widest contents come from the bindings: a number box shows a byte, the marks column
+// two, a text box four characters.
+TEST(FormContents, FollowTheBindings) {
+    for (const EditorDefinition* d : {&monsEditor(), &projEditor(), &prgrEditor()}) {
+        for (const FieldBinding& b : *d->bindings) {
+            for (const std::string& name : b.controls) {
+                const FormControl* c = d->window->control(name);
+                ASSERT_NE(c, nullptr) << name;
+                if (c->kind != ControlKind::TextBox) continue;
+                switch (b.kind) {
+                case BindingKind::NumberBinding: EXPECT_EQ(c->content, BoxContent::Byte) << name; break;
+                case BindingKind::DisplayBinding:
+                    EXPECT_EQ(b.fields.size(), 2u);
+                    EXPECT_EQ(c->content, BoxContent::TwoBytes) << name;
+                    break;
+                default:
+                    EXPECT_EQ(b.field().width(), 4u) << name;
+                    EXPECT_EQ(c->content, BoxContent::FourCharacters) << name;
+                }
+            }
+        }
+    }
+}
+
+TEST(AccessibleNames, SayWhatEachControlHolds) {
+    struct Row {
+        const Form* form;
+        const char* control;
+        const char* name;
+    };
+    const Row rows[] = {
+        {&frmPrgr, "txt3rdNum15", "Num3, row 15"},   {&frmPrgr, "txtName1", "Proj, row 1"},
+        {&frmPrgr, "txtNumber", "Number of Proj codes"}, {&frmMons, "txtScale1", "Sprite scale, first box"},
+        {&frmMons, "txtScale2", "Sprite scale, second box"}, {&frmMons, "txtPArc3", "Arc/Etc, third box"},
+        {&frmMons, "optD0", "Target selection D0"},  {&frmMons, "chkImp", "Impassable"},
+        {&frmMons, "txtHealth", "Health"},           {&frmProj, "txtChance2", "Chance of explosion, second box"},
+        {&frmProj, "txtDamage2", "Damage, second box"}, {&frmProj, "Command1", "Apply"},
+    };
+    for (const Row& row : rows) {
+        ui::QtWindow window(*row.form);
+        EXPECT_EQ(window.control(row.control)->accessibleName().toStdString(), row.name);
+    }
+}
+
+// The structure view shows the texts of the record through the same map.
+TEST(HeaderView, DrawsEveryCharacterOfTheMapWithARealGlyph) {
+    ui::RecordViewWindow view("frmMonsHeader", nullptr);
+    RecordImage image(MonsRecord);
+    view.setView(recordView("MONS Editor", "", image));
+    QTreeWidgetItem* text = nullptr;
+    for (int i = 0; i < view.tree()->topLevelItemCount() && !text; ++i)
+        if (view.tree()->topLevelItem(i)->text(ui::RecordViewWindow::KindColumn) == "text")
+            text = view.tree()->topLevelItem(i);
+    ASSERT_NE(text, nullptr);
+    expectRealGlyphs(text->font(ui::RecordViewWindow::ValueColumn), "the header view");
+}
+
+// An editor on its real window, shown and active, with the focus in a text box.
+class KeyTest : public ::testing::TestWithParam<const EditorDefinition*> {
+protected:
+    KeyTest() : editor_(*GetParam(), ui::makeQtWindow) {
+        editor_.show();
+        qt_ = dynamic_cast<ui::QtWindow*>(editor_.window());
+    }
+    ~KeyTest() override {
+        for (QMenu* m : qt_->widget()->findChildren<QMenu*>()) m->hide();
+        editor_.close();
+    }
+    // The first text box that takes typing.
+    QLineEdit* box() const {
+        for (const FormControl& c : GetParam()->window->controls)
+            if (c.kind == ControlKind::TextBox && c.enabled) return qobject_cast<QLineEdit*>(qt_->control(c.name));
+        return nullptr;
+    }
+    bool hasAccessKey(char key) const {
+        for (const FormMenu& m : GetParam()->window->menus)
+            if (m.caption.find(std::string("&") + key) != std::string::npos) return true;
+        return false;
+    }
+
+    RecordEditor editor_;
+    ui::QtWindow* qt_ = nullptr;
+};
+
+TEST_P(KeyTest, AltLettersTypeNothingAndAltFStillOpensTheFileMenu) {
+    ASSERT_NE(qt_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+    QLineEdit* e = box();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    QTest::keyClicks(e, "ab");
+    auto* file = qt_->widget()->findChild<QMenu*>("mnuFile");
+    ASSERT_NE(file, nullptr);
+    for (const char key : {'F', 'E', 'X'}) {
+        const Qt::Key code = static_cast<Qt::Key>(Qt::Key_A + (key - 'A'));
+        QTest::keyClick(e, code, Qt::AltModifier);
+        EXPECT_EQ(e->text(), "ab") << "Alt+" << key;
+        const bool opens = key == 'F' && hasAccessKey('F');
+        EXPECT_EQ(file->isVisible(), opens) << "Alt+" << key;
+        file->hide();
+        e->setFocus();
+    }
+    // Typing without Alt still types, and AltGr (sent as Ctrl+Alt by some systems) too.
+    QTest::keyClick(e, Qt::Key_C);
+    QTest::keyClick(e, Qt::Key_At, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(e->text(), "abc@");
+}
+
+std::string editorName(const ::testing::TestParamInfo<const EditorDefinition*>& info) {
+    return info.param->window->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, KeyTest, ::testing::Values(&monsEditor(), &projEditor(), &prgrEditor()),
+                         editorName);
+
+// Tab and Backtab enter the target group at its selected button, or at its first one
+// while none is selected, and leave it from there.
+TEST(TargetGroup, TabEntersAtTheSelectedButton) {
+    struct Row {
+        const char* selected;  // nothing: no button selected
+        const char* from;
+        bool back;
+        const char* lands;
+        const char* then;
+    };
+    const Row rows[] = {
+        {nullptr, "txtSReload", false, "opt00", "Command1"},
+        {"opt80", "txtSReload", false, "opt80", "Command1"},
+        {"opt92", "txtSReload", false, "opt92", "Command1"},
+        {"optD0", "Command1", true, "optD0", "txtSReload"},
+        {nullptr, "Command1", true, "opt00", "txtSReload"},
+    };
+    for (const Row& row : rows) {
+        RecordEditor editor(monsEditor(), ui::makeQtWindow);
+        editor.show();
+        auto* qt = dynamic_cast<ui::QtWindow*>(editor.window());
+        ASSERT_NE(qt, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(qt->widget()));
+        if (row.selected) QTest::mouseClick(qobject_cast<QAbstractButton*>(qt->control(row.selected)), Qt::LeftButton);
+        qt->control(row.from)->setFocus(Qt::OtherFocusReason);
+        const Qt::KeyboardModifiers m = row.back ? Qt::ShiftModifier : Qt::NoModifier;
+        const Qt::Key key = row.back ? Qt::Key_Backtab : Qt::Key_Tab;
+        QTest::keyClick(QApplication::focusWidget(), key, m);
+        EXPECT_EQ(QApplication::focusWidget(), qt->control(row.lands)) << row.lands;
+        QTest::keyClick(QApplication::focusWidget(), key, m);
+        EXPECT_EQ(QApplication::focusWidget(), qt->control(row.then)) << row.then;
+        if (row.selected) {
+            EXPECT_TRUE(qt->selected(row.selected)) << "moving the focus selects nothing else";
+        }
+        editor.close();
+    }
+}
+
+// Where a form fixes a background colour, its text keeps a readable colour against it
+// under a dark palette and a light one.
+TEST(FixedBackground, KeepsItsTextReadableUnderAnyPalette) {
+    const QPalette program = QApplication::palette();
+    for (const bool dark : {true, false}) {
+        QPalette theme;
+        theme.setColor(QPalette::Window, dark ? QColor(30, 30, 30) : QColor(240, 240, 240));
+        theme.setColor(QPalette::WindowText, dark ? QColor(235, 235, 235) : QColor(20, 20, 20));
+        theme.setColor(QPalette::Base, dark ? QColor(20, 20, 20) : Qt::white);
+        theme.setColor(QPalette::Text, dark ? QColor(235, 235, 235) : Qt::black);
+        QApplication::setPalette(theme);
+        ui::QtWindow window(frmMain);
+        QApplication::setPalette(program);
+
+        const QColor background = window.clientArea()->palette().color(QPalette::Window);
+        EXPECT_EQ(background, QColor(Qt::white));
+        for (const char* name : {"Label2", "Label1"}) {
+            QWidget* label = window.control(name);
+            const QColor behind = label->autoFillBackground() ? label->palette().color(label->backgroundRole())
+                                                              : background;
+            const QColor text = label->palette().color(label->foregroundRole());
+            // Relative luminance apart by at least half the scale: dark on light or light on dark.
+            EXPECT_GE(std::abs(behind.lightnessF() - text.lightnessF()), 0.5)
+                << name << (dark ? " under a dark palette" : " under a light palette");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavo
