@@ -1,14 +1,48 @@
 #include "cli/Batch.h"
 
+#include <sys/stat.h>
+
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
+
+std::size_t SameFiles::seenBefore(const std::string& path, std::size_t number) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    const auto [at, added] = seen_.try_emplace({st.st_dev, st.st_ino}, number);
+    return added ? 0 : at->second;
+}
+
+bool readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::vector<BatchFile>& files,
+               Streams io) {
+    files.clear();
+    files.reserve(paths.size());
+    bool allRead = true;
+    for (const std::string& path : paths) {
+        BatchFile& f = files.emplace_back(path, *kind.layout);
+        if (FileResult read = RecordFile::readRecord(path, f.read); !read) {
+            report(io, read.message);
+            allRead = false;
+        }
+        f.next = f.read;
+    }
+    return allRead;
+}
+
+void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& files, Output& out) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files.size() > 1) fileHeader(out, files[i].path, i == 0);
+        listChanges(kind, files[i].read, files[i].next, out);
+        out.maybeFlush();
+    }
+}
 
 int writeBatch(const std::vector<BatchFile>& files, Streams io) {
     std::size_t written = 0;
     for (const BatchFile& f : files) {
         if (!f.changes()) continue;
-        if (WriteResult result = RecordFile::writeRecord(f.path, f.next); !result) {
+        // A file that another program changed since the read pass is refused, not overwritten.
+        if (WriteResult result = RecordFile::writeRecordIfUnchanged(f.path, f.next, f.read.bytes()); !result) {
             report(io, result.message);
             if (written > 0) {
                 const std::string before = written == 1 ? " file before it was" : " files before it were";

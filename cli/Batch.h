@@ -3,7 +3,11 @@
 // value or an unreadable file leaves every file as it was.
 #pragma once
 
+#include <sys/types.h>
+
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -24,9 +28,31 @@ struct BatchFile {
     bool changes() const { return !(read == next); }
 };
 
+// Tells when two entries of a batch name the same file: the same path twice, or two names
+// of one file. Entries are numbered from 1 (a row of a table, a line of a stream).
+class SameFiles {
+public:
+    // 0 for a file not seen before (it is remembered under `number`), or the number under
+    // which it was seen first. A file that cannot be looked at is taken as new.
+    std::size_t seenBefore(const std::string& path, std::size_t number);
+
+private:
+    std::map<std::pair<dev_t, ino_t>, std::size_t> seen_;
+};
+
+// Reads the record of each file into `read` and `next` of a new batch; reports every file
+// that cannot be read. False if any could not.
+bool readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::vector<BatchFile>& files,
+               Streams io);
+
+// What a dry run prints: `Name: old -> new` for each change, under a `==> path <==` line
+// for each file when there are several.
+void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& files, Output& out);
+
 // Writes each file whose record changes, in order; a file whose record stays the same is
-// not written at all. Stops at the first file that cannot be written and says which files
-// were written before it. Returns kSuccess or kFileFailed.
+// not written at all, and one whose record is no longer what the read pass found is not
+// written over. Stops at the first file that cannot be written and says which files were
+// written before it. Returns kSuccess or kFileFailed.
 int writeBatch(const std::vector<BatchFile>& files, Streams io);
 
 }  // namespace tavo::cli

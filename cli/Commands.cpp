@@ -103,30 +103,17 @@ int set(const RecordKind& kind, const std::vector<std::string>& assignments,
     }
 
     std::vector<BatchFile> batch;
-    batch.reserve(files.size());
-    bool allRead = true;
-    for (const std::string& path : files) {
-        BatchFile& f = batch.emplace_back(path, *kind.layout);
-        if (FileResult read = RecordFile::readRecord(path, f.read); !read) {
-            report(io, read.message);
-            allRead = false;
-        }
-    }
-    if (!allRead) {
+    if (!readBatch(kind, files, batch, io)) {
         report(io, "Nothing was written.");
         return kFileFailed;
     }
 
     for (BatchFile& f : batch) {
-        f.next = f.read;
         for (const Assignment& store : stores)
             store.applyTo(f.next);
     }
     if (dryRun) {
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (batch.size() > 1) fileHeader(io.out, batch[i].path, i == 0);
-            listChanges(kind, batch[i].read, batch[i].next, io.out);
-        }
+        listBatchChanges(kind, batch, io.out);
         return finish(io, kSuccess);
     }
     return finish(io, writeBatch(batch, io));

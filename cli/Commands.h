@@ -16,6 +16,7 @@ namespace tavo::cli {
 enum ExitStatus : int {
     kSuccess = 0,
     kDifferent = 1,   // diff: the records differ
+    kConflicts = 1,   // patch: a field holds neither the patch's old value nor its new one
     kBadInput = 2,    // bad usage, a bad name or value, a bad document
     kFileFailed = 3,  // a file could not be read or written
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,12 +18,12 @@ FileResult systemFailure(const std::string& action, const std::string& path, int
 }
 
 // Reads from fd until its end into `out`, which is left as it was on a failure; 0 or the
-// system's error.
-int readToEnd(int fd, std::string& out) {
+// system's error. Stops once more than `limit` bytes came.
+int readToEnd(int fd, std::string& out, std::size_t limit = std::string::npos - 1) {
     std::string text;
     char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    while (text.size() <= limit) {
+        const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, limit + 1 - text.size()));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return errno;
         if (got == 0) break;
@@ -82,6 +83,23 @@ bool isStandardInput(const std::string& source) { return source == "-"; }
 
 FileResult readDocument(const std::string& source, std::string& out) {
     return isStandardInput(source) ? readStandardInput(out) : readWholeFile(source, out);
+}
+
+FileResult readDocument(const std::string& source, std::size_t limit, std::string& out) {
+    const bool standardInput = isStandardInput(source);
+    const int fd = standardInput ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return systemFailure("read", source, errno);
+    std::string text;
+    int error = readToEnd(fd, text, limit);
+    if (!standardInput && ::close(fd) != 0 && error == 0) error = errno;
+    const std::string name = documentName(source);
+    if (error != 0) return FileResult::failure("Cannot read " + name + ": " + std::strerror(error) + ".");
+    if (text.size() > limit) {
+        return FileResult::failure("Cannot read " + name + ": it is larger than the " + std::to_string(limit) +
+                                   " bytes that such a document may hold.");
+    }
+    out = std::move(text);
+    return FileResult::success();
 }
 
 std::string documentName(const std::string& source) {

@@ -3,6 +3,7 @@
 // file or from standard input.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "record/RecordFile.h"
@@ -25,6 +26,9 @@ FileResult readStandardInput(std::string& out);
 // A document named on the command line: "-" is standard input, any other name a file.
 bool isStandardInput(const std::string& source);
 FileResult readDocument(const std::string& source, std::string& out);
+// The same for a document of at most `limit` bytes: a larger one is refused after at most
+// one byte more than that was read, so that an endless source cannot exhaust memory.
+FileResult readDocument(const std::string& source, std::size_t limit, std::string& out);
 // How messages name it: standard input, or the path in quotes.
 std::string documentName(const std::string& source);
 

@@ -19,6 +19,8 @@ std::string glimpse(const Json& value) {
     return text;
 }
 
+}  // namespace
+
 bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, std::string& why) {
     const std::string name = ref.name();
     const std::size_t width = ref.width();
@@ -51,6 +53,8 @@ bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, s
     image.writeText(ref, *text);
     return true;
 }
+
+namespace {
 
 // Every field of `layout` is present in `object` and no other name is. `group` is the
 // group that `layout` arranges, or nullptr for the record itself.

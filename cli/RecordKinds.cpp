@@ -32,6 +32,12 @@ const RecordKind* findKind(std::string_view name) {
     return nullptr;
 }
 
+const ValueField* findField(const RecordKind& kind, std::string_view name) {
+    for (const ValueField& field : kind.fields)
+        if (field.name == name) return &field;
+    return nullptr;
+}
+
 std::vector<std::string> kindNames() {
     std::vector<std::string> names;
     for (const RecordKind& kind : kinds())

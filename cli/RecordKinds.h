@@ -28,6 +28,9 @@ struct RecordKind {
 // The kind of a command-line name, or nullptr for a name that is no kind.
 const RecordKind* findKind(std::string_view name);
 
+// The value field of that name ("Health", "Spawn3.FirstNum"), or nullptr.
+const ValueField* findField(const RecordKind& kind, std::string_view name);
+
 // The names that findKind accepts, in the order help lists them.
 std::vector<std::string> kindNames();
 

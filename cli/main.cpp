@@ -1,5 +1,6 @@
 // tavo-record: shows, changes, compares, exports and imports the record at the start of
-// MONS, PROJ and PRGR data files, by field name, from the command line.
+// MONS, PROJ and PRGR data files, by field name, from the command line; as tables and
+// patches, and for many files in one call.
 #include <CLI/CLI.hpp>
 
 #include <unistd.h>
@@ -11,7 +12,10 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/Lines.h"
+#include "cli/Patches.h"
 #include "cli/RecordKinds.h"
+#include "cli/Tables.h"
 
 namespace {
 
@@ -101,7 +105,8 @@ int run(int argc, char** argv) {
 
     CLI::App app("Shows and changes the record at the start of MONS, PROJ and PRGR data files.", kProgram);
     app.footer(std::string(kFieldNames) +
-               "\nExit status: 0 success, 1 the records differ (diff), 2 bad usage or input, "
+               "\nExit status: 0 success, 1 the records differ (diff) or a patch conflicts (patch), "
+               "2 bad usage or input, "
                "3 a file could not be read or written.");
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string(kProgram) + " " + TAVO_VERSION,
@@ -116,6 +121,15 @@ int run(int argc, char** argv) {
     show->add_option("FILE", showFiles, "the data files")->required();
     show->add_flag("--all", showAll, "also print the opaque fields, as hexadecimal");
     show->add_flag("--json", showJson, "print one JSON document a file (JSON Lines for several)");
+
+    std::string tableKind;
+    std::vector<std::string> tableFiles;
+    bool tableAll = false;
+    CLI::App* tableCmd = app.add_subcommand(
+        "table", "Print the fields of every file as one CSV table: a header row, then a row per file.");
+    addKind(*tableCmd, tableKind);
+    tableCmd->add_option("FILE", tableFiles, "the data files")->required();
+    tableCmd->add_flag("--all", tableAll, "also give the opaque fields, as hexadecimal");
 
     std::string setKind;
     std::vector<std::string> setAssignments;
@@ -132,11 +146,42 @@ int run(int argc, char** argv) {
     set->add_flag("--dry-run", setDryRun,
                   "print each field that would change as `Name: old -> new`; write nothing");
 
+    std::string applyKind, applyTable;
+    bool applyDryRun = false;
+    CLI::App* applyCmd = app.add_subcommand(
+        "apply-table", "Write each row of a CSV table, as table prints it, into the file its File column names.");
+    addKind(*applyCmd, applyKind);
+    applyCmd
+        ->add_option("TABLE", applyTable,
+                     "the table; - reads it from standard input. Relative File paths are taken from the "
+                     "table's folder; any of the field columns may be left out")
+        ->required();
+    applyCmd->add_flag("--dry-run", applyDryRun,
+                       "print each field that would change as `File: Name: old -> new`; write nothing");
+
     std::string diffKind, diffA, diffB;
+    bool diffPatch = false;
     CLI::App* diff = app.add_subcommand("diff", "Print the fields whose bytes differ, `Name: a -> b`.");
     addKind(*diff, diffKind);
     diff->add_option("A", diffA, "the first data file")->required();
     diff->add_option("B", diffB, "the second data file")->required();
+    diff->add_flag("--patch", diffPatch, "print the differences as a patch document for the patch command");
+
+    std::string patchKind, patchDocument;
+    std::vector<std::string> patchFiles;
+    bool patchForce = false;
+    bool patchDryRun = false;
+    CLI::App* patchCmd = app.add_subcommand(
+        "patch", "Lay a patch that diff --patch wrote over each file: a field that holds the patch's old "
+                 "value gets its new one.");
+    addKind(*patchCmd, patchKind);
+    patchCmd->add_option("PATCH", patchDocument, "the patch document; - reads it from standard input")
+        ->required();
+    patchCmd->add_option("FILE", patchFiles, "the data files")->required();
+    patchCmd->add_flag("--force", patchForce,
+                       "write the new value also into a field that holds neither of the patch's values");
+    patchCmd->add_flag("--dry-run", patchDryRun,
+                       "print each field that would change as `Name: old -> new`; write nothing");
 
     std::string exportKind, exportFile;
     CLI::App* exportCmd = app.add_subcommand("export", "Print every field of the record as one JSON object.");
@@ -145,16 +190,18 @@ int run(int argc, char** argv) {
 
     std::string importKind, importJson, importFile;
     bool importCreate = false;
+    bool importLines = false;
     CLI::App* importCmd = app.add_subcommand(
-        "import", "Write the record that a JSON document describes over the start of FILE.");
+        "import", "Write the record that a JSON document describes over the start of FILE; with --lines, "
+                  "the record of each line into the file that the line names.");
     addKind(*importCmd, importKind);
-    importCmd
-        ->add_option("JSON", importJson, "a document as export writes it; - reads it from standard input")
-        ->required();
-    importCmd->add_option("FILE", importFile, "the data file; the bytes behind its record are kept")
-        ->required();
+    importCmd->add_option("JSON", importJson,
+                          "a document as export writes it, or with --lines a stream as show --all --json "
+                          "writes it; - (or, with --lines, nothing) reads it from standard input");
+    importCmd->add_option("FILE", importFile, "the data file; the bytes behind its record are kept");
     importCmd->add_flag("--create", importCreate,
                         "create FILE, exactly the record's size, if it does not exist");
+    importCmd->add_flag("--lines", importLines, "read JSON Lines, one {\"file\": ..., \"fields\": ...} a line");
 
     Output out(STDOUT_FILENO);
     const Streams io{out, std::cerr};
@@ -194,9 +241,29 @@ int run(int argc, char** argv) {
         }
         return tavo::cli::set(*findKind(setKind), setAssignments, setFiles, setDryRun, io);
     }
-    if (*diff) return tavo::cli::diff(*findKind(diffKind), diffA, diffB, io);
+    if (*tableCmd) return table(*findKind(tableKind), tableFiles, tableAll, io);
+    if (*applyCmd) return tavo::cli::applyTable(*findKind(applyKind), applyTable, applyDryRun, io);
+    if (*diff) {
+        if (diffPatch) return tavo::cli::diffPatch(*findKind(diffKind), diffA, diffB, io);
+        return tavo::cli::diff(*findKind(diffKind), diffA, diffB, io);
+    }
+    if (*patchCmd)
+        return patch(*findKind(patchKind), patchDocument, patchFiles, patchForce, patchDryRun, io);
     if (*exportCmd) return exportRecord(*findKind(exportKind), exportFile, io);
-    if (*importCmd) return importRecord(*findKind(importKind), importJson, importFile, importCreate, io);
+    if (*importCmd) {
+        if (importLines) {
+            if (!importFile.empty() || importCreate) {
+                report(io, "import --lines takes one stream and no FILE or --create: the lines name their files.");
+                return kBadInput;
+            }
+            return tavo::cli::importLines(*findKind(importKind), importJson.empty() ? "-" : importJson, io);
+        }
+        if (importJson.empty() || importFile.empty()) {
+            report(io, "import needs a JSON document and a FILE (see tavo-record import --help)");
+            return kBadInput;
+        }
+        return importRecord(*findKind(importKind), importJson, importFile, importCreate, io);
+    }
     return kBadInput;
 }
 

@@ -50,7 +50,7 @@ TEST(CliCommandLineTest, HelpWordPrintsTheUsageOfTheProgramOrOfACommand) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
         {{"help"}, "Usage: tavo-record [OPTIONS] SUBCOMMAND"},
         {{"help", "show"}, "Usage: tavo-record show [OPTIONS] KIND FILE..."},
-        {{"help", "import"}, "Usage: tavo-record import [OPTIONS] KIND JSON FILE"},
+        {{"help", "import"}, "Usage: tavo-record import [OPTIONS] KIND [JSON] [FILE]"},
     };
     for (const auto& [args, usage] : rows) {
         SCOPED_TRACE(args.back());

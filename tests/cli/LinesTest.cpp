@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <tuple>
 
 #include "tests/cli/ToolRun.h"
 
@@ -13,6 +14,7 @@ namespace tavo::testing {
 namespace {
 
 using Json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
 
 struct Kind {
     std::string name;
@@ -72,6 +74,79 @@ TEST_F(CliLinesTest, ShowJsonWritesExactlyWhatAJsonLibraryWrites) {
             for (std::size_t i = 0; i < files.size(); ++i)
                 EXPECT_EQ(lines[i], libraryLine(kind.name, files[i], all)) << names[i];
         }
+    }
+}
+
+TEST_F(CliLinesTest, ImportLinesBringsEveryFileBackByteForByte) {
+    unsigned seed = 400;
+    for (const Kind& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<std::string> files;
+        std::vector<Bytes> originals;
+        for (int i = 0; i < 40; ++i) {
+            originals.push_back(randomBytes(kind.size + static_cast<std::size_t>(i % 3) * 17, ++seed));
+            const std::string name = (i % 10 == 0 ? std::string("odd \"name\\ ") : std::string("f")).append(std::to_string(i));
+            files.push_back(file(kind.name + "-" + name + ".dat", originals.back()));
+        }
+        std::vector<std::string> args = {"show", "--all", "--json", kind.name};
+        args.insert(args.end(), files.begin(), files.end());
+        const ToolResult shown = runTool(args);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const std::string stream = file(kind.name + ".jsonl", bytesOf(shown.out));
+
+        // Other records in front of the same tails, every fourth file left as it was.
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (i % 4 != 0) file(fs::path(files[i]).filename().string(), patched(originals[i], 0, randomBytes(kind.size, ++seed)));
+        const ToolResult imported = runTool({"import", kind.name, "--lines", stream});
+        ASSERT_EQ(imported.status, 0) << imported.err;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(contents(files[i]), originals[i]) << files[i];
+
+        // Standard input is the default stream.
+        file(fs::path(files[1]).filename().string(), patched(originals[1], 0, randomBytes(kind.size, ++seed)));
+        const ToolResult piped = runTool({"import", kind.name, "--lines"}, "", stream);
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(contents(files[1]), originals[1]);
+    }
+}
+
+TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
+    const Bytes a = randomBytes(256, 500), b = randomBytes(256, 501);
+    const std::string fa = file("a.proj", a), fb = file("b.proj", b);
+    const ToolResult shown = runTool({"show", "--all", "--json", "proj", fa});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string lineA = linesOf(shown.out).front();
+    // b's line, carrying a's fields: a stream that would change b if it were written.
+    std::string lineB = lineA;
+    lineB.replace(lineB.find(fa), fa.size(), fb);
+    Json noRadius = Json::parse(lineB);
+    noRadius["fields"].erase("Radius");
+    Json big = Json::parse(lineB);
+    big["fields"]["Radius"] = 300;
+
+    const std::vector<std::tuple<std::string, std::string, int, std::string>> cases = {
+        {"a field missing", noRadius.dump(), 2, "line 2: Radius is missing"},
+        {"a value out of range", big.dump(), 2, "line 2: Radius must be a whole number from 0 to 255"},
+        {"malformed JSON", lineB.substr(0, lineB.size() - 1), 2, "line 2:"},
+        {"a line of show without --all", runTool({"show", "--json", "proj", fb}).out, 2, "Raw000 is missing"},
+        {"the same file twice", lineA + "\n" + lineA, 2, "already names this file"},
+        {"a file that is not there", std::string(lineB).replace(lineB.find(fb), fb.size(), path("none.proj")), 3,
+         "line 2: Cannot read"},
+        {"a key twice", lineB.substr(0, lineB.size() - 1) + ",\"file\":\"x\"}", 2, "appears twice"},
+    };
+    for (const auto& [what, second, status, named] : cases) {
+        SCOPED_TRACE(what);
+        const std::string stream = file("s.jsonl", bytesOf(lineB + "\n" + second + "\n"));
+        const std::string swapped = file("t.jsonl", bytesOf(second + "\n" + lineB + "\n"));
+        for (const std::string& s : {stream, swapped}) {
+            const ToolResult r = runTool({"import", "proj", "--lines", s});
+            EXPECT_EQ(r.status, status) << r.err;
+            EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
+            EXPECT_EQ(contents(fa), a);
+            EXPECT_EQ(contents(fb), b);
+        }
+        const ToolResult r = runTool({"import", "proj", "--lines", stream});
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -72,6 +75,18 @@ Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 Bytes patched(Bytes bytes, std::size_t offset, const Bytes& patch) {
     std::copy(patch.begin(), patch.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
     return bytes;
+}
+
+Snapshot snapshot(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot look at " + path);
+    return {contents(path), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+std::string agedFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    return path;
 }
 
 std::string hexOf(const Bytes& bytes, std::size_t offset, std::size_t n) {

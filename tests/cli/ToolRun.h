@@ -31,6 +31,17 @@ Bytes bytesOf(std::string_view text);
 // `bytes` with `patch` written from `offset` on.
 Bytes patched(Bytes bytes, std::size_t offset, const Bytes& patch);
 
+// A file's bytes and its modification time, to tell that nothing wrote to it.
+struct Snapshot {
+    Bytes bytes;
+    std::int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const Snapshot&) const = default;
+};
+Snapshot snapshot(const std::string& path);
+
+// Sets the modification time of a file a day back, so that any write to it shows; the path.
+std::string agedFile(const std::string& path);
+
 // Bytes offset to offset + n - 1 as lower-case hexadecimal, two digits a byte.
 std::string hexOf(const Bytes& bytes, std::size_t offset, std::size_t n);
 

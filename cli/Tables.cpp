@@ -1,0 +1,198 @@
+#include "cli/Tables.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "cli/Batch.h"
+#include "cli/Csv.h"
+#include "cli/FieldValues.h"
+#include "cli/FileAccess.h"
+#include "record/CharMap.h"
+#include "record/RecordFile.h"
+
+namespace tavo::cli {
+namespace {
+
+// Far more than the rows of many thousands of files, and still a size that fits in memory.
+constexpr std::size_t kMaxTableBytes = std::size_t{256} << 20;
+
+constexpr std::string_view kFileColumn = "File";
+
+void appendCell(std::string& row, const RecordImage& image, const ValueField& field) {
+    row += ',';
+    if (field.opaque) {
+        appendHex(row, image.fieldBytes(field.ref));
+    } else if (field.ref.kind() == FieldKind::Byte) {
+        row += formatByte(image.readByte(field.ref));
+    } else {
+        appendCsvCell(row, toUtf8(image.readText(field.ref)), true);
+    }
+}
+
+// The header of a table: where the File column is and which field each other column holds.
+struct Columns {
+    std::size_t file = 0;
+    std::vector<const ValueField*> fields;  // one a column; nullptr for the File column
+};
+
+std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, std::string& why) {
+    Columns columns;
+    std::optional<std::size_t> file;
+    for (std::size_t c = 0; c < header.cells.size(); ++c) {
+        const std::string& name = header.cells[c];
+        const std::string where = "row " + std::to_string(header.number) + ", column " + std::to_string(c + 1);
+        const auto repeated = [&](std::size_t earlier) {
+            why = where + ": " + inQuotes(name) + " is already column " + std::to_string(earlier + 1) + ".";
+        };
+        if (name == kFileColumn) {
+            if (file) return repeated(*file), std::nullopt;
+            file = c;
+            columns.fields.push_back(nullptr);
+            continue;
+        }
+        const ValueField* field = findField(kind, name);
+        if (!field) {
+            why = where + ": a " + std::string(kind.title) + " record has no field " + inQuotes(name) + ".";
+            return std::nullopt;
+        }
+        for (std::size_t earlier = 0; earlier < c; ++earlier)
+            if (columns.fields[earlier] == field) return repeated(earlier), std::nullopt;
+        columns.fields.push_back(field);
+    }
+    if (!file) {
+        why = "the header row has no column " + inQuotes(kFileColumn) + " naming the file of each row.";
+        return std::nullopt;
+    }
+    columns.file = *file;
+    return columns;
+}
+
+// The path a File cell names: a relative one is taken from the table's own folder.
+std::string resolve(const std::string& cell, const std::string& tablePath) {
+    const std::filesystem::path path(cell);
+    if (isStandardInput(tablePath) || path.is_absolute()) return cell;
+    const std::filesystem::path folder = std::filesystem::path(tablePath).parent_path();
+    return folder.empty() ? cell : (folder / path).string();
+}
+
+}  // namespace
+
+int table(const RecordKind& kind, const std::vector<std::string>& files, bool all, Streams io) {
+    std::string& head = io.out.buffer();
+    head += kFileColumn;
+    for (const ValueField& field : kind.fields) {
+        if (field.opaque && !all) continue;
+        head += ',';
+        head += field.name;
+    }
+    head += "\r\n";
+
+    int status = kSuccess;
+    RecordImage image(*kind.layout);
+    for (const std::string& path : files) {
+        if (FileResult read = RecordFile::readRecord(path, image); !read) {
+            report(io, read.message);
+            status = kFileFailed;
+            continue;
+        }
+        std::string& row = io.out.buffer();
+        appendCsvCell(row, path);
+        for (const ValueField& field : kind.fields)
+            if (!field.opaque || all) appendCell(row, image, field);
+        row += "\r\n";
+        io.out.maybeFlush();
+    }
+    return finish(io, status);
+}
+
+int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun, Streams io) {
+    const std::string tableName = documentName(tablePath);
+    const auto refuse = [&](const std::string& why, int status) {
+        report(io, "Cannot apply " + tableName + ": " + why);
+        report(io, "Nothing was written.");
+        return status;
+    };
+
+    std::string text;
+    if (FileResult read = readDocument(tablePath, kMaxTableBytes, text); !read) {
+        report(io, read.message);
+        return kFileFailed;
+    }
+    std::string why;
+    std::optional<std::vector<CsvRow>> rows = parseCsv(text, why);
+    if (!rows) return refuse(why, kBadInput);
+    if (rows->empty()) return refuse("it holds no header row.", kBadInput);
+    const std::optional<Columns> columns = readHeader(kind, rows->front(), why);
+    if (!columns) return refuse(why, kBadInput);
+
+    // The read pass: every cell checked and every file read, before anything is written.
+    std::vector<BatchFile> batch;
+    batch.reserve(rows->size() - 1);
+    SameFiles sameFiles;
+    int status = kSuccess;
+    const auto bad = [&](const CsvRow& row, std::string_view column, const std::string& file,
+                         const std::string& reason, int failure) {
+        std::string where = tableName + ", row " + std::to_string(row.number);
+        if (!column.empty()) where += ", column " + std::string(column);
+        if (!file.empty()) where += " (" + inQuotes(file) + ")";
+        report(io, where + ": " + reason);
+        status = std::max(status, failure);
+    };
+    const std::size_t width = columns->fields.size();
+    for (std::size_t r = 1; r < rows->size(); ++r) {
+        const CsvRow& row = (*rows)[r];
+        if (row.cells.size() != width) {
+            bad(row, {}, {},
+                "it has " + std::to_string(row.cells.size()) + " cells; the header row has " +
+                    std::to_string(width) + ".",
+                kBadInput);
+            continue;
+        }
+        const std::string& fileCell = row.cells[columns->file];
+        if (fileCell.empty()) {
+            bad(row, kFileColumn, {}, "the cell names no file.", kBadInput);
+            continue;
+        }
+        BatchFile& f = batch.emplace_back(resolve(fileCell, tablePath), *kind.layout);
+        if (FileResult read = RecordFile::readRecord(f.path, f.read); !read) {
+            bad(row, kFileColumn, {}, read.message, nothingAt(f.path) ? kBadInput : kFileFailed);
+            batch.pop_back();
+            continue;
+        }
+        if (const std::size_t first = sameFiles.seenBefore(f.path, row.number)) {
+            bad(row, kFileColumn, f.path, "row " + std::to_string(first) + " already names this file.", kBadInput);
+            batch.pop_back();
+            continue;
+        }
+        f.next = f.read;
+        for (std::size_t c = 0; c < width; ++c) {
+            const ValueField* field = columns->fields[c];
+            if (!field) continue;
+            std::string reason;
+            const std::optional<Assignment> store = Assignment::make(field->ref, row.cells[c], reason);
+            if (!store) {
+                // The reason starts with the field's name, which the message already gives.
+                std::string_view because = reason;
+                if (because.starts_with(field->name + ": ")) because.remove_prefix(field->name.size() + 2);
+                bad(row, field->name, f.path, std::string(because), kBadInput);
+                continue;
+            }
+            store->applyTo(f.next);
+        }
+    }
+    if (status != kSuccess) {
+        report(io, "Nothing was written.");
+        return status;
+    }
+
+    if (dryRun) {
+        for (const BatchFile& f : batch) {
+            listChanges(kind, f.read, f.next, io.out, f.path + ": ");
+            io.out.maybeFlush();
+        }
+        return finish(io, kSuccess);
+    }
+    return finish(io, writeBatch(batch, io));
+}
+
+}  // namespace tavo::cli
