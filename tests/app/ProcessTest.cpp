@@ -9,10 +9,12 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -393,6 +395,241 @@ TEST(EditorCommandLineTest, NamedFilesOpenInTheirEditorsAndAnUnknownOneIsReporte
     EXPECT_TRUE(becomes(groupPath, groupExpected)) << "the PRGR file did not get exactly the typed change";
     EXPECT_EQ(tavo::testing::contents(notesPath), notesBytes);
     xcb_disconnect(c);
+}
+
+
+// A window manager of the plainest kind on a display of its own: every top-level window that
+// asks to be mapped gets a frame with a title bar `title` pixels high and a border of
+// `border` pixels on the other sides, placed by the window's gravity as ICCCM asks (static:
+// the window stays where it asked to be and its frame goes around it; north-west: the frame
+// goes there). Runs on a thread of its own until it is destroyed.
+class FramingWindowManager {
+public:
+    FramingWindowManager(const std::string& display, int title, int border) : title_(title), border_(border) {
+        c_ = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(c_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_generic_error_t* error =
+            xcb_request_check(c_, xcb_change_window_attributes_checked(c_, root_, XCB_CW_EVENT_MASK, &mask));
+        running_ = !error;
+        std::free(error);
+        if (running_) thread_ = std::thread([this] { run(); });
+    }
+    ~FramingWindowManager() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+        xcb_disconnect(c_);
+    }
+    bool running() const { return running_; }
+
+private:
+    struct Framed {
+        xcb_window_t frame;
+        int x, y, width, height;  // of the window, in root coordinates
+    };
+
+    // The window's gravity from its size hints; north-west when it names none.
+    bool staticGravity(xcb_window_t w) {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18), nullptr);
+        bool result = false;
+        if (reply && xcb_get_property_value_length(reply) >= 18 * 4) {
+            const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            constexpr std::uint32_t winGravityFlag = 1u << 9, staticGravityValue = 10;
+            result = (hints[0] & winGravityFlag) && hints[17] == staticGravityValue;
+        }
+        std::free(reply);
+        return result;
+    }
+    // Where a frame goes for a window that asks to stand at x, y.
+    void place(xcb_window_t w, Framed& f, int x, int y) {
+        if (staticGravity(w)) {
+            f.x = x;
+            f.y = y;
+        } else {
+            f.x = x + border_;
+            f.y = y + title_;
+        }
+        const std::uint32_t frame[] = {static_cast<std::uint32_t>(f.x - border_),
+                                       static_cast<std::uint32_t>(f.y - title_),
+                                       static_cast<std::uint32_t>(f.width + 2 * border_),
+                                       static_cast<std::uint32_t>(f.height + title_ + border_)};
+        xcb_configure_window(c_, f.frame,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             frame);
+        const std::uint32_t inside[] = {static_cast<std::uint32_t>(border_), static_cast<std::uint32_t>(title_),
+                                        static_cast<std::uint32_t>(f.width), static_cast<std::uint32_t>(f.height)};
+        xcb_configure_window(c_, w,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             inside);
+        // The synthetic notice ICCCM asks for: where the window now stands on the root.
+        xcb_configure_notify_event_t notice{};
+        notice.response_type = XCB_CONFIGURE_NOTIFY;
+        notice.event = notice.window = w;
+        notice.x = static_cast<std::int16_t>(f.x);
+        notice.y = static_cast<std::int16_t>(f.y);
+        notice.width = static_cast<std::uint16_t>(f.width);
+        notice.height = static_cast<std::uint16_t>(f.height);
+        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&notice));
+    }
+    void mapRequest(xcb_window_t w) {
+        auto* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
+        if (!g) return;
+        Framed f{xcb_generate_id(c_), 0, 0, g->width, g->height};
+        const int x = g->x, y = g->y;
+        std::free(g);
+        const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, f.frame, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        xcb_reparent_window(c_, w, f.frame, static_cast<std::int16_t>(border_), static_cast<std::int16_t>(title_));
+        place(w, f, x, y);
+        xcb_map_window(c_, w);
+        xcb_map_window(c_, f.frame);
+        framed_[w] = f;
+    }
+    void configureRequest(const xcb_configure_request_event_t& e) {
+        const auto it = framed_.find(e.window);
+        if (it == framed_.end()) {
+            // Not framed yet: do as asked.
+            std::vector<std::uint32_t> values;
+            const std::uint16_t mask = e.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                                                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT);
+            if (mask & XCB_CONFIG_WINDOW_X) values.push_back(static_cast<std::uint32_t>(e.x));
+            if (mask & XCB_CONFIG_WINDOW_Y) values.push_back(static_cast<std::uint32_t>(e.y));
+            if (mask & XCB_CONFIG_WINDOW_WIDTH) values.push_back(e.width);
+            if (mask & XCB_CONFIG_WINDOW_HEIGHT) values.push_back(e.height);
+            xcb_configure_window(c_, e.window, mask, values.data());
+            return;
+        }
+        Framed& f = it->second;
+        if (e.value_mask & XCB_CONFIG_WINDOW_WIDTH) f.width = e.width;
+        if (e.value_mask & XCB_CONFIG_WINDOW_HEIGHT) f.height = e.height;
+        const bool moves = e.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y);
+        const int frameX = f.x - (staticGravity(e.window) ? 0 : border_);
+        const int frameY = f.y - (staticGravity(e.window) ? 0 : title_);
+        place(e.window, f, moves && (e.value_mask & XCB_CONFIG_WINDOW_X) ? e.x : frameX,
+              moves && (e.value_mask & XCB_CONFIG_WINDOW_Y) ? e.y : frameY);
+    }
+    void run() {
+        pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+        while (running_) {
+            ::poll(&p, 1, 20);
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                switch (event->response_type & 0x7f) {
+                case XCB_MAP_REQUEST: mapRequest(reinterpret_cast<xcb_map_request_event_t*>(event)->window); break;
+                case XCB_CONFIGURE_REQUEST:
+                    configureRequest(*reinterpret_cast<xcb_configure_request_event_t*>(event));
+                    break;
+                default: break;
+                }
+                std::free(event);
+            }
+            xcb_flush(c_);
+        }
+    }
+
+    int title_, border_;
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    std::atomic<bool> running_ = false;
+    std::map<xcb_window_t, Framed> framed_;
+    std::thread thread_;
+};
+
+struct Rect {
+    int x, y, width, height;
+};
+
+// The mapped window of that title inside one of the frames on the root window.
+std::optional<xcb_window_t> framedWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title) {
+    std::optional<xcb_window_t> found;
+    auto* frames = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    for (int i = 0; frames && i < xcb_query_tree_children_length(frames) && !found; ++i) {
+        auto* inside = xcb_query_tree_reply(c, xcb_query_tree(c, xcb_query_tree_children(frames)[i]), nullptr);
+        for (int k = 0; inside && k < xcb_query_tree_children_length(inside) && !found; ++k) {
+            const xcb_window_t w = xcb_query_tree_children(inside)[k];
+            auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+            if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && windowName(c, w) == title) found = w;
+            std::free(attrs);
+        }
+        std::free(inside);
+    }
+    std::free(frames);
+    return found;
+}
+
+// A window's rectangle on the root window; for a framed window, its frame's.
+Rect onRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, bool frame) {
+    if (frame) {
+        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (tree) w = tree->parent;
+        std::free(tree);
+    }
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
+    Rect r{origin ? origin->dst_x : -10000, origin ? origin->dst_y : -10000, g ? g->width : 0, g ? g->height : 0};
+    std::free(g);
+    std::free(origin);
+    return r;
+}
+
+// The MONS and PROJ editors put their client area at 10, 29 pixels. Under a title bar that
+// fits above it the window stays there; under a higher one the window moves down just
+// enough that its frame starts at the top of the screen, and stays at its left edge.
+TEST(FixedPlaceTest, FramesStartOnTheScreen) {
+    struct Row {
+        const char* file;
+        const char* title;
+        int titleBar;
+        int border;
+    };
+    const Row rows[] = {
+        {"A.MONS", "MONS Editor", 40, 4}, {"A.PROJ", "PROJ Editor", 40, 4}, {"A.MONS", "MONS Editor", 3, 2},
+        {"A.PROJ", "PROJ Editor", 3, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.title) + " under a title bar of " + std::to_string(row.titleBar) + " px");
+        tavo::testing::TempFolder folder;
+        const std::string path = folder.file(row.file, tavo::testing::randomBytes(576, 7));
+        VirtualDisplay display;
+        ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+        FramingWindowManager manager(display.name(), row.titleBar, row.border);
+        ASSERT_TRUE(manager.running());
+        Child editor({TAVO_EDITOR_EXE, path}, {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
+        xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+
+        std::optional<xcb_window_t> window;
+        const auto deadline = Clock::now() + kBound;
+        while (!window && Clock::now() < deadline) {
+            window = framedWindow(c, root, row.title);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(window) << "the editor did not appear";
+        // Once it has settled: the window system's answers stay the same for a while.
+        Rect frame{}, client{};
+        for (int settled = 0; settled < 6 && Clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const Rect f = onRoot(c, root, *window, true), w = onRoot(c, root, *window, false);
+            settled = f.x == frame.x && f.y == frame.y && w.x == client.x && w.y == client.y ? settled + 1 : 0;
+            frame = f;
+            client = w;
+        }
+        EXPECT_GE(frame.x, 0);
+        EXPECT_GE(frame.y, 0);
+        EXPECT_EQ(client.x, 10) << "the client area keeps its left edge";
+        if (row.titleBar > 20) {
+            EXPECT_EQ(frame.y, 0) << "moved down just enough";
+        } else {
+            EXPECT_EQ(client.y, frame.y + row.titleBar);
+            EXPECT_GT(frame.y, 0) << "left where it stands when its frame fits";
+        }
+        xcb_disconnect(c);
+    }
 }
 
 }  // namespace
