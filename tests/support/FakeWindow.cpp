@@ -42,13 +42,9 @@ void FakeWindow::setSelected(const std::string& name, bool on) {
     option.on = on;
 }
 
+// A command is a menu entry or a button.
 void FakeWindow::onCommand(const std::string& name, std::function<void()> handler) {
-    if (controls_.count(name) == 0) {
-        bool inMenu = false;
-        for (const FormMenu& m : form_.menus)
-            for (const MenuEntry& e : m.entries) inMenu = inMenu || e.name == name;
-        if (!inMenu) throw std::logic_error(form_.name + " has no command " + name);
-    }
+    if (!form_.menuEntry(name)) control(name, ControlKind::CommandButton);
     commands_[name] = std::move(handler);
 }
 
@@ -57,10 +53,13 @@ std::optional<std::string> FakeWindow::chooseFile(const std::string& startFolder
     if (fileAnswers.empty()) throw std::logic_error("the test gave no answer for the file dialog");
     auto answer = fileAnswers.front();
     fileAnswers.pop_front();
+    if (answer && answer->empty()) return std::nullopt;
     return answer;
 }
 
 void FakeWindow::reportError(const std::string& message, const std::string& focusControl) {
+    if (!focusControl.empty() && !form_.control(focusControl))
+        throw std::logic_error(form_.name + " has no control " + focusControl);
     errors.push_back({message, focusControl});
 }
 

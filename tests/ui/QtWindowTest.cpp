@@ -1,6 +1,6 @@
-// The Qt layer realizes a window definition: widget classes, names, geometry, captions,
-// tool tips and states; menus and their shortcuts; text boxes inside the character map; and
-// a whole editor cycle on a real file.
+// The Qt layer realizes a form: widget classes, names, geometry, captions, tool tips and
+// states; menus and their shortcuts; typing and pasting inside the character map; and a whole
+// editor cycle on a real file. The window model itself is the window contract's.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -154,38 +154,10 @@ TEST_F(QtWindowTest, ShortcutAndButtonRunTheirCommands) {
     EXPECT_EQ(quits, 1);
     QTest::mouseClick(window_.control("Command1"), Qt::LeftButton);
     EXPECT_EQ(applies, 1);
-    EXPECT_THROW(window_.onCommand("Label1", [] {}), std::logic_error);
 }
 
-TEST_F(QtWindowTest, CloseControlAsksInsteadOfClosing) {
-    int asked = 0;
-    window_.onCloseRequest([&] {
-        ++asked;
-        window_.hide();
-    });
-    window_.show();
-    window_.widget()->close();
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(window_.visible());
-}
-
-TEST_F(QtWindowTest, OptionGroupIsExclusiveAndCanBeCleared) {
-    window_.setSelected("optA", true);
-    window_.setSelected("optB", true);
-    EXPECT_FALSE(window_.selected("optA"));
-    EXPECT_TRUE(window_.selected("optB"));
-    window_.setSelected("optB", false);
-    EXPECT_FALSE(window_.selected("optA") || window_.selected("optB"));
-    window_.setSelected("optA", true);
-    EXPECT_TRUE(window_.selected("optA"));
-}
-
-TEST_F(QtWindowTest, TextBoxesHoldEveryByteAndRefuseOtherCharacters) {
-    std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    window_.setText("txtCode", all);
-    EXPECT_EQ(window_.text("txtCode"), all);
-
+// Every byte in and out of a box is the window contract's; here what a user types or pastes.
+TEST_F(QtWindowTest, TypedAndPastedTextStaysInsideTheMap) {
     window_.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.widget()));
     auto* box = widget<QLineEdit>("txtCode");
