@@ -65,6 +65,7 @@ void setUpApplication(QApplication& app) {
     ui::installFontFallbacks();
     app.setFont(ui::defaultFont());
     app.setWindowIcon(QIcon(":/art/tavo.ico"));
+    app.setDesktopFileName(TAVO_APP_ID);  // lets a desktop match the windows with the entry
 }
 
 }  // namespace tavo
