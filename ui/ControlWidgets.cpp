@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <limits>
 #include <stdexcept>
@@ -86,12 +87,20 @@ bool fits(const FormControl& c, QWidget* w) {
                metrics.height() <= room.height();
     }
     if (c.caption.empty()) return true;
-    // A frame draws its caption across its top edge; every other kind says what it needs.
+    // A check box or an option button draws its caption beside its indicator, in the room
+    // the style leaves; a frame draws it across its top edge; a label or a button says what
+    // it needs.
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && c.kind != ControlKind::CommandButton) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const bool check = c.kind == ControlKind::CheckBox;
+        const QRect room = b->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, b);
+        return metrics.horizontalAdvance(b->text()) <= room.width() && metrics.height() <= w->height();
+    }
     const QSize needed = c.kind == ControlKind::Frame ? w->minimumSizeHint() : w->sizeHint();
-    const int height = c.kind == ControlKind::Frame || c.kind == ControlKind::OptionButton ||
-                               c.kind == ControlKind::CheckBox
-                           ? metrics.height()
-                           : needed.height();
+    const int height = c.kind == ControlKind::Frame ? metrics.height() : needed.height();
     return needed.width() <= w->width() && height <= w->height();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/RecordViewWindow.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -75,6 +76,8 @@ RecordViewWindow::RecordViewWindow(const std::string& objectName, QWidget* paren
         fixed_.setPixelSize(font().pixelSize());
     else
         fixed_.setPointSizeF(font().pointSizeF());
+    // The system names an alias ("Monospace") that a list of families does not look up.
+    fixed_.setFamily(QFontInfo(fixed_).family());
     fixed_ = withSymbols(fixed_);
     resize(600, 640);
 }
