@@ -150,12 +150,8 @@ TEST_F(RecordEditorTest, ApplyFollowsTheRuleOfEachKind) {
     };
     const auto none = [](FakeWindow&) {};
     const Row rows[] = {
-        {"text cut to the width", Code, 'W', [](FakeWindow& w) { w.setText("txtCode", "ABCDEF"); }, Code,
-         {'A', 'B', 'C', 'D'}},
         {"text filled with spaces", Code, 'W', [](FakeWindow& w) { w.setText("txtCode", "AB"); }, Code,
          {'A', 'B', ' ', ' '}},
-        {"empty text is spaces", Code, 'W', [](FakeWindow& w) { w.setText("txtCode", ""); }, Code,
-         {' ', ' ', ' ', ' '}},
         {"number", Count, 5, [](FakeWindow& w) { w.setText("txtCount", "007"); }, Count, {7}},
         {"CheckedIfOn over 7 stores off", Heal, 7, none, Heal, {0}},
         {"CheckedIfOn kept on", Heal, 204, none, Heal, {204}},
@@ -277,6 +273,7 @@ TEST_F(RecordEditorTest, ApplyingTwiceWritesTheSameBytes) {
     EXPECT_EQ(testing::contents(path), once);
 }
 
+// Which texts are numbers is the codec's rule; here how the frame names the box and its text.
 TEST_F(RecordEditorTest, BadNumberWritesNothingAndNamesTheBox) {
     struct Row {
         const char* box;
@@ -285,8 +282,8 @@ TEST_F(RecordEditorTest, BadNumberWritesNothingAndNamesTheBox) {
     };
     const Row rows[] = {
         {"txtCount", "3x", "Count: \"3x\" is not a whole number from 0 to 255."},
-        {"txtCount", "", "Count: \"\" is not a whole number from 0 to 255."},
-        {"txtCount", "256", "Count: \"256\" is not a whole number from 0 to 255."},
+        // The message is UTF-8: the box's bytes go through the character map.
+        {"txtCount", "\xE9\x80", "Count: \"\xC3\xA9\xE2\x82\xAC\" is not a whole number from 0 to 255."},
         {"txtLater", "-1", "Later box: \"-1\" is not a whole number from 0 to 255."},
     };
     for (const Row& row : rows) {

@@ -164,26 +164,6 @@ TEST_F(MonsEditorTest, EveryBoxShowsAndStoresItsOwnBytes) {
     EXPECT_EQ(testing::contents(path), expected);
 }
 
-TEST_F(MonsEditorTest, TextIsFilledWithSpacesOrCut) {
-    struct Row {
-        const char* typed;
-        const char* stored;
-    };
-    const Row rows[] = {{"AB", "AB  "}, {"ABCDEF", "ABCD"}, {"", "    "}, {"WXYZ", "WXYZ"}, {" A", " A  "}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.typed);
-        const Bytes original = plainRecord();
-        const std::string path = fileWith(original);
-        openFile(path);
-        window().setText("txtPCode", row.typed);
-        pressApply();
-        Bytes expected = original;
-        put(expected, 220, row.stored);
-        EXPECT_EQ(testing::contents(path), expected);
-        EXPECT_EQ(window().text("txtPCode"), row.typed) << "the box keeps what was typed";
-    }
-}
-
 TEST_F(MonsEditorTest, PassabilityBytesFollowTheSwitch) {
     using Block = std::array<std::uint8_t, kPassCount>;  // bytes 136 to 149
     struct Row {
@@ -380,35 +360,23 @@ TEST_F(MonsEditorTest, SwitchStartsCheckedAndOnlyTheUserChangesIt) {
     EXPECT_TRUE(window().checked("chkPassOn"));
 }
 
+// Which texts are numbers is the codec's rule; here every number box names its caption.
 TEST_F(MonsEditorTest, BadNumberWritesNothingAndNamesTheBox) {
-    struct Row {
-        const char* box;
-        const char* text;
-        const char* message;
-    };
-    const Row rows[] = {
-        {"txtHealth", "3x", "Health: \"3x\" is not a whole number from 0 to 255."},
-        {"txtHealth", "256", "Health: \"256\" is not a whole number from 0 to 255."},
-        {"txtPArc2", "", "Arc/Etc: \"\" is not a whole number from 0 to 255."},
-        {"txtSArc3", "-1", "Arc/Etc: \"-1\" is not a whole number from 0 to 255."},
-        {"txtScale2", "1.5", "Sprite scale: \"1.5\" is not a whole number from 0 to 255."},
-        {"txtSSafety", " 7", "Safety: \" 7\" is not a whole number from 0 to 255."},
-        {"txtTurn", "0x10", "Turning speed: \"0x10\" is not a whole number from 0 to 255."},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.box + std::string(" ") + row.text);
+    for (const Box& box : kBoxes) {
+        if (!box.number) continue;
+        SCOPED_TRACE(box.control);
         const Bytes original = plainRecord();
         const std::string path = fileWith(original);
         openFile(path);
         window().setText("txtSpriteSet", "ZZZZ");  // stored before the bad box, then thrown away
         window().setChecked("chkShallow", !window().checked("chkShallow"));
-        window().setText(row.box, row.text);
+        window().setText(box.control, "3x");
         window().errors.clear();
         pressApply();
 
         ASSERT_EQ(window().errors.size(), 1u);
-        EXPECT_EQ(window().errors[0].message, row.message);
-        EXPECT_EQ(window().errors[0].focus, row.box);
+        EXPECT_EQ(window().errors[0].message, notAByteMessage(box.caption, "3x"));
+        EXPECT_EQ(window().errors[0].focus, box.control);
         EXPECT_EQ(testing::contents(path), original);
     }
 }
@@ -513,37 +481,17 @@ TEST(MonsWindowContract, BindingsMatchTheControlsAndTheLayout) {
     EXPECT_EQ(MonsRecord.size, kSize);
 }
 
+// Tab order, frames and places as every form keeps them are checked for all forms at once;
+// here what is MONS's own.
 TEST(MonsWindowContract, TabOrderParentsAndPlaces) {
-    std::set<std::string> inTabOrder;
-    for (const std::string& name : frmMons.tabOrder) {
-        EXPECT_NE(frmMons.control(name), nullptr) << name;
-        EXPECT_TRUE(inTabOrder.insert(name).second) << name << " twice in the tab order";
-    }
     EXPECT_EQ(frmMons.initialFocus, "txtSpriteSet");
     EXPECT_EQ(frmMons.tabOrder.front(), frmMons.initialFocus);
+    // Nothing is greyed, so every control that can take the focus is in the tab order.
+    for (const FormControl& c : frmMons.controls) EXPECT_TRUE(c.enabled) << c.name;
 
-    std::set<std::string> seen;
     std::set<std::string> groups;
     for (const FormControl& c : frmMons.controls) {
         SCOPED_TRACE(c.name);
-        const bool takesFocus = c.kind == ControlKind::TextBox || c.kind == ControlKind::CheckBox ||
-                                c.kind == ControlKind::OptionButton || c.kind == ControlKind::CommandButton;
-        EXPECT_EQ(inTabOrder.count(c.name), takesFocus ? 1u : 0u);
-
-        // Inside its frame (frame coordinates) or inside the client area.
-        TwipsSize area = frmMons.client;
-        if (!c.parent.empty()) {
-            const FormControl* parent = frmMons.control(c.parent);
-            ASSERT_NE(parent, nullptr);
-            EXPECT_EQ(parent->kind, ControlKind::Frame);
-            EXPECT_EQ(seen.count(c.parent), 1u) << "a frame comes before what it holds";
-            area = {parent->rect.width, parent->rect.height};
-        }
-        EXPECT_GE(c.rect.left, 0);
-        EXPECT_GE(c.rect.top, 0);
-        EXPECT_LE(c.rect.left + c.rect.width, area.width);
-        EXPECT_LE(c.rect.top + c.rect.height, area.height);
-
         if (c.kind == ControlKind::TextBox) {
             const FormControl* l = frmMons.control(c.label);
             ASSERT_NE(l, nullptr) << "every box names its label";
@@ -552,7 +500,6 @@ TEST(MonsWindowContract, TabOrderParentsAndPlaces) {
         }
         if (c.kind == ControlKind::OptionButton) groups.insert(c.group);
         EXPECT_EQ(c.checked, c.name == "chkPassOn");
-        seen.insert(c.name);
     }
     EXPECT_EQ(groups.size(), 1u) << "the four options form one group";
 

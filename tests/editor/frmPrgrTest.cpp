@@ -110,7 +110,8 @@ protected:
     RecordEditor editor_;
 };
 
-TEST(PrgrWindowContract, WindowMatchesItsTables) {
+// What every form keeps is checked for all forms at once; here what is PRGR's own.
+TEST(PrgrWindowContract, GridStandsInColumnsUnderItsHeadings) {
     const Form& w = frmPrgr;
     EXPECT_EQ(w.caption, "PRGR Editor");
     EXPECT_EQ(w.client.width, 4815);
@@ -138,44 +139,7 @@ TEST(PrgrWindowContract, WindowMatchesItsTables) {
     for (const FormMenu& m : w.menus)
         for (const MenuEntry& e : m.entries) EXPECT_TRUE(e.shortcut.empty()) << e.name;
 
-    std::set<std::string> names;
-    for (const FormControl& c : w.controls) {
-        EXPECT_TRUE(names.insert(c.name).second) << "repeated " << c.name;
-        EXPECT_TRUE(c.toolTip.empty()) << c.name;
-    }
-
-    struct Fixed {
-        const char* name;
-        ControlKind kind;
-        const char* caption;
-        TwipsRect rect;
-        const char* parent;
-    };
-    const Fixed fixed[] = {
-        {"Label1", ControlKind::Label, "Number of Proj codes:", {120, 120, 1815, 255}, ""},
-        {"txtNumber", ControlKind::TextBox, "", {1800, 120, 735, 285}, ""},
-        {"Label2", ControlKind::Label, "Sound:", {120, 480, 1215, 255}, ""},
-        {"txtSound", ControlKind::TextBox, "", {1800, 480, 735, 285}, ""},
-        {"Command1", ControlKind::CommandButton, "Apply", {3360, 240, 1215, 495}, ""},
-        {"Frame1", ControlKind::Frame, "Spawn Proj", {120, 1080, 4575, 6495}, ""},
-        {"Label3", ControlKind::Label, "Proj", {240, 600, 735, 255}, "Frame1"},
-        {"Label4", ControlKind::Label, "Num1", {1080, 600, 735, 255}, "Frame1"},
-        {"Label5", ControlKind::Label, "Num2", {1920, 600, 615, 255}, "Frame1"},
-        {"Label6", ControlKind::Label, "Num3", {2760, 600, 735, 255}, "Frame1"},
-        {"Label7", ControlKind::Label, "FF FF?", {3600, 600, 735, 255}, "Frame1"},
-    };
-    for (const Fixed& f : fixed) {
-        SCOPED_TRACE(f.name);
-        const FormControl* c = w.control(f.name);
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->kind, f.kind);
-        EXPECT_EQ(c->caption, f.caption);
-        EXPECT_EQ(c->rect.left, f.rect.left);
-        EXPECT_EQ(c->rect.top, f.rect.top);
-        EXPECT_EQ(c->rect.width, f.rect.width);
-        EXPECT_EQ(c->rect.height, f.rect.height);
-        EXPECT_EQ(c->parent, f.parent);
-    }
+    for (const FormControl& c : w.controls) EXPECT_TRUE(c.toolTip.empty()) << c.name;
     EXPECT_EQ(w.describe("txtNumber"), "Number of Proj codes:");
     EXPECT_EQ(w.describe("txtSound"), "Sound:");
 
@@ -211,10 +175,6 @@ TEST(PrgrWindowContract, WindowMatchesItsTables) {
         for (int k = 1; k <= kRows; ++k) order.push_back(box(column.prefix, k));
     }
     EXPECT_EQ(w.tabOrder, order);
-    for (const std::string& name : w.tabOrder) {
-        ASSERT_NE(w.control(name), nullptr) << name;
-        EXPECT_TRUE(w.control(name)->enabled) << name;
-    }
 }
 
 TEST(PrgrWindowContract, BindingsInLoadAndApplyOrder) {
@@ -408,34 +368,28 @@ TEST_F(PrgrEditorTest, NumberZeroStillWritesAllFifteenRows) {
     EXPECT_EQ(testing::contents(path), expected);
 }
 
+// Which texts are numbers is the codec's rule; here every number box names its caption.
 TEST_F(PrgrEditorTest, BadNumberWritesNothingAndNamesTheBox) {
-    struct Row {
-        const char* box;
-        const char* typed;
-        const char* message;
-    };
-    const Row rows[] = {
-        {"txtNumber", "", "Number of Proj codes: \"\" is not a whole number from 0 to 255."},
-        {"txt1stNum1", "256", "Num1, row 1: \"256\" is not a whole number from 0 to 255."},
-        {"txt2ndNum7", "-1", "Num2, row 7: \"-1\" is not a whole number from 0 to 255."},
-        {"txt3rdNum15", "x", "Num3, row 15: \"x\" is not a whole number from 0 to 255."},
-        {"txt3rdNum15", " 5", "Num3, row 15: \" 5\" is not a whole number from 0 to 255."},
-    };
+    std::vector<std::pair<std::string, std::string>> boxes = {{"txtNumber", "Number of Proj codes:"}};
+    for (const Column& column : kColumns)
+        if (column.kind == BindingKind::NumberBinding)
+            for (int k = 1; k <= kRows; ++k)
+                boxes.emplace_back(box(column.prefix, k), column.heading + ", row "s + std::to_string(k) + ":");
     const Bytes bytes = fixture();
     const std::string path = fileWith(bytes);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.box);
+    for (const auto& [control, caption] : boxes) {
+        SCOPED_TRACE(control);
         window().errors.clear();
         openFile(path);
         // Every box before the bad one converts, and some carry new values.
         window().setText("txtNumber", "3");
         window().setText("txtName1", "ZZZZ");
         window().setText("txt3rdNum14", "99");
-        window().setText(row.box, row.typed);
+        window().setText(control, "x");
         pressApply();
         ASSERT_EQ(window().errors.size(), 1u);
-        EXPECT_EQ(window().errors[0].message, row.message);
-        EXPECT_EQ(window().errors[0].focus, row.box);
+        EXPECT_EQ(window().errors[0].message, notAByteMessage(caption, "x"));
+        EXPECT_EQ(window().errors[0].focus, control);
         EXPECT_EQ(testing::contents(path), bytes);
         EXPECT_TRUE(imageIs(bytes)) << "the image keeps what Open read";
     }

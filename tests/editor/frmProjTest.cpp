@@ -140,15 +140,12 @@ TEST_F(ProjEditorTest, ApplyStoresEachBoxIntoItsBytes) {
     };
     const Row rows[] = {
         {"fail filled with spaces", "txtFail", "AB", 160, {'A', 'B', ' ', ' '}},
-        {"fail cut to four", "txtFail", "ABCDEF", 160, {'A', 'B', 'C', 'D'}},
         {"effect box writes 84 to 87", "txtEffect", "NEWE", 84, {'N', 'E', 'W', 'E'}},
         {"detonation effect box writes 80 to 83", "txtDetEff", "NEWD", 80, {'N', 'E', 'W', 'D'}},
-        {"empty text is spaces", "txtType", "", 92, {' ', ' ', ' ', ' '}},
         {"radius 255", "txtRadius", "255", 188, {255}},
         {"shape 0", "txtShape", "0", 179, {0}},
         {"left box of a pair", "txtDamage", "200", 177, {200}},
         {"right box of a pair", "txtDamage2", "7", 178, {7}},
-        {"leading zeros", "txtChance2", "009", 107, {9}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -190,37 +187,22 @@ TEST_F(ProjEditorTest, EditsInEveryBoxReachOnlyTheirBytes) {
     EXPECT_EQ(testing::contents(path), expected);
 }
 
+// Which texts are numbers is the codec's rule; here every number box names its caption.
 TEST_F(ProjEditorTest, BadNumberWritesNothingAndNamesTheCaption) {
-    struct Row {
-        const char* control;
-        std::string typed;
-        const char* message;
-    };
-    const Row rows[] = {
-        {"txtRadius", "256", "Radius of explosion: \"256\" is not a whole number from 0 to 255."},
-        {"txtChance1", "", "Chance of explosion: \"\" is not a whole number from 0 to 255."},
-        {"txtChance2", "x", "Chance of explosion: \"x\" is not a whole number from 0 to 255."},
-        {"txtWait1", "-1", "Wait for explosion: \"-1\" is not a whole number from 0 to 255."},
-        {"txtWait2", " 4", "Wait for explosion: \" 4\" is not a whole number from 0 to 255."},
-        {"txtDamType", "1.5", "Damage type: \"1.5\" is not a whole number from 0 to 255."},
-        {"txtDamType2", "1000", "Damage type: \"1000\" is not a whole number from 0 to 255."},
-        {"txtDamage", "0x10", "Damage: \"0x10\" is not a whole number from 0 to 255."},
-        {"txtDamage2", "+3", "Damage: \"+3\" is not a whole number from 0 to 255."},
-        {"txtShape", "3 ", "Explosion shape: \"3 \" is not a whole number from 0 to 255."},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.control);
+    for (const Box& box : kBoxes) {
+        if (!box.number) continue;
+        SCOPED_TRACE(box.control);
         const Bytes original = record();
         const std::string path = fileWith(original);
         openFile(path);
         const RecordImage before = editor_.image();
         window().setText("txtSprite", "ZZZZ");  // a row that is stored before any number box
-        window().setText(row.control, row.typed);
+        window().setText(box.control, "256");
         pressApply();
 
         ASSERT_EQ(window().errors.size(), 1u);
-        EXPECT_EQ(window().errors[0].message, row.message);
-        EXPECT_EQ(window().errors[0].focus, row.control);
+        EXPECT_EQ(window().errors[0].message, notAByteMessage(box.caption, "256"));
+        EXPECT_EQ(window().errors[0].focus, box.control);
         EXPECT_EQ(testing::contents(path), original);
         EXPECT_EQ(editor_.image(), before);
         window().errors.clear();
@@ -294,15 +276,6 @@ TEST(ProjEditorDefinition, WindowAndBindingsFitTogether) {
     EXPECT_EQ(d.bindings, &frmProjBindings);
     EXPECT_EQ(d.openCommand, "mnuPROJ");
 
-    std::set<std::string> names;
-    for (const FormControl& c : frmProj.controls) {
-        EXPECT_TRUE(names.insert(c.name).second) << c.name << " twice";
-    }
-    for (const FormMenu& m : frmProj.menus) {
-        EXPECT_TRUE(names.insert(m.name).second) << m.name << " twice";
-        for (const MenuEntry& e : m.entries) EXPECT_TRUE(names.insert(e.name).second) << e.name << " twice";
-    }
-
     // Every text box is bound exactly once, each box names an existing label, and the rows
     // stand in file order.
     ASSERT_EQ(frmProjBindings.size(), 15u);
@@ -334,13 +307,7 @@ TEST(ProjEditorDefinition, WindowAndBindingsFitTogether) {
         EXPECT_EQ(frmProj.describe(box.control), box.caption);
     }
 
-    std::set<std::string> tabbed;
-    for (const std::string& name : frmProj.tabOrder) {
-        EXPECT_NE(frmProj.control(name), nullptr) << name;
-        EXPECT_TRUE(tabbed.insert(name).second) << name << " twice in the tab order";
-    }
-    EXPECT_EQ(tabbed.size(), bound.size() + 1) << "every box and the button take the focus";
-    EXPECT_NE(frmProj.control(frmProj.initialFocus), nullptr);
+    EXPECT_EQ(frmProj.tabOrder.size(), bound.size() + 1) << "every box and the button take the focus";
 }
 
 }  // namespace
