@@ -147,23 +147,17 @@ int exportRecord(const RecordKind& kind, const std::string& file, Streams io) {
 int importRecord(const RecordKind& kind, const std::string& document, const std::string& file, bool create,
                  Streams io) {
     std::string text;
-    if (FileResult read = readDocument(document, text); !read) {
+    if (const DocumentRead read = readDocument(document, kMaxDocumentBytes, text); !read) {
         report(io, read.message);
-        return kFileFailed;
-    }
-    Json parsed;
-    try {
-        parsed = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // The library's own text starts with a bracketed code that says nothing to a user.
-        std::string what = e.what();
-        if (const std::size_t end = what.find("] "); what.starts_with("[") && end != std::string::npos)
-            what.erase(0, end + 2);
-        report(io, "Cannot import " + documentName(document) + ": " + what + ".");
-        return kBadInput;
+        return read.outcome == DocumentRead::TooLarge ? kBadInput : kFileFailed;
     }
     RecordImage image(*kind.layout);
     std::string why;
+    JsonDocument parsed;
+    if (!parseJson(text, {kMaxDocumentBytes, kRecordDepth}, parsed, why)) {
+        report(io, "Cannot import " + documentName(document) + ": " + why);
+        return kBadInput;
+    }
     if (!recordFromJson(kind, parsed, image, why)) {
         report(io, "Cannot import " + documentName(document) + " as a " + std::string(kind.title) +
                        " record: " + why);

@@ -17,22 +17,6 @@ FileResult systemFailure(const std::string& action, const std::string& path, int
     return FileResult::failure("Cannot " + action + " " + inQuotes(path) + ": " + std::strerror(error) + ".");
 }
 
-// Reads from fd until its end into `out`, which is left as it was on a failure; 0 or the
-// system's error. Stops once more than `limit` bytes came.
-int readToEnd(int fd, std::string& out, std::size_t limit = std::string::npos - 1) {
-    std::string text;
-    char chunk[65536];
-    while (text.size() <= limit) {
-        const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, limit + 1 - text.size()));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return errno;
-        if (got == 0) break;
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    out = std::move(text);
-    return 0;
-}
-
 }  // namespace
 
 bool nothingAt(const std::string& path) {
@@ -64,46 +48,39 @@ FileResult createRecordFile(const std::string& path, const RecordImage& image) {
     return FileResult::success();
 }
 
-FileResult readWholeFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return systemFailure("read", path, errno);
-    int error = readToEnd(fd, out);
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) return systemFailure("read", path, error);
-    return FileResult::success();
-}
-
-FileResult readStandardInput(std::string& out) {
-    if (const int error = readToEnd(STDIN_FILENO, out); error != 0)
-        return FileResult::failure("Cannot read standard input: " + std::string(std::strerror(error)) + ".");
-    return FileResult::success();
+DocumentRead readAtMost(int fd, std::size_t limit, const std::string& name, std::string& out) {
+    // Grown as the bytes come, so that a large bound costs nothing for a small document.
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= limit) {
+        const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, limit + 1 - text.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return {DocumentRead::Failed, "Cannot read " + name + ": " + std::strerror(errno) + "."};
+        if (got == 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (text.size() > limit) {
+        return {DocumentRead::TooLarge, name + " is larger than " + std::to_string(limit) +
+                                            " bytes, far more than a document of this kind can be."};
+    }
+    out = std::move(text);
+    return {};
 }
 
 bool isStandardInput(const std::string& source) { return source == "-"; }
 
-FileResult readDocument(const std::string& source, std::string& out) {
-    return isStandardInput(source) ? readStandardInput(out) : readWholeFile(source, out);
-}
-
-FileResult readDocument(const std::string& source, std::size_t limit, std::string& out) {
-    const bool standardInput = isStandardInput(source);
-    const int fd = standardInput ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return systemFailure("read", source, errno);
-    std::string text;
-    int error = readToEnd(fd, text, limit);
-    if (!standardInput && ::close(fd) != 0 && error == 0) error = errno;
-    const std::string name = documentName(source);
-    if (error != 0) return FileResult::failure("Cannot read " + name + ": " + std::strerror(error) + ".");
-    if (text.size() > limit) {
-        return FileResult::failure("Cannot read " + name + ": it is larger than the " + std::to_string(limit) +
-                                   " bytes that such a document may hold.");
-    }
-    out = std::move(text);
-    return FileResult::success();
-}
-
 std::string documentName(const std::string& source) {
     return isStandardInput(source) ? "standard input" : inQuotes(source);
+}
+
+DocumentRead readDocument(const std::string& source, std::size_t limit, std::string& out) {
+    if (isStandardInput(source)) return readAtMost(STDIN_FILENO, limit, documentName(source), out);
+    const int fd = ::open(source.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {DocumentRead::Failed, systemFailure("read", source, errno).message};
+    DocumentRead read = readAtMost(fd, limit, documentName(source), out);
+    if (::close(fd) != 0 && read.outcome != DocumentRead::Failed)
+        read = {DocumentRead::Failed, systemFailure("read", source, errno).message};
+    return read;
 }
 
 }  // namespace tavo::cli

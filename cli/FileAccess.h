@@ -1,6 +1,6 @@
 // The two kinds of file access that the record files' own reading and writing do not
-// cover: creating a new data file for import, and reading a whole JSON document from a
-// file or from standard input.
+// cover: creating a new data file for import, and reading a whole document of bounded size
+// from a file, a pipe or standard input.
 #pragma once
 
 #include <cstddef>
@@ -17,18 +17,26 @@ bool nothingAt(const std::string& path);
 // already stands. A file it created but could not fill is removed again.
 FileResult createRecordFile(const std::string& path, const RecordImage& image);
 
-// Reads every byte of a file (a pipe included) into `out`.
-FileResult readWholeFile(const std::string& path, std::string& out);
+// What reading a document came to. A document larger than its bound is bad input, not a
+// failed file, so the two are told apart.
+struct DocumentRead {
+    enum Outcome { Read, TooLarge, Failed };
+    Outcome outcome = Read;
+    std::string message;  // for TooLarge and Failed: a sentence that names the document
 
-// Reads every byte of standard input into `out`.
-FileResult readStandardInput(std::string& out);
+    explicit operator bool() const { return outcome == Read; }
+};
 
-// A document named on the command line: "-" is standard input, any other name a file.
+// Reads a whole document of at most `limit` bytes from an open descriptor: a file, a pipe,
+// a device or standard input. It takes in at most limit + 1 bytes, the one more telling a
+// larger document, so that an endless source is refused at once. `name` is the document as
+// messages name it (documentName). The descriptor stays open.
+DocumentRead readAtMost(int fd, std::size_t limit, const std::string& name, std::string& out);
+
+// A document named on the command line: "-" is standard input, any other name a file,
+// which is opened for reading and closed again.
 bool isStandardInput(const std::string& source);
-FileResult readDocument(const std::string& source, std::string& out);
-// The same for a document of at most `limit` bytes: a larger one is refused after at most
-// one byte more than that was read, so that an endless source cannot exhaust memory.
-FileResult readDocument(const std::string& source, std::size_t limit, std::string& out);
+DocumentRead readDocument(const std::string& source, std::size_t limit, std::string& out);
 // How messages name it: standard input, or the path in quotes.
 std::string documentName(const std::string& source);
 

@@ -1,7 +1,7 @@
 #include "cli/JsonText.h"
 
 #include <cstdint>
-#include <set>
+#include <utility>
 #include <vector>
 
 #include "cli/FieldValues.h"
@@ -44,39 +44,153 @@ std::size_t sequenceAt(std::string_view s, std::size_t at, std::size_t& bad) {
     return length;
 }
 
-// The deepest nesting of arrays and objects in a text, strings skipped, stopping once it
-// passes `limit`; the parser is only given texts within the bound.
-int depthOf(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size() && deepest <= limit; ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// Characters that show nothing or move the text around on a terminal.
+bool unprintable(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
+// Builds the document from the parser's events. Nesting deeper than allowed and a key that
+// its object already holds are refused at the event that shows them, so that nothing ever
+// walks a hostile structure; the parser itself keeps no recursion of its own.
+class LimitedBuilder : public nlohmann::json_sax<Json> {
+public:
+    LimitedBuilder(std::string_view text, std::size_t maxDepth, JsonDocument& document)
+        : text_(text), maxDepth_(maxDepth), document_(document) {}
+
+    const std::string& why() const { return why_; }
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override {
+        // Only a number written with a minus sign comes here, so a 0 was written -0.
+        if (value == 0) noteWritten("-0");
+        return put(value);
     }
-    return deepest;
-}
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t& written) override {
+        noteWritten(written);
+        return put(value);
+    }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t& value) override { return put(Json::binary(std::move(value))); }
 
-struct RepeatedKey {
-    std::string key;
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& name) override {
+        Frame& top = frames_.back();
+        const bool repeated = top.node->contains(name);
+        top.key = std::move(name);
+        if (repeated) {
+            why_ = nextPlace().second + " appears twice.";
+            return false;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& e) override {
+        if (e.id == 406) {  // the library's out_of_range for a number beyond a double
+            why_ = nextPlace().second + " holds " + escapedExcerpt(lastToken) + ", a number too large to read.";
+            return false;
+        }
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ...;
+        // last read: '...'": the code says nothing to a user, and the last read text can be
+        // long and hold raw bytes, so a short escaped excerpt from the fault on replaces it.
+        std::string what = e.what();
+        if (const std::size_t end = what.find("] "); what.starts_with("[") && end != std::string::npos)
+            what.erase(0, end + 2);
+        if (what.starts_with("parse error ")) what.erase(0, 12);
+        if (const std::size_t read = what.find("; last read: '" + lastToken + "'"); read != std::string::npos)
+            what.erase(read, lastToken.size() + 15);
+        why_ = "not JSON " + what;
+        // `position` counts the characters read, the one at fault included.
+        if (position > 0 && position <= text_.size())
+            why_ += " (near \"" + escapedExcerpt(text_.substr(position - 1), 16) + "\")";
+        else
+            why_ += " (at the end)";
+        why_ += ".";
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* node;
+        std::string key;  // in an object, the key of the value that comes next
+    };
+
+    // The JSON pointer of the value that comes next, and its name in messages: keys joined
+    // by dots ("Spawn3.FirstNum"), array positions in brackets.
+    std::pair<Json::json_pointer, std::string> nextPlace() const {
+        Json::json_pointer at;
+        std::string name;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Json& node = *frames_[i].node;
+            if (node.is_array()) {
+                // An open array below the innermost one already holds the value being built.
+                const std::size_t index = node.size() - (i + 1 < frames_.size() ? 1 : 0);
+                at /= index;
+                name += "[" + std::to_string(index) + "]";
+            } else {
+                at /= frames_[i].key;
+                if (!name.empty()) name += '.';
+                name += escapedExcerpt(frames_[i].key);
+            }
+        }
+        return {std::move(at), name.empty() ? "the document" : name};
+    }
+
+    void noteWritten(const std::string& written) {
+        document_.writtenNumbers[nextPlace().first.to_string()] = written;
+    }
+
+    // Stores the next value where it belongs: as the document, as the next array element,
+    // or under the key just read. Returns where it was stored.
+    Json* store(Json&& value) {
+        if (frames_.empty()) {
+            document_.value = std::move(value);
+            return &document_.value;
+        }
+        Frame& top = frames_.back();
+        if (top.node->is_array()) {
+            top.node->push_back(std::move(value));
+            return &top.node->back();
+        }
+        Json& slot = (*top.node)[top.key];
+        slot = std::move(value);
+        return &slot;
+    }
+
+    bool put(Json&& value) {
+        store(std::move(value));
+        return true;
+    }
+
+    bool open(Json&& container) {
+        if (frames_.size() >= maxDepth_) {
+            why_ = "nesting too deep at " + nextPlace().second + ": a document of this kind is at most " +
+                   std::to_string(maxDepth_) + (maxDepth_ == 1 ? " level" : " levels") + " deep.";
+            return false;
+        }
+        // The parent only grows again once this container is closed, so the pointer holds.
+        frames_.push_back({store(std::move(container)), {}});
+        return true;
+    }
+
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t maxDepth_;
+    JsonDocument& document_;
+    std::vector<Frame> frames_;
+    std::string why_;
 };
-
-// The library's messages start with a bracketed code that says nothing to a user.
-std::string withoutCode(std::string what) {
-    if (const std::size_t end = what.find("] "); what.starts_with("[") && end != std::string::npos)
-        what.erase(0, end + 2);
-    return what;
-}
 
 }  // namespace
 
@@ -161,38 +275,72 @@ void appendRecordJson(std::string& out, const RecordImage& image, bool withOpaqu
     out += '}';
 }
 
-std::optional<Json> parseJson(std::string_view text, JsonBounds bounds, std::string& why) {
+std::string escapedExcerpt(std::string_view text, std::size_t limit) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    std::size_t shown = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && shown < limit; ++shown) {
+        const auto lead = static_cast<std::uint8_t>(text[i]);
+        std::size_t bad = 0;
+        const std::size_t length = lead < 0x80 ? 1 : sequenceAt(text, i, bad);
+        if (length == 0) {  // one byte at a time: the next may start a sequence of its own
+            out += "\\x";
+            out += kDigits[lead >> 4];
+            out += kDigits[lead & 0x0F];
+            ++i;
+            continue;
+        }
+        char32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<std::uint8_t>(text[i + k]) & 0x3Fu);
+        if (cp == '"' || cp == '\\') {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else if (unprintable(cp)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kDigits[(cp >> shift) & 0x0F];
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    if (i < text.size()) out += "...";
+    return out;
+}
+
+bool parseJson(std::string_view text, JsonBounds bounds, JsonDocument& document, std::string& why) {
+    document = {};
     if (text.size() > bounds.maxBytes) {
         why = "it is larger than the " + std::to_string(bounds.maxBytes) + " bytes that such a document may hold.";
-        return std::nullopt;
+        return false;
     }
-    if (depthOf(text, bounds.maxDepth) > bounds.maxDepth) {
-        why = "it nests arrays or objects deeper than " + std::to_string(bounds.maxDepth) + " levels.";
-        return std::nullopt;
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        why = "the document is empty.";
+        return false;
     }
-    // One set of keys for each object that is open; a key seen twice in one of them is refused.
-    std::vector<std::set<std::string>> open;
-    const Json::parser_callback_t noRepeats = [&open](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::object_start) {
-            open.emplace_back();
-        } else if (event == Json::parse_event_t::object_end) {
-            open.pop_back();
-        } else if (event == Json::parse_event_t::key) {
-            std::string key = parsed.get<std::string>();
-            if (!open.back().insert(key).second) throw RepeatedKey{std::move(key)};
-        }
-        return true;
-    };
-    try {
-        return Json::parse(text.begin(), text.end(), noRepeats);
-    } catch (const RepeatedKey& repeated) {
-        std::string name;
-        appendJsonString(name, repeated.key.substr(0, 60));
-        why = "the key " + name + " appears twice in one object.";
-    } catch (const Json::exception& e) {
-        why = withoutCode(e.what()) + ".";
+    LimitedBuilder builder(text, bounds.maxDepth, document);
+    if (Json::sax_parse(text.data(), text.data() + text.size(), &builder)) return true;
+    why = builder.why();
+    return false;
+}
+
+std::string valueForMessage(const JsonDocument& document, const Json::json_pointer& at, const Json& value) {
+    if (value.is_string()) return inQuotes(escapedExcerpt(value.get_ref<const std::string&>()));
+    if (value.is_object()) return "an object";
+    if (value.is_array()) return "an array";
+    if (value.is_number()) {
+        if (const auto it = document.writtenNumbers.find(at.to_string()); it != document.writtenNumbers.end())
+            return escapedExcerpt(it->second);
     }
-    return std::nullopt;
+    return value.dump();  // a whole number, true, false or null: each is written one way only
 }
 
 }  // namespace tavo::cli

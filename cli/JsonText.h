@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
-#include <optional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -30,15 +30,43 @@ void appendFieldJson(std::string& out, const RecordImage& image, const FieldRef&
 // shows.
 void appendRecordJson(std::string& out, const RecordImage& image, bool withOpaque);
 
-// What a document may be: at most `maxBytes` long and `maxDepth` arrays or objects deep.
+// The most bytes a record document may have. The largest export, PRGR's with its fifteen
+// indented entries, is about 4.4 KB, and 4.6 KB with every text character written as a \u
+// escape; more than three times that leaves room for any layout a person may choose.
+inline constexpr std::size_t kMaxDocumentBytes = 16 * 1024;
+
+// How deep a record document nests: the record's object, and a group's object inside it.
+inline constexpr std::size_t kRecordDepth = 2;
+
+// What a document may be: at most `maxBytes` long and `maxDepth` arrays or objects deep
+// (1: a single object or array of plain values).
 struct JsonBounds {
     std::size_t maxBytes = 0;
-    int maxDepth = 0;
+    std::size_t maxDepth = 0;
 };
 
-// The document that `text` holds, or nothing with the reason in `why` (a sentence without
-// the document's name). Refuses a text over the bounds, malformed JSON, numbers out of
-// range and a key repeated within one object.
-std::optional<Json> parseJson(std::string_view text, JsonBounds bounds, std::string& why);
+// A parsed document and the numbers in it that the value does not give back as they were
+// written (a fraction, an exponent, -0), under their JSON pointer ("/Spawn3/FirstNum"), so
+// that a message can show what the user wrote.
+struct JsonDocument {
+    Json value;
+    std::map<std::string, std::string> writtenNumbers;
+};
+
+// Parses `text` as one JSON document within the bounds in which no object holds a key
+// twice. Deeper nesting is refused while parsing, before anything walks it; nothing throws.
+// On failure `why` is a sentence without the document's name that says where and what,
+// with no long excerpt, and `document` is unusable.
+bool parseJson(std::string_view text, JsonBounds bounds, JsonDocument& document, std::string& why);
+
+// A value as a message shows it: a text in double quotes, cut short and escaped; a number
+// as it was written; an object or an array by its kind alone. `at` is its JSON pointer.
+std::string valueForMessage(const JsonDocument& document, const Json::json_pointer& at, const Json& value);
+
+// Text from outside (a document, a value) as a message may show it: cut after `limit`
+// characters with "..." added, a backslash before quotes and backslashes, and everything
+// that does not print escaped: \n, \r, \t, \uXXXX for other control and format characters,
+// \xNN for a byte that is no part of well-formed UTF-8.
+std::string escapedExcerpt(std::string_view text, std::size_t limit = 32);
 
 }  // namespace tavo::cli

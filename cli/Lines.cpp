@@ -20,8 +20,9 @@ constexpr JsonBounds kLineBounds{std::size_t{64} << 10, 3};
 // The path and record of one line, or nothing with the reason in `why`.
 std::optional<std::string> readLine(const RecordKind& kind, std::string_view line, RecordImage& image,
                                     std::string& why) {
-    const std::optional<Json> document = parseJson(line, kLineBounds, why);
-    if (!document) return std::nullopt;
+    JsonDocument parsed;
+    if (!parseJson(line, kLineBounds, parsed, why)) return std::nullopt;
+    const Json* document = &parsed.value;
     if (!document->is_object() || document->size() != 2 || !document->contains("file") ||
         !document->contains("fields")) {
         why = "a line is an object of exactly \"file\" and \"fields\", as show --all --json writes it.";
@@ -32,7 +33,7 @@ std::optional<std::string> readLine(const RecordKind& kind, std::string_view lin
         why = "\"file\" must be the path of a data file.";
         return std::nullopt;
     }
-    if (!recordFromJson(kind, document->at("fields"), image, why)) return std::nullopt;
+    if (!recordFromJson(kind, parsed, image, why, Json::json_pointer("/fields"))) return std::nullopt;
     return file.get<std::string>();
 }
 
@@ -41,9 +42,9 @@ std::optional<std::string> readLine(const RecordKind& kind, std::string_view lin
 int importLines(const RecordKind& kind, const std::string& streamPath, Streams io) {
     const std::string streamName = documentName(streamPath);
     std::string text;
-    if (FileResult read = readDocument(streamPath, kMaxStreamBytes, text); !read) {
+    if (const DocumentRead read = readDocument(streamPath, kMaxStreamBytes, text); !read) {
         report(io, read.message);
-        return kFileFailed;
+        return read.outcome == DocumentRead::TooLarge ? kBadInput : kFileFailed;
     }
 
     // The read pass: every line checked and every file read, before anything is written.

@@ -43,7 +43,8 @@ bool hasKeys(const Json& object, std::initializer_list<std::string_view> keys, c
     return true;
 }
 
-std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const Json& document, std::string& why) {
+std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonDocument& parsed, std::string& why) {
+    const Json& document = parsed.value;
     if (!document.is_object()) {
         why = "a patch is a JSON object with \"kind\" and \"changes\".";
         return std::nullopt;
@@ -82,7 +83,8 @@ std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const Json&
         if (!hasKeys(*it, {"from", "to"}, name, why)) return std::nullopt;
         for (const auto& [key, bytes, shown] : {std::tuple{"from", &change.from, &change.fromShown},
                                                 std::tuple{"to", &change.to, &change.toShown}}) {
-            if (!fieldFromJson(change.field->ref, it->at(key), scratch, why)) {
+            const Json::json_pointer at = Json::json_pointer("/changes") / it.key() / key;
+            if (!fieldFromJson(change.field->ref, parsed, at, it->at(key), scratch, why)) {
                 why = std::string(key) + " of " + why;
                 return std::nullopt;
             }
@@ -134,13 +136,13 @@ int patch(const RecordKind& kind, const std::string& patchPath, const std::vecto
           bool force, bool dryRun, Streams io) {
     const std::string patchName = documentName(patchPath);
     std::string text;
-    if (FileResult read = readDocument(patchPath, kPatchBounds.maxBytes, text); !read) {
+    if (const DocumentRead read = readDocument(patchPath, kPatchBounds.maxBytes, text); !read) {
         report(io, read.message);
-        return kFileFailed;
+        return read.outcome == DocumentRead::TooLarge ? kBadInput : kFileFailed;
     }
     std::string why;
     std::optional<std::vector<Change>> changes;
-    if (std::optional<Json> document = parseJson(text, kPatchBounds, why)) changes = readPatch(kind, *document, why);
+    if (JsonDocument document; parseJson(text, kPatchBounds, document, why)) changes = readPatch(kind, document, why);
     if (!changes) {
         report(io, "Cannot apply the patch " + patchName + ": " + why);
         report(io, "Nothing was written.");

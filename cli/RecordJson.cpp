@@ -1,6 +1,9 @@
 #include "cli/RecordJson.h"
 
+#include <vector>
+
 #include "cli/FieldValues.h"
+#include "cli/JsonText.h"
 #include "record/CharMap.h"
 
 namespace tavo::cli {
@@ -12,16 +15,10 @@ Json fieldToJson(const RecordImage& image, const FieldRef& ref) {
     return toUtf8(image.readText(ref));
 }
 
-// A short sight of a value for a message.
-std::string glimpse(const Json& value) {
-    std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
 }  // namespace
 
-bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, std::string& why) {
+bool fieldFromJson(const FieldRef& ref, const JsonDocument& document, const Json::json_pointer& at,
+                   const Json& value, RecordImage& image, std::string& why) {
     const std::string name = ref.name();
     const std::size_t width = ref.width();
     if (isOpaque(*ref.field)) {
@@ -29,7 +26,7 @@ bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, s
         if (value.is_string()) bytes = fromHex(value.get_ref<const std::string&>());
         if (!bytes || bytes->size() != width) {
             why = name + " must be " + std::to_string(width * 2) + " hexadecimal digits in a string, not " +
-                  glimpse(value) + ".";
+                  valueForMessage(document, at, value) + ".";
             return false;
         }
         image.writeFieldBytes(ref, *bytes);
@@ -37,7 +34,7 @@ bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, s
     }
     if (ref.kind() == FieldKind::Byte) {
         if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
-            why = name + " must be a whole number from 0 to 255, not " + glimpse(value) + ".";
+            why = name + " must be a whole number from 0 to 255, not " + valueForMessage(document, at, value) + ".";
             return false;
         }
         image.writeByte(ref, static_cast<std::uint8_t>(value.get<std::uint64_t>()));
@@ -47,7 +44,7 @@ bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, s
     if (value.is_string()) text = fromUtf8(value.get_ref<const std::string&>());
     if (!text || text->size() != width) {
         why = name + " must be a text of exactly " + std::to_string(width) +
-              " characters of the character map, not " + glimpse(value) + ".";
+              " characters of the character map, not " + valueForMessage(document, at, value) + ".";
         return false;
     }
     image.writeText(ref, *text);
@@ -56,19 +53,19 @@ bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, s
 
 namespace {
 
-// Every field of `layout` is present in `object` and no other name is. `group` is the
-// group that `layout` arranges, or nullptr for the record itself.
-bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Json& object,
-                    RecordImage& image, std::string& why) {
+// Every field of `layout` is present in the object at `at` and no other name is. `group` is
+// the group that `layout` arranges, or nullptr for the record itself.
+bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const JsonDocument& document,
+                    const Json::json_pointer& at, const Json& object, RecordImage& image, std::string& why) {
     const RecordLayout& layout = group ? *group->sub : record;
     const std::string where = group ? std::string(group->name) : "the record";
     if (!object.is_object()) {
-        why = where + " must be a JSON object of its fields, not " + glimpse(object) + ".";
+        why = where + " must be a JSON object of its fields, not " + valueForMessage(document, at, object) + ".";
         return false;
     }
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (!layout.find(it.key())) {
-            why = where + " has no field " + inQuotes(it.key()) + ".";
+            why = where + " has no field " + inQuotes(escapedExcerpt(it.key())) + ".";
             return false;
         }
     }
@@ -79,12 +76,13 @@ bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Js
                   " is missing.";
             return false;
         }
+        const Json::json_pointer place = at / std::string(f.name);
         if (f.kind == FieldKind::Group) {
-            if (!objectFromJson(record, &f, *it, image, why)) return false;
+            if (!objectFromJson(record, &f, document, place, *it, image, why)) return false;
             continue;
         }
         const FieldRef ref = group ? FieldRef{&record, group, &f} : FieldRef{&record, nullptr, &f};
-        if (!fieldFromJson(ref, *it, image, why)) return false;
+        if (!fieldFromJson(ref, document, place, *it, image, why)) return false;
     }
     return true;
 }
@@ -109,8 +107,9 @@ Json recordToJson(const RecordImage& image, bool withOpaque) {
     return out;
 }
 
-bool recordFromJson(const RecordKind& kind, const Json& document, RecordImage& image, std::string& why) {
-    return objectFromJson(*kind.layout, nullptr, document, image, why);
+bool recordFromJson(const RecordKind& kind, const JsonDocument& document, RecordImage& image, std::string& why,
+                    const Json::json_pointer& at) {
+    return objectFromJson(*kind.layout, nullptr, document, at, document.value.at(at), image, why);
 }
 
 }  // namespace tavo::cli

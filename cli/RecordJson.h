@@ -3,27 +3,26 @@
 // each group as a nested object of its members.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 
+#include "cli/JsonText.h"
 #include "cli/RecordKinds.h"
 #include "record/RecordImage.h"
 
 namespace tavo::cli {
 
-using Json = nlohmann::ordered_json;
-
 // The record's fields; without `withOpaque` only those a window shows.
 Json recordToJson(const RecordImage& image, bool withOpaque);
 
-// Stores one field's value, written as in the record's document, into `image`; on failure
-// `why` says what the field takes.
-bool fieldFromJson(const FieldRef& ref, const Json& value, RecordImage& image, std::string& why);
+// Stores one field's value, written as in the record's document, into `image`; `at` is the
+// value's place in the document. On failure `why` says what the field takes.
+bool fieldFromJson(const FieldRef& ref, const JsonDocument& document, const Json::json_pointer& at,
+                   const Json& value, RecordImage& image, std::string& why);
 
-// Fills `image` from a document that holds every field of the kind's record, each of its
-// own kind and width, and nothing else. On failure `why` names the first field at fault
-// and `image` may hold part of the document.
-bool recordFromJson(const RecordKind& kind, const Json& document, RecordImage& image, std::string& why);
+// Fills `image` from the object at `at` in a document; the object holds every field of the
+// kind's record, each of its own kind and width, and nothing else. On failure `why` names
+// the first field at fault and `image` may hold part of the document.
+bool recordFromJson(const RecordKind& kind, const JsonDocument& document, RecordImage& image, std::string& why,
+                    const Json::json_pointer& at = Json::json_pointer());
 
 }  // namespace tavo::cli

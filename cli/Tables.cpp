@@ -114,9 +114,9 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
     };
 
     std::string text;
-    if (FileResult read = readDocument(tablePath, kMaxTableBytes, text); !read) {
+    if (const DocumentRead read = readDocument(tablePath, kMaxTableBytes, text); !read) {
         report(io, read.message);
-        return kFileFailed;
+        return read.outcome == DocumentRead::TooLarge ? kBadInput : kFileFailed;
     }
     std::string why;
     std::optional<std::vector<CsvRow>> rows = parseCsv(text, why);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,10 +45,12 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdo
     if (spawned != 0) throw std::runtime_error("cannot start " + std::string(TAVO_RECORD_EXE));
 
     int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0) {
+    struct rusage usage {};
+    while (::wait4(pid, &wstatus, 0, &usage) < 0) {
     }
     ToolResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.peakKiB = usage.ru_maxrss;
     const Bytes out = contents(outPath);
     const Bytes err = contents(errPath);
     result.out.assign(out.begin(), out.end());

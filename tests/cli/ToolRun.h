@@ -15,6 +15,7 @@ struct ToolResult {
     int status = -1;  // the exit status, -1 when the program died of a signal
     std::string out;
     std::string err;
+    long peakKiB = 0;  // the most memory the program held at once, in KiB
 };
 
 // Runs the program with these arguments. `stdoutPath`, if given, receives standard output
