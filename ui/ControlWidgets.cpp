@@ -1,5 +1,6 @@
 #include "ui/ControlWidgets.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -7,11 +8,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -146,6 +150,32 @@ QWidget* makeCommandButton(const FormControl& c, QWidget* parent) {
     return b;
 }
 
+// The style of a check box or an option button lower than the style's indicator: the same
+// style with the indicator as high as the button, so that it is drawn whole.
+class LowButtonStyle final : public QProxyStyle {
+public:
+    LowButtonStyle() : QProxyStyle(QApplication::style()->name()) { setParent(qApp); }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        const bool indicator = metric == PM_IndicatorWidth || metric == PM_IndicatorHeight ||
+                               metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight;
+        return indicator && widget ? std::min(size, widget->height()) : size;
+    }
+};
+
+void fitIndicator(QWidget* w) {
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    if (!b || qobject_cast<QPushButton*>(w)) return;
+    const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
+    const int height = w->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight,
+                                               nullptr, w);
+    if (height <= w->height()) return;
+    static QPointer<LowButtonStyle> style;
+    if (!style) style = new LowButtonStyle;
+    w->setStyle(style);
+}
+
 // What every kind shares: name, place, state, tool tip, what a screen reader says of it,
 // and font. A tool tip is also the control's accessible description.
 void applyCommon(const Form& form, const FormControl& c, QWidget* w) {
@@ -157,6 +187,7 @@ void applyCommon(const Form& form, const FormControl& c, QWidget* w) {
         w->setAccessibleDescription(qs(c.toolTip));
     }
     w->setAccessibleName(QString::fromUtf8(form.accessibleName(c.name).c_str()));
+    fitIndicator(w);
     chooseFont(c, w);
 }
 

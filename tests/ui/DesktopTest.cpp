@@ -100,11 +100,15 @@ TEST_P(FormWindowTest, NoCaptionOrContentIsClipped) {
             option.initFrom(button);
             option.text = caption;
             room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
+            const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button);
+            EXPECT_TRUE(w->rect().contains(indicator)) << form().name << "." << c.name << "'s box is cut";
         } else if (auto* option = qobject_cast<QRadioButton*>(w)) {
             QStyleOptionButton o;
             o.initFrom(option);
             o.text = caption;
             room = style->subElementRect(QStyle::SE_RadioButtonContents, &o, option);
+            const QRect indicator = style->subElementRect(QStyle::SE_RadioButtonIndicator, &o, option);
+            EXPECT_TRUE(w->rect().contains(indicator)) << form().name << "." << c.name << "'s circle is cut";
         } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
             QStyleOptionGroupBox o;
             o.initFrom(frame);
