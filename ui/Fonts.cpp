@@ -21,9 +21,10 @@ void installFontFallbacks() {
     QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "Tinos", "DejaVu Serif"});
 }
 
-// FreeMono's Control Pictures are the narrowest of the installed ones; Unifont is the only
-// font that draws the C1 code points the map keeps for the five unassigned bytes.
-QStringList symbolFamilies() { return {"FreeMono", "Unifont"}; }
+// FreeSans draws the Control Pictures more boldly than FreeMono and FreeSerif, so that they
+// stay apart at the boxes' small sizes; Unifont is the only font that draws the C1 code
+// points the map keeps for the five unassigned bytes.
+QStringList symbolFamilies() { return {"FreeSans", "Unifont"}; }
 
 // A list of families takes no substitutes of its own, so each family brings its
 // stand-ins along in the list, before the symbol fonts.
