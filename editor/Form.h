@@ -1,5 +1,5 @@
-// Windows as data: every caption, position and size of a window stands in one table that
-// the Qt layer realizes. Positions and sizes are in twips (1/1440 inch; 15 twips are one
+// Windows as data: a form holds every caption, position and size of one window in one table
+// that the Qt layer realizes. Positions and sizes are in twips (1/1440 inch; 15 twips are one
 // pixel at 96 dpi), relative to the client area or to the control's parent frame.
 #pragma once
 

@@ -58,7 +58,7 @@ public:
     virtual void reportError(const std::string& message, const std::string& focusControl = {}) = 0;
 };
 
-// Creates the window of a definition; the program passes Qt's, tests pass an in-memory one.
+// Creates the window of a form; the program passes Qt's, tests pass an in-memory one.
 using WindowFactory = std::function<std::unique_ptr<WindowModel>(const Form&)>;
 
 }  // namespace tavo

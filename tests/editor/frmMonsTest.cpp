@@ -1,6 +1,6 @@
 // The MONS editor over an in-memory window: which bytes each box shows and stores, the
 // passability switch, the healed flag and the target selection, the round trip of whole
-// files, and the window definition against its binding table.
+// files, and the form against its binding table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -437,7 +437,7 @@ TEST_F(MonsEditorTest, RandomRecordsComeBackAsTheRulesSay) {
     EXPECT_TRUE(shownOption.has_value());
 }
 
-// The window definition against its binding table and its own rules.
+// The form against its binding table and its own rules.
 TEST(MonsWindowContract, BindingsMatchTheControlsAndTheLayout) {
     std::map<std::string, ControlKind> kinds;
     for (const FormControl& c : frmMons.controls)

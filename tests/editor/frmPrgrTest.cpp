@@ -1,5 +1,5 @@
-// The PRGR editor over an in-memory window: its window and binding table against the
-// window's tables, what Open shows in every row, what Apply stores (the names, the numbers
+// The PRGR editor over an in-memory window: its grid and binding table against the rules
+// of the grid, what Open shows in every row, what Apply stores (the names, the numbers
 // and the mark rule), a bad number, and Open then Apply on many random records.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // The PROJ editor over an in-memory window: which bytes each box shows and stores, the
-// limits of Apply, the round trip of whole files, and the window definition against its
-// binding table.
+// limits of Apply, the round trip of whole files, and the form against its binding table.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-// An in-memory window for tests of the editor frame and the editors: it knows the controls
-// of its definition and refuses any other name or the wrong kind of state, keeps option
-// buttons of one group exclusive, answers the file dialog from a script, and keeps what its
-// structure view shows.
+// An in-memory window for tests of the editor frame and the editors: it knows the controls of
+// its form and refuses any other name or the wrong kind of state, keeps option buttons of one
+// group exclusive, answers the file dialog from a script, and keeps what its structure view
+// shows. The window contract keeps it to what the Qt window does.
 #pragma once
 
 #include <deque>
