@@ -53,8 +53,8 @@ std::string Form::accessibleName(const std::string& controlName) const {
     }
     if (sharing < 2) return spoken;
     static const char* const kOrdinals[] = {"first", "second", "third", "fourth", "fifth"};
-    const std::string ordinal = place < std::size(kOrdinals) ? kOrdinals[place] : std::to_string(place + 1) + ".";
-    return spoken + ", " + ordinal + " box";
+    if (place >= std::size(kOrdinals)) return spoken + ", box " + std::to_string(place + 1);
+    return spoken + ", " + kOrdinals[place] + " box";
 }
 
 FormControl label(std::string name, std::string caption, TwipsRect rect, std::string parent) {

@@ -58,7 +58,8 @@ public:
         QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
         room = room.marginsRemoved(textMargins());
         constexpr int horizontalMargin = 2, verticalMargin = 1, cursorWidth = 1;
-        return room.adjusted(horizontalMargin, verticalMargin, -horizontalMargin - cursorWidth, -verticalMargin);
+        return room.adjusted(horizontalMargin, verticalMargin, -horizontalMargin - cursorWidth,
+                             -verticalMargin);
     }
 
 protected:
@@ -112,7 +113,8 @@ bool fits(const FormControl& c, QWidget* w) {
 // candidates in which the control's caption or content fits. Every property is set, so that
 // no font of the application or of a desktop theme shows through.
 void chooseFont(const FormControl& c, QWidget* w) {
-    const QFont preferred = c.font ? formFont(qs(c.font->family), c.font->points, c.font->bold) : defaultFont();
+    const QFont preferred =
+        c.font ? formFont(qs(c.font->family), c.font->points, c.font->bold) : defaultFont();
     for (QFont f : fontCandidates(preferred)) {
         f.setResolveMask(QFont::AllPropertiesResolved);
         w->setFont(f);
@@ -165,11 +167,11 @@ public:
 };
 
 void fitIndicator(QWidget* w) {
-    auto* b = qobject_cast<QAbstractButton*>(w);
-    if (!b || qobject_cast<QPushButton*>(w)) return;
     const bool radio = qobject_cast<QRadioButton*>(w) != nullptr;
-    const int height = w->style()->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight,
-                                               nullptr, w);
+    if (!radio && !qobject_cast<QCheckBox*>(w)) return;
+    const QStyle::PixelMetric metric =
+        radio ? QStyle::PM_ExclusiveIndicatorHeight : QStyle::PM_IndicatorHeight;
+    const int height = w->style()->pixelMetric(metric, nullptr, w);
     if (height <= w->height()) return;
     static QPointer<LowButtonStyle> style;
     if (!style) style = new LowButtonStyle;
@@ -223,7 +225,8 @@ ControlWidgets::ControlWidgets(const Form& form, QWidget* client, QObject* textB
 
     for (auto& [name, group] : groups_) {
         keepOneTabStop(group);
-        QObject::connect(group, &QButtonGroup::buttonToggled, group, [group = group] { keepOneTabStop(group); });
+        QObject::connect(group, &QButtonGroup::buttonToggled, group,
+                         [group = group] { keepOneTabStop(group); });
     }
 }
 

@@ -84,7 +84,8 @@ public:
         const QMargins margins = windowHandle()->frameMargins();
         const QRect area = s->availableGeometry();
         const QPoint frameTopLeft = geometry().topLeft() - QPoint(margins.left(), margins.top());
-        const QPoint shift(std::max(0, area.left() - frameTopLeft.x()), std::max(0, area.top() - frameTopLeft.y()));
+        const QPoint shift(std::max(0, area.left() - frameTopLeft.x()),
+                           std::max(0, area.top() - frameTopLeft.y()));
         if (!shift.isNull()) move(pos() + shift);
         // Margins arrive once the window system has framed the window; until then look again.
         if (!margins.isNull()) keepOnScreen = false;
@@ -99,8 +100,7 @@ protected:
     bool event(QEvent* event) override {
         const bool result = QMainWindow::event(event);
         const QEvent::Type t = event->type();
-        if (keepOnScreen && (t == QEvent::Show || t == QEvent::Move || t == QEvent::Expose ||
-                             t == QEvent::UpdateRequest))
+        if (keepOnScreen && (t == QEvent::Show || t == QEvent::Move || t == QEvent::UpdateRequest))
             bringFrameOnScreen();
         return result;
     }

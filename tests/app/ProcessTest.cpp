@@ -424,6 +424,8 @@ public:
     bool running() const { return running_; }
 
 private:
+    static std::uint32_t u32(int v) { return static_cast<std::uint32_t>(v); }
+
     struct Framed {
         xcb_window_t frame;
         int x, y, width, height;  // of the window, in root coordinates
@@ -451,16 +453,16 @@ private:
             f.x = x + border_;
             f.y = y + title_;
         }
-        const std::uint32_t frame[] = {static_cast<std::uint32_t>(f.x - border_),
-                                       static_cast<std::uint32_t>(f.y - title_),
-                                       static_cast<std::uint32_t>(f.width + 2 * border_),
-                                       static_cast<std::uint32_t>(f.height + title_ + border_)};
+        const std::uint32_t frame[] = {u32(f.x - border_),
+                                       u32(f.y - title_),
+                                       u32(f.width + 2 * border_),
+                                       u32(f.height + title_ + border_)};
         xcb_configure_window(c_, f.frame,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
                              frame);
-        const std::uint32_t inside[] = {static_cast<std::uint32_t>(border_), static_cast<std::uint32_t>(title_),
-                                        static_cast<std::uint32_t>(f.width), static_cast<std::uint32_t>(f.height)};
+        const std::uint32_t inside[] = {u32(border_), u32(title_),
+                                        u32(f.width), u32(f.height)};
         xcb_configure_window(c_, w,
                              XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                                  XCB_CONFIG_WINDOW_HEIGHT,
@@ -481,10 +483,12 @@ private:
         Framed f{xcb_generate_id(c_), 0, 0, g->width, g->height};
         const int x = g->x, y = g->y;
         std::free(g);
-        const std::uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_create_window(c_, XCB_COPY_FROM_PARENT, f.frame, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        xcb_reparent_window(c_, w, f.frame, static_cast<std::int16_t>(border_), static_cast<std::int16_t>(title_));
+        const std::uint32_t events =
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, f.frame, root_, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        const auto i16 = [](int v) { return static_cast<std::int16_t>(v); };
+        xcb_reparent_window(c_, w, f.frame, i16(border_), i16(title_));
         place(w, f, x, y);
         xcb_map_window(c_, w);
         xcb_map_window(c_, f.frame);
@@ -497,8 +501,8 @@ private:
             std::vector<std::uint32_t> values;
             const std::uint16_t mask = e.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
                                                        XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT);
-            if (mask & XCB_CONFIG_WINDOW_X) values.push_back(static_cast<std::uint32_t>(e.x));
-            if (mask & XCB_CONFIG_WINDOW_Y) values.push_back(static_cast<std::uint32_t>(e.y));
+            if (mask & XCB_CONFIG_WINDOW_X) values.push_back(u32(e.x));
+            if (mask & XCB_CONFIG_WINDOW_Y) values.push_back(u32(e.y));
             if (mask & XCB_CONFIG_WINDOW_WIDTH) values.push_back(e.width);
             if (mask & XCB_CONFIG_WINDOW_HEIGHT) values.push_back(e.height);
             xcb_configure_window(c_, e.window, mask, values.data());
@@ -519,7 +523,9 @@ private:
             ::poll(&p, 1, 20);
             while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
                 switch (event->response_type & 0x7f) {
-                case XCB_MAP_REQUEST: mapRequest(reinterpret_cast<xcb_map_request_event_t*>(event)->window); break;
+                case XCB_MAP_REQUEST:
+                    mapRequest(reinterpret_cast<xcb_map_request_event_t*>(event)->window);
+                    break;
                 case XCB_CONFIGURE_REQUEST:
                     configureRequest(*reinterpret_cast<xcb_configure_request_event_t*>(event));
                     break;
@@ -548,7 +554,8 @@ std::optional<xcb_window_t> framedWindow(xcb_connection_t* c, xcb_window_t root,
     std::optional<xcb_window_t> found;
     auto* frames = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     for (int i = 0; frames && i < xcb_query_tree_children_length(frames) && !found; ++i) {
-        auto* inside = xcb_query_tree_reply(c, xcb_query_tree(c, xcb_query_tree_children(frames)[i]), nullptr);
+        const xcb_window_t frame = xcb_query_tree_children(frames)[i];
+        auto* inside = xcb_query_tree_reply(c, xcb_query_tree(c, frame), nullptr);
         for (int k = 0; inside && k < xcb_query_tree_children_length(inside) && !found; ++k) {
             const xcb_window_t w = xcb_query_tree_children(inside)[k];
             auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
@@ -570,7 +577,9 @@ Rect onRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, bool frame) 
     }
     auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
     auto* origin = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, root, 0, 0), nullptr);
-    Rect r{origin ? origin->dst_x : -10000, origin ? origin->dst_y : -10000, g ? g->width : 0, g ? g->height : 0};
+    constexpr int nowhere = -10000;
+    Rect r{origin ? origin->dst_x : nowhere, origin ? origin->dst_y : nowhere, g ? g->width : 0,
+           g ? g->height : 0};
     std::free(g);
     std::free(origin);
     return r;
@@ -591,7 +600,7 @@ TEST(FixedPlaceTest, FramesStartOnTheScreen) {
         {"A.PROJ", "PROJ Editor", 3, 2},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.title) + " under a title bar of " + std::to_string(row.titleBar) + " px");
+        SCOPED_TRACE(std::string(row.title) + " under a title bar of " + std::to_string(row.titleBar));
         tavo::testing::TempFolder folder;
         const std::string path = folder.file(row.file, tavo::testing::randomBytes(576, 7));
         VirtualDisplay display;
@@ -615,7 +624,8 @@ TEST(FixedPlaceTest, FramesStartOnTheScreen) {
         for (int settled = 0; settled < 6 && Clock::now() < deadline;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const Rect f = onRoot(c, root, *window, true), w = onRoot(c, root, *window, false);
-            settled = f.x == frame.x && f.y == frame.y && w.x == client.x && w.y == client.y ? settled + 1 : 0;
+            const bool same = f.x == frame.x && f.y == frame.y && w.x == client.x && w.y == client.y;
+            settled = same ? settled + 1 : 0;
             frame = f;
             client = w;
         }

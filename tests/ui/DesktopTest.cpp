@@ -7,7 +7,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGroupBox>
@@ -17,7 +16,6 @@
 #include <QMenuBar>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRawFont>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -64,8 +62,8 @@ QString widestContent(const FormControl& c, const QFont& font) {
     QString widest;
     for (const QChar ch : everyCharacterOfTheMap()) {
         const QString four(4, ch);
-        if (ch.category() != QChar::Other_Control && metrics.horizontalAdvance(four) > metrics.horizontalAdvance(widest))
-            widest = four;
+        const bool wider = metrics.horizontalAdvance(four) > metrics.horizontalAdvance(widest);
+        if (ch.category() != QChar::Other_Control && wider) widest = four;
     }
     return widest;
 }
@@ -95,26 +93,24 @@ TEST_P(FormWindowTest, NoCaptionOrContentIsClipped) {
             constexpr int lineEditMargin = 2, cursor = 1;
             needed = QSize(metrics.horizontalAdvance(widestContent(c, w->font())) + cursor, metrics.height());
             room = w->rect().adjusted(frame + lineEditMargin, frame + 1, -frame - lineEditMargin, -frame - 1);
-        } else if (auto* button = qobject_cast<QCheckBox*>(w)) {
+        } else if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::OptionButton) {
+            // The caption beside the indicator, and the indicator whole inside the control.
+            const bool check = c.kind == ControlKind::CheckBox;
             QStyleOptionButton option;
-            option.initFrom(button);
+            option.initFrom(w);
             option.text = caption;
-            room = style->subElementRect(QStyle::SE_CheckBoxContents, &option, button);
-            const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, button);
-            EXPECT_TRUE(w->rect().contains(indicator)) << form().name << "." << c.name << "'s box is cut";
-        } else if (auto* option = qobject_cast<QRadioButton*>(w)) {
-            QStyleOptionButton o;
-            o.initFrom(option);
-            o.text = caption;
-            room = style->subElementRect(QStyle::SE_RadioButtonContents, &o, option);
-            const QRect indicator = style->subElementRect(QStyle::SE_RadioButtonIndicator, &o, option);
-            EXPECT_TRUE(w->rect().contains(indicator)) << form().name << "." << c.name << "'s circle is cut";
+            room = style->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
+                                         &option, w);
+            const QRect indicator = style->subElementRect(
+                check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, w);
+            EXPECT_TRUE(w->rect().contains(indicator)) << form().name << "." << c.name << ": indicator cut";
         } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
             QStyleOptionGroupBox o;
             o.initFrom(frame);
             o.text = caption;
             o.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-            const QRect label = style->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, frame);
+            const QRect label =
+                style->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, frame);
             EXPECT_TRUE(w->rect().contains(label)) << form().name << "." << c.name;
             room = label;
         } else if (qobject_cast<QPushButton*>(w)) {
@@ -154,13 +150,16 @@ void expectRealGlyphs(const QFont& font, const std::string& where) {
         const QRawFont raw = runs.front().rawFont();
         const QList<quint32> glyphs = runs.front().glyphIndexes();
         ASSERT_EQ(glyphs.size(), 1) << where << " U+" << std::hex << int(c.unicode());
-        EXPECT_TRUE(raw.supportsCharacter(c)) << where << " U+" << std::hex << int(c.unicode()) << " drawn by "
-                                              << raw.familyName().toStdString() << " without a glyph of its own";
+        EXPECT_TRUE(raw.supportsCharacter(c)) << where << " U+" << std::hex << int(c.unicode())
+                                              << " drawn by " << raw.familyName().toStdString()
+                                              << " without a glyph of its own";
         const bool picture = c.unicode() >= 0x2400 && c.unicode() <= 0x2421;
         if (!picture) continue;
-        EXPECT_FALSE(raw.pathForGlyph(glyphs.front()).isEmpty()) << "U+" << std::hex << int(c.unicode()) << " draws nothing";
+        EXPECT_FALSE(raw.pathForGlyph(glyphs.front()).isEmpty())
+            << "U+" << std::hex << int(c.unicode()) << " draws nothing";
         const auto [at, added] = pictures.emplace(std::pair{raw.familyName(), glyphs.front()}, c);
-        EXPECT_TRUE(added) << where << ": U+" << std::hex << int(c.unicode()) << " looks like U+" << int(at->second.unicode());
+        EXPECT_TRUE(added) << where << ": U+" << std::hex << int(c.unicode()) << " looks like U+"
+                           << int(at->second.unicode());
     }
     EXPECT_EQ(pictures.size(), 33u) << where << ": the control bytes 0x00 to 0x1F and 0x7F";
 }
@@ -234,12 +233,19 @@ TEST(AccessibleNames, SayWhatEachControlHolds) {
         const char* name;
     };
     const Row rows[] = {
-        {&frmPrgr, "txt3rdNum15", "Num3, row 15"},   {&frmPrgr, "txtName1", "Proj, row 1"},
-        {&frmPrgr, "txtNumber", "Number of Proj codes"}, {&frmMons, "txtScale1", "Sprite scale, first box"},
-        {&frmMons, "txtScale2", "Sprite scale, second box"}, {&frmMons, "txtPArc3", "Arc/Etc, third box"},
-        {&frmMons, "optD0", "Target selection D0"},  {&frmMons, "chkImp", "Impassable"},
-        {&frmMons, "txtHealth", "Health"},           {&frmProj, "txtChance2", "Chance of explosion, second box"},
-        {&frmProj, "txtDamage2", "Damage, second box"}, {&frmProj, "Command1", "Apply"},
+        {&frmPrgr, "txt3rdNum15", "Num3, row 15"},
+        {&frmPrgr, "txtName1", "Proj, row 1"},
+        {&frmPrgr, "txtNumber", "Number of Proj codes"},
+        {&frmMons, "txtScale1", "Sprite scale, first box"},
+        {&frmMons, "txtScale2", "Sprite scale, second box"},
+        {&frmMons, "txtPArc3", "Arc/Etc, third box"},
+        {&frmMons, "optD0", "Target selection D0"},
+        {&frmMons, "chkImp", "Impassable"},
+        {&frmMons, "chkHealed", "Can be healed"},
+        {&frmMons, "txtHealth", "Health"},
+        {&frmProj, "txtChance2", "Chance of explosion, second box"},
+        {&frmProj, "txtDamage2", "Damage, second box"},
+        {&frmProj, "Command1", "Apply"},
     };
     for (const Row& row : rows) {
         ui::QtWindow window(*row.form);
@@ -274,7 +280,8 @@ protected:
     // The first text box that takes typing.
     QLineEdit* box() const {
         for (const FormControl& c : GetParam()->window->controls)
-            if (c.kind == ControlKind::TextBox && c.enabled) return qobject_cast<QLineEdit*>(qt_->control(c.name));
+            if (c.kind == ControlKind::TextBox && c.enabled)
+                return qobject_cast<QLineEdit*>(qt_->control(c.name));
         return nullptr;
     }
     bool hasAccessKey(char key) const {
@@ -341,7 +348,8 @@ TEST(TargetGroup, TabEntersAtTheSelectedButton) {
         auto* qt = dynamic_cast<ui::QtWindow*>(editor.window());
         ASSERT_NE(qt, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(qt->widget()));
-        if (row.selected) QTest::mouseClick(qobject_cast<QAbstractButton*>(qt->control(row.selected)), Qt::LeftButton);
+        if (row.selected)
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(qt->control(row.selected)), Qt::LeftButton);
         qt->control(row.from)->setFocus(Qt::OtherFocusReason);
         const Qt::KeyboardModifiers m = row.back ? Qt::ShiftModifier : Qt::NoModifier;
         const Qt::Key key = row.back ? Qt::Key_Backtab : Qt::Key_Tab;
@@ -354,6 +362,22 @@ TEST(TargetGroup, TabEntersAtTheSelectedButton) {
         }
         editor.close();
     }
+}
+
+// The arrow keys still move the selection within the group, from button to button.
+TEST(TargetGroup, ArrowKeysMoveWithinIt) {
+    RecordEditor editor(monsEditor(), ui::makeQtWindow);
+    editor.show();
+    auto* qt = dynamic_cast<ui::QtWindow*>(editor.window());
+    ASSERT_NE(qt, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt->widget()));
+    QTest::mouseClick(qobject_cast<QAbstractButton*>(qt->control("opt00")), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), qt->control("opt80"));
+    EXPECT_TRUE(qt->selected("opt80"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), qt->control("Command1")) << "Tab leaves from the new button";
+    editor.close();
 }
 
 // Where a form fixes a background colour, its text keeps a readable colour against it
@@ -374,8 +398,8 @@ TEST(FixedBackground, KeepsItsTextReadableUnderAnyPalette) {
         EXPECT_EQ(background, QColor(Qt::white));
         for (const char* name : {"Label2", "Label1"}) {
             QWidget* label = window.control(name);
-            const QColor behind = label->autoFillBackground() ? label->palette().color(label->backgroundRole())
-                                                              : background;
+            const QColor behind =
+                label->autoFillBackground() ? label->palette().color(label->backgroundRole()) : background;
             const QColor text = label->palette().color(label->foregroundRole());
             // Relative luminance apart by at least half the scale: dark on light or light on dark.
             EXPECT_GE(std::abs(behind.lightnessF() - text.lightnessF()), 0.5)

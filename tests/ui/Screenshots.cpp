@@ -28,10 +28,11 @@ Bytes unit() {
     text(b, 68, "KNGT");
     text(b, 220, "SWRD");
     text(b, 252, "ARRW");
-    const std::pair<std::size_t, int> bytes[] = {{226, 2},   {233, 10}, {234, 20}, {235, 30}, {241, 15}, {224, 0},
-                                                 {258, 40},  {265, 5},  {266, 0},  {267, 12}, {271, 30}, {256, 3},
-                                                 {193, 20},  {479, 150}, {360, 120}, {201, 8}, {203, 5}, {344, 1},
-                                                 {345, 1},   {191, 204}, {251, 0x80}};
+    const std::pair<std::size_t, int> bytes[] = {
+        {226, 2},  {233, 10},  {234, 20},  {235, 30}, {241, 15}, {224, 0}, {258, 40},
+        {265, 5},  {266, 0},   {267, 12},  {271, 30}, {256, 3},  {193, 20}, {479, 150},
+        {360, 120}, {201, 8},  {203, 5},   {344, 1},  {345, 1},  {191, 204}, {251, 0x80},
+    };
     for (const auto& [at, v] : bytes) b[at] = static_cast<std::uint8_t>(v);
     for (std::size_t i = 136; i <= 149; ++i) b[i] = (i % 3 == 0) ? 255 : 10;
     text(b, 356, "BLUD");
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
         {tavo::EditorKind::Proj, write(data, "fireball.proj", projectile())},
         {tavo::EditorKind::Prgr, write(data, "explosion.prgr", spawnGroup())},
     };
-    bool ok = save(dynamic_cast<tavo::ui::QtWindow*>(program.mainWindow())->widget(), docs + "/main-window.png");
+    auto* main = dynamic_cast<tavo::ui::QtWindow*>(program.mainWindow());
+    bool ok = save(main->widget(), docs + "/main-window.png");
     const char* pictures[] = {"mons-editor.png", "proj-editor.png", "prgr-editor.png"};
     for (std::size_t i = 0; i < std::size(files); ++i) {
         program.showEditor(files[i].first);
