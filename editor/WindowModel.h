@@ -1,6 +1,6 @@
 // The abstract window of the editor frame: named controls with the few states the frame
-// reads and sets, showing and hiding, commands by control name, and the two platform
-// services a command needs (choose a file, report an error). The Qt layer implements it
+// reads and sets, showing and hiding, commands by control name and their enabling, and the
+// platform services a command needs (choose a file, report an error, ask a question). The Qt layer implements it
 // on real widgets; tests implement it in memory.
 //
 // Texts are single-byte texts: each character of a text box is one byte of the record,
@@ -16,6 +16,15 @@ namespace tavo {
 
 struct RecordView;
 struct Form;
+
+// A modal question with two choices: one that goes ahead, captioned `proceed` ("Overwrite"),
+// and Cancel. `defaultChoice` is what Enter chooses; Escape and closing the box always cancel.
+struct Question {
+    enum class Choice { Proceed, Cancel };
+    std::string text;
+    std::string proceed;
+    Choice defaultChoice = Choice::Cancel;
+};
 
 class WindowModel {
 public:
@@ -36,6 +45,8 @@ public:
 
     // Runs handler when the menu entry or button of that name is chosen.
     virtual void onCommand(const std::string& control, std::function<void()> handler) = 0;
+    // Enables or disables the menu entry or button of that name.
+    virtual void setCommandEnabled(const std::string& control, bool enabled) = 0;
     // Runs handler when the title bar's close control is used, instead of closing.
     virtual void onCloseRequest(std::function<void()> handler) = 0;
     // Runs handler with the path of a single local file dropped onto the window; a drop of
@@ -56,6 +67,9 @@ public:
     // A modal warning titled with the window's caption; then the focus goes to focusControl
     // (with its text selected), if one is named.
     virtual void reportError(const std::string& message, const std::string& focusControl = {}) = 0;
+    // Asks the question in a modal box titled with the window's caption; true when the user
+    // chose to go ahead.
+    virtual bool ask(const Question& question) = 0;
 };
 
 // Creates the window of a form; the program passes Qt's, tests pass an in-memory one.

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <utility>
 
 namespace tavo::ui {
@@ -14,6 +15,11 @@ FileChooser& chooser() {
 
 MessageSink& sink() {
     static MessageSink current;
+    return current;
+}
+
+QuestionSink& questions() {
+    static QuestionSink current;
     return current;
 }
 
@@ -31,7 +37,20 @@ void showMessage(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::warning(parent, title, text);
 }
 
+bool askQuestion(QWidget* parent, const QString& title, const QString& text, const QString& proceed,
+                 bool proceedIsDefault) {
+    if (questions()) return questions()(parent, title, text, proceed, proceedIsDefault);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QPushButton* go = box.addButton(proceed, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(proceedIsDefault ? go : cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
 void setFileChooser(FileChooser c) { chooser() = std::move(c); }
 void setMessageSink(MessageSink s) { sink() = std::move(s); }
+void setQuestionSink(QuestionSink s) { questions() = std::move(s); }
 
 }  // namespace tavo::ui

@@ -234,6 +234,14 @@ void QtWindow::onCommand(const std::string& name, std::function<void()> handler)
     QObject::connect(b, &QPushButton::clicked, window_.get(), [handler] { handler(); });
 }
 
+void QtWindow::setCommandEnabled(const std::string& name, bool enabled) {
+    if (QAction* a = action(name)) {
+        a->setEnabled(enabled);
+        return;
+    }
+    controls_->as<QPushButton>(name)->setEnabled(enabled);
+}
+
 void QtWindow::onCloseRequest(std::function<void()> handler) { window_->closeRequest = std::move(handler); }
 
 void QtWindow::onFileDropped(std::function<void(const std::string&)> handler) {
@@ -265,6 +273,11 @@ void QtWindow::reportError(const std::string& message, const std::string& focusC
     QWidget* w = control(focusControl);
     w->setFocus(Qt::OtherFocusReason);
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+}
+
+bool QtWindow::ask(const Question& question) {
+    return askQuestion(window_.get(), qs(form_.caption), QString::fromUtf8(question.text.c_str()), qs(question.proceed),
+                       question.defaultChoice == Question::Choice::Proceed);
 }
 
 std::unique_ptr<WindowModel> makeQtWindow(const Form& form) { return std::make_unique<QtWindow>(form); }

@@ -48,6 +48,7 @@ public:
     void raise() override;
 
     void onCommand(const std::string& control, std::function<void()> handler) override;
+    void setCommandEnabled(const std::string& control, bool enabled) override;
     void onCloseRequest(std::function<void()> handler) override;
     void onFileDropped(std::function<void(const std::string&)> handler) override;
 
@@ -56,6 +57,7 @@ public:
 
     std::optional<std::string> chooseFile(const std::string& startFolder) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
+    bool ask(const Question& question) override;
 
 private:
     class Frame;

@@ -8,7 +8,10 @@ FakeWindow::FakeWindow(const Form& form) : form_(form) {
     for (const FormControl& c : form.controls) {
         if (!controls_.emplace(c.name, Control{c.kind, c.group, {}, c.checked}).second)
             throw std::logic_error(form.name + " repeats the control name " + c.name);
+        if (c.kind == ControlKind::CommandButton) enabled_[c.name] = c.enabled;
     }
+    for (const FormMenu& m : form.menus)
+        for (const MenuEntry& e : m.entries) enabled_[e.name] = e.enabled;
 }
 
 FakeWindow::Control& FakeWindow::control(const std::string& name, ControlKind kind) {
@@ -48,6 +51,18 @@ void FakeWindow::onCommand(const std::string& name, std::function<void()> handle
     commands_[name] = std::move(handler);
 }
 
+void FakeWindow::setCommandEnabled(const std::string& name, bool on) {
+    const auto it = enabled_.find(name);
+    if (it == enabled_.end()) throw std::logic_error(form_.name + " has no command " + name);
+    it->second = on;
+}
+
+bool FakeWindow::enabled(const std::string& name) const {
+    const auto it = enabled_.find(name);
+    if (it == enabled_.end()) throw std::logic_error(form_.name + " has no command " + name);
+    return it->second;
+}
+
 std::optional<std::string> FakeWindow::chooseFile(const std::string& startFolder) {
     dialogFolders.push_back(startFolder);
     if (fileAnswers.empty()) throw std::logic_error("the test gave no answer for the file dialog");
@@ -63,9 +78,18 @@ void FakeWindow::reportError(const std::string& message, const std::string& focu
     errors.push_back({message, focusControl});
 }
 
+bool FakeWindow::ask(const Question& question) {
+    questions.push_back(question);
+    if (questionAnswers.empty()) throw std::logic_error("the test gave no answer for: " + question.text);
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
 void FakeWindow::fire(const std::string& name) {
     const auto it = commands_.find(name);
     if (it == commands_.end()) throw std::logic_error(form_.name + "." + name + " has no handler");
+    if (!enabled(name)) throw std::logic_error(form_.name + "." + name + " is disabled");
     it->second();
 }
 

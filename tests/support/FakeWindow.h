@@ -1,7 +1,8 @@
 // An in-memory window for tests of the editor frame and the editors: it knows the controls of
 // its form and refuses any other name or the wrong kind of state, keeps option buttons of one
-// group exclusive, answers the file dialog from a script, and keeps what its structure view
-// shows. The window contract keeps it to what the Qt window does.
+// group exclusive, answers the file dialog and the questions from a script, keeps which
+// commands are enabled, and keeps what its structure view shows. The window contract keeps
+// it to what the Qt window does.
 #pragma once
 
 #include <deque>
@@ -33,6 +34,7 @@ public:
     void raise() override { ++raised; }
 
     void onCommand(const std::string& control, std::function<void()> handler) override;
+    void setCommandEnabled(const std::string& control, bool enabled) override;
     void onCloseRequest(std::function<void()> handler) override { closeRequest_ = std::move(handler); }
     void onFileDropped(std::function<void(const std::string&)> handler) override {
         drop_ = std::move(handler);
@@ -43,13 +45,17 @@ public:
 
     std::optional<std::string> chooseFile(const std::string& startFolder) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
+    bool ask(const Question& question) override;
 
-    // What a user does: choose a menu entry or press a button, use the close control.
+    // What a user does: choose a menu entry or press a button (refused while it is disabled),
+    // use the close control.
     void fire(const std::string& control);
     void requestClose();
     // Drops one local file onto the window.
     void dropFile(const std::string& path);
     bool hasHandler(const std::string& control) const { return commands_.count(control) != 0; }
+    // Whether the menu entry or button can be chosen now.
+    bool enabled(const std::string& control) const;
 
     struct Error {
         std::string message;
@@ -58,6 +64,8 @@ public:
     std::deque<std::optional<std::string>> fileAnswers;  // what the dialog returns, in turn
     std::vector<std::string> dialogFolders;              // where each dialog started
     std::vector<Error> errors;
+    std::deque<bool> questionAnswers;  // true: the user goes ahead; in turn
+    std::vector<Question> questions;   // every question asked
     int raised = 0;
     std::optional<RecordView> view;  // what the structure view shows; nothing before it is shown
     int viewShown = 0;               // how often it was shown or raised
@@ -75,6 +83,7 @@ private:
     const Form& form_;
     std::map<std::string, Control> controls_;
     std::map<std::string, std::function<void()>> commands_;
+    std::map<std::string, bool> enabled_;  // every command of the form
     std::function<void()> closeRequest_;
     std::function<void(const std::string&)> drop_;
     bool visible_ = false;

@@ -22,9 +22,17 @@ tavo::ui::MessageSink tavo::testing::failingMessageSink() {
     };
 }
 
+tavo::ui::QuestionSink tavo::testing::failingQuestionSink() {
+    return [](QWidget*, const QString&, const QString& text, const QString&, bool) {
+        ADD_FAILURE() << "an unexpected question: " << text.toStdString();
+        return false;
+    };
+}
+
 void tavo::testing::installFailingDialogs() {
     tavo::ui::setFileChooser(failingFileChooser());
     tavo::ui::setMessageSink(failingMessageSink());
+    tavo::ui::setQuestionSink(failingQuestionSink());
 }
 
 int main(int argc, char** argv) {

@@ -5,12 +5,13 @@
 
 namespace tavo::testing {
 
-// Stand-ins for the file dialog and the message box that fail the running test, so that no
+// Stand-ins for the file dialog, the message box and the question box that fail the running test, so that no
 // test ever waits on a modal window.
 ui::FileChooser failingFileChooser();
 ui::MessageSink failingMessageSink();
+ui::QuestionSink failingQuestionSink();
 
-// Installs both stand-ins; tests that answer a dialog themselves call this when done.
+// Installs the stand-ins; tests that answer a dialog themselves call this when done.
 void installFailingDialogs();
 
 }  // namespace tavo::testing
