@@ -1,5 +1,8 @@
 #include "editor/RecordEditor.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -9,9 +12,28 @@
 #include "record/RecordFile.h"
 
 namespace tavo {
+namespace {
 
-RecordEditor::RecordEditor(const EditorDefinition& definition, WindowFactory factory)
-    : definition_(definition), factory_(std::move(factory)), image_(*definition.layout) {
+// The kinds of data file there are, by the extension that names them.
+constexpr std::array<std::string_view, 3> kFileKinds = {"MONS", "PROJ", "PRGR"};
+
+std::string inQuotes(const std::string& path) { return "\"" + path + "\""; }
+
+// The kind that the file's extension names in any letter case; empty for any other name.
+std::string kindNamed(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (extension.empty()) return {};
+    extension.erase(0, 1);
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::toupper(c); });
+    return std::ranges::find(kFileKinds, extension) != kFileKinds.end() ? extension : std::string();
+}
+
+std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+}  // namespace
+
+RecordEditor::RecordEditor(const EditorDefinition& definition, WindowFactory factory, FileOps& files)
+    : definition_(definition), factory_(std::move(factory)), files_(files), image_(*definition.layout) {
     if (!definition_.window || !definition_.bindings)
         throw std::invalid_argument("an editor needs a window and a binding table");
 }
@@ -23,9 +45,13 @@ void RecordEditor::show() {
         window_->onCommand(definition_.applyCommand, [this] { apply(); });
         window_->onCommand(definition_.closeCommand, [this] { close(); });
         window_->onCloseRequest([this] { close(); });
-        window_->onFileDropped([this](const std::string& path) { openPath(path); });
+        window_->onFileDropped([this](const std::string& path) { openChosen(path); });
         if (!definition_.headerCommand.empty() && definition_.window->menuEntry(definition_.headerCommand))
             window_->onCommand(definition_.headerCommand, [this] { showHeader(); });
+        if (!definition_.undoCommand.empty() && definition_.window->menuEntry(definition_.undoCommand)) {
+            window_->onCommand(definition_.undoCommand, [this] { undoApply(); });
+            updateUndo();
+        }
     }
     if (window_->visible()) {
         window_->raise();
@@ -38,19 +64,33 @@ void RecordEditor::open() {
     const std::string folder = path_.empty() ? std::string() : std::filesystem::path(path_).parent_path().string();
     const auto chosen = window_->chooseFile(folder);
     if (!chosen || chosen->empty()) return;
-    openPath(*chosen);
+    openChosen(*chosen);
+}
+
+void RecordEditor::openChosen(const std::string& path) {
+    const std::string named = kindNamed(path);
+    if (!definition_.fileKind.empty() && !named.empty() && named != definition_.fileKind) {
+        const Question question{inQuotes(path) + " is named as a " + named + " file. Open it in the " +
+                                    definition_.window->caption + " anyway?",
+                                "Open"};
+        if (!window_->ask(question)) return;
+    }
+    openPath(path);
 }
 
 void RecordEditor::openPath(const std::string& path) {
     RecordImage scratch(*definition_.layout);
-    if (const FileResult read = RecordFile::readRecord(path, scratch); !read) {
+    if (const FileResult read = RecordFile::readRecord(path, scratch, files_); !read) {
         window_->reportError(read.message);
         return;
     }
     image_ = std::move(scratch);
     path_ = path;
+    diskBytes_ = copyOf(image_.bytes());
+    undo_.clear();
     loadControls();
     updateHeader();
+    updateUndo();
 }
 
 void RecordEditor::loadControls() {
@@ -72,15 +112,66 @@ void RecordEditor::apply() {
         }
     }
     if (definition_.afterApply) definition_.afterApply(*window_, scratch);
-    if (const WriteResult written = RecordFile::writeRecord(path_, scratch); !written) {
-        window_->reportError(written.message);
+    const std::optional<WriteResult> written = writeChecked(scratch, "the record in the editor");
+    if (!written) return;
+    if (!*written) {
+        std::string message = written->message;
+        if (written->outcome == WriteOutcome::MayHoldPart)
+            message += " The editor still holds the whole record, so Apply can be tried again.";
+        window_->reportError(message);
         return;
     }
+    // What a file shorter than the record held cannot be put back without shortening it.
+    if (written->replaced.size() == image_.size())
+        undo_.push_back(written->replaced);
+    else
+        undo_.clear();
+    diskBytes_ = copyOf(scratch.bytes());
     image_ = std::move(scratch);
     updateHeader();
+    updateUndo();
+}
+
+void RecordEditor::undoApply() {
+    if (undo_.empty()) return;
+    RecordImage earlier(*definition_.layout);
+    earlier.replaceBytes(undo_.back());
+    const std::optional<WriteResult> written = writeChecked(earlier, "the record from before the last Apply");
+    if (!written) return;
+    if (!*written) {
+        std::string message = written->message;
+        if (written->outcome == WriteOutcome::MayHoldPart)
+            message += " The editor still holds the earlier record, so Undo Apply can be tried again.";
+        window_->reportError(message);
+        return;
+    }
+    undo_.pop_back();
+    diskBytes_ = copyOf(earlier.bytes());
+    image_ = std::move(earlier);
+    loadControls();
+    updateHeader();
+    updateUndo();
+}
+
+std::optional<WriteResult> RecordEditor::writeChecked(const RecordImage& image, const std::string& what) {
+    WriteResult written = RecordFile::writeRecordIfUnchanged(path_, image, diskBytes_, files_);
+    if (!written.changed) return written;
+    const std::size_t now = written.replaced.size();
+    const std::string change =
+        now < image.size() ? " now holds " + std::to_string(now) + " bytes, fewer than the " +
+                                 std::to_string(image.size()) + " bytes of the record."
+                           : " has changed on disk since the editor last read or wrote it.";
+    const Question question{inQuotes(path_) + change + " Overwrite it with " + what + "?", "Overwrite"};
+    if (!window_->ask(question)) return std::nullopt;
+    return RecordFile::writeRecord(path_, image, files_);
 }
 
 void RecordEditor::close() { window_->hide(); }
+
+void RecordEditor::updateUndo() {
+    if (window_ && !definition_.undoCommand.empty() && definition_.window->menuEntry(definition_.undoCommand))
+        window_->setCommandEnabled(definition_.undoCommand, !undo_.empty());
+}
 
 void RecordEditor::showHeader() {
     headerShown_ = true;

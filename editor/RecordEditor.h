@@ -7,17 +7,29 @@
 //
 // Open and Apply are all or nothing: Open reads into a scratch image and takes the path and
 // the image together only when the read succeeded; Apply stores into a scratch copy and
-// keeps it only when the write succeeded. Every failure is reported once and writes nothing.
+// keeps it only when the write succeeded. Every failure is reported once; a write that fails
+// part way puts the file's earlier bytes back, and the message says whether that worked.
+//
+// Other programs change the same files. The editor remembers the record bytes it last read
+// from or wrote to its file ("disk bytes"); Apply and Undo Apply write without a question
+// only while the file still holds them, and otherwise ask whether to overwrite (Cancel is
+// the default). Open asks first when the file's extension is another kind's (a .PRGR file in
+// the MONS editor). Undo Apply writes back, one Apply after the other, the record bytes that
+// each Apply replaced, back to those the last Open read.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/FieldBinding.h"
 #include "editor/Form.h"
 #include "editor/WindowModel.h"
+#include "record/FileOps.h"
+#include "record/RecordFile.h"
 #include "record/RecordImage.h"
 
 namespace tavo {
@@ -32,23 +44,35 @@ struct EditorDefinition {
     std::string closeCommand = "mnuClose";
     // The Edit menu's entry for the structure view; a window without this entry has none.
     std::string headerCommand = "mnuHeader";
+    // The Edit menu's Undo Apply entry; a window without this entry has none.
+    std::string undoCommand = "mnuUndoApply";
+    // The kind of file the editor is for, as its extension names it ("MONS"); a file whose
+    // extension names one of the other kinds is opened only when the user agrees.
+    std::string fileKind;
     // A step of the editor's own after every binding has been applied, before the write.
     std::function<void(const WindowModel&, RecordImage&)> afterApply;
 };
 
 class RecordEditor {
 public:
-    RecordEditor(const EditorDefinition& definition, WindowFactory factory);
+    // Every file access goes through `files`, which must outlive the editor.
+    RecordEditor(const EditorDefinition& definition, WindowFactory factory, FileOps& files = systemFileOps());
 
     // Creates the window on the first call; shows it (raising it when already visible).
     void show();
 
-    // File > Open: the dialog, then openPath with the chosen file.
+    // File > Open: the dialog, then openChosen with the chosen file.
     void open();
+    // A file chosen by the user (the dialog or a drop): asks first when its extension is
+    // another kind's, then openPath.
+    void openChosen(const std::string& path);
     // Reads the record of that file and fills the controls; on a failure reports it and
-    // keeps the path, the image and the controls as they were.
+    // keeps the path, the image and the controls as they were. Starts a new undo history.
     void openPath(const std::string& path);
     void apply();
+    // Edit > Undo Apply: writes back the record bytes that the last Apply replaced and loads
+    // them as Open would.
+    void undoApply();
     void close();
     // Edit > Header: shows the structure view of the image, or raises it.
     void showHeader();
@@ -62,11 +86,18 @@ public:
 private:
     void loadControls();
     void updateHeader();
+    void updateUndo();
+    // Writes the image over the record of the file; asks first, naming the image as `what`,
+    // when the file no longer holds the disk bytes. Nothing when the user cancels.
+    std::optional<WriteResult> writeChecked(const RecordImage& image, const std::string& what);
 
     EditorDefinition definition_;
     WindowFactory factory_;
+    FileOps& files_;
     RecordImage image_;
     std::string path_;
+    std::vector<std::uint8_t> diskBytes_;
+    std::vector<std::vector<std::uint8_t>> undo_;  // what each Apply replaced, the last one at the back
     std::unique_ptr<WindowModel> window_;
     bool headerShown_ = false;
 };

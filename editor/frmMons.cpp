@@ -43,7 +43,7 @@ const Form frmMons{
     .menus = {{"mnuFile",
                "&File",
                {{"mnuMONS", "&Open MONS..."}, separator("mnuLine"), {"mnuClose", "&Close"}}},
-              {"mnuEdit", "Edit", {{"mnuHeader", "Header"}}}},
+              {"mnuEdit", "Edit", {{"mnuUndoApply", "Undo Apply", "", false}, {"mnuHeader", "Header"}}}},
     .controls =
         {
             // Top line.
@@ -218,7 +218,13 @@ const std::vector<FieldBinding> frmMonsBindings = {
 };
 
 const EditorDefinition& monsEditor() {
-    static const EditorDefinition definition{&frmMons, &MonsRecord, &frmMonsBindings, "mnuMONS"};
+    static const EditorDefinition definition{
+        .window = &frmMons,
+        .layout = &MonsRecord,
+        .bindings = &frmMonsBindings,
+        .openCommand = "mnuMONS",
+        .fileKind = "MONS",
+    };
     return definition;
 }
 

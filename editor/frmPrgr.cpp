@@ -170,7 +170,7 @@ const Form frmPrgr{
     .maximizeButton = true,
     .menus = {{"mnuFile", "File",
                {{"mnuOpen", "Open PRGR..."}, separator("mnuLine1"), {"mnuClose", "Close"}}},
-              {"mnuEdit", "Edit", {{"mnuHeader", "Header"}}}},
+              {"mnuEdit", "Edit", {{"mnuUndoApply", "Undo Apply", "", false}, {"mnuHeader", "Header"}}}},
     .controls = controls(),
     .tabOrder = tabOrder(),
     .initialFocus = "txtNumber",
@@ -184,6 +184,7 @@ const EditorDefinition& prgrEditor() {
         .layout = &PrgrRecord,
         .bindings = &frmPrgrBindings,
         .openCommand = "mnuOpen",
+        .fileKind = "PRGR",
         .afterApply = markRule,
     };
     return definition;

@@ -15,7 +15,7 @@ const Form frmProj{
     .border = Border::FixedSingle,
     .menus = {{"mnuFile", "&File",
                {{"mnuPROJ", "&Open PROJ..."}, separator("mnuLine"), {"mnuClose", "&Close"}}},
-              {"mnuEdit", "Edit", {{"mnuHeader", "Header"}}}},
+              {"mnuEdit", "Edit", {{"mnuUndoApply", "Undo Apply", "", false}, {"mnuHeader", "Header"}}}},
     .controls = {label("Label1", "Sprite Set:", {360, 360, 1215, 255}),
                  textBox("txtSprite", {2040, 360, 615, 285}, "Label1"),
                  label("Label3", "Effect:", {360, 720, 1215, 255}),
@@ -72,7 +72,13 @@ const std::vector<FieldBinding> frmProjBindings = {
 // (mnuProj_Click), Apply on Command1 (Command1_Click) and Close on mnuClose (mnuClose_Click)
 // when it creates the window, and Edit > Header (mnuHeader) opens the structure view.
 const EditorDefinition& projEditor() {
-    static const EditorDefinition definition{&frmProj, &ProjRecord, &frmProjBindings, "mnuPROJ"};
+    static const EditorDefinition definition{
+        .window = &frmProj,
+        .layout = &ProjRecord,
+        .bindings = &frmProjBindings,
+        .openCommand = "mnuPROJ",
+        .fileKind = "PROJ",
+    };
     return definition;
 }
 

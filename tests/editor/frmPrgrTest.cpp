@@ -133,9 +133,12 @@ TEST(PrgrWindowContract, GridStandsInColumnsUnderItsHeadings) {
     EXPECT_EQ(w.menus[0].entries[2].caption, "Close");
     EXPECT_EQ(w.menus[1].name, "mnuEdit");
     EXPECT_EQ(w.menus[1].caption, "Edit");
-    ASSERT_EQ(w.menus[1].entries.size(), 1u);
-    EXPECT_EQ(w.menus[1].entries[0].name, "mnuHeader");
-    EXPECT_EQ(w.menus[1].entries[0].caption, "Header");
+    ASSERT_EQ(w.menus[1].entries.size(), 2u);
+    EXPECT_EQ(w.menus[1].entries[0].name, "mnuUndoApply");
+    EXPECT_EQ(w.menus[1].entries[0].caption, "Undo Apply");
+    EXPECT_FALSE(w.menus[1].entries[0].enabled);
+    EXPECT_EQ(w.menus[1].entries[1].name, "mnuHeader");
+    EXPECT_EQ(w.menus[1].entries[1].caption, "Header");
     for (const FormMenu& m : w.menus)
         for (const MenuEntry& e : m.entries) EXPECT_TRUE(e.shortcut.empty()) << e.name;
 

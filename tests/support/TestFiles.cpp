@@ -29,9 +29,13 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::file(const std::string& name, const Bytes& content) const {
     const std::string p = (path_ / name).string();
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    writeFile(p, content);
     return p;
+}
+
+void writeFile(const std::string& path, const Bytes& content) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
 }
 
 Bytes contents(const std::string& path) {

@@ -29,5 +29,7 @@ private:
 };
 
 Bytes contents(const std::string& path);
+// Replaces the whole content of the file at the path.
+void writeFile(const std::string& path, const Bytes& content);
 
 }  // namespace tavo::testing

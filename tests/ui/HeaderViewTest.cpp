@@ -86,30 +86,6 @@ protected:
             out[e->objectName().toStdString()] = e->text().toStdString();
         return out;
     }
-    // One drag over target carrying mime, then its drop unless the drag was refused.
-    // Returns whether the drag was accepted.
-    static bool dragAndDrop(QWidget* target, const QMimeData& mime) {
-        const QPoint at = target->rect().center();
-        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (enter.isAccepted()) {
-            EXPECT_EQ(enter.dropAction(), Qt::CopyAction) << "a dropped file is never moved";
-            QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &drop);
-            EXPECT_TRUE(drop.isAccepted());
-        }
-        QApplication::processEvents();
-        return enter.isAccepted();
-    }
-    static std::unique_ptr<QMimeData> files(const QStringList& urls) {
-        auto mime = std::make_unique<QMimeData>();
-        QList<QUrl> list;
-        for (const QString& u : urls)
-            list << (u.contains("://") ? QUrl(u) : QUrl::fromLocalFile(u));
-        mime->setUrls(list);
-        mime->setText(urls.join('\n'));  // as file managers offer it, for a text box to paste
-        return mime;
-    }
 };
 
 TEST(HeaderViewCells, NoEditorViewHasAnEditableCell) {

@@ -73,8 +73,9 @@ TEST_F(PrgrWindowTest, WindowIsResizableAndKeepsItsControlsInPlace) {
     EXPECT_EQ(file[0]->text(), "Open PRGR...");
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2]->text(), "Close");
-    ASSERT_EQ(menus[1]->menu()->actions().size(), 1);
-    EXPECT_EQ(menus[1]->menu()->actions()[0]->text(), "Header");
+    ASSERT_EQ(menus[1]->menu()->actions().size(), 2);
+    EXPECT_EQ(menus[1]->menu()->actions()[0]->text(), "Undo Apply");
+    EXPECT_EQ(menus[1]->menu()->actions()[1]->text(), "Header");
 
     struct Row {
         const char* name;

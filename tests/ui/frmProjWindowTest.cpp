@@ -81,8 +81,10 @@ TEST_F(ProjWindowTest, WindowIsBuiltAsItsTablesGiveIt) {
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2]->text(), "&Close");
     const QList<QAction*> edit = menus[1]->menu()->actions();
-    ASSERT_EQ(edit.size(), 1);
-    EXPECT_EQ(edit[0]->text(), "Header");
+    ASSERT_EQ(edit.size(), 2);
+    EXPECT_EQ(edit[0]->text(), "Undo Apply");
+    EXPECT_FALSE(edit[0]->isEnabled()) << "nothing to undo before an Apply";
+    EXPECT_EQ(edit[1]->text(), "Header");
     for (QAction* a : file + edit) {
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
     }

@@ -1,0 +1,219 @@
+// The PROJ editor on its real window beside other programs, a wrong file and a failing disk:
+// the questions come as modal boxes titled with the editor's caption, Undo Apply is an Edit
+// menu entry that is enabled only while there is something to undo, and a failed write says
+// what the file holds. The question box itself has Cancel as its default.
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+
+#include "editor/frmProj.h"
+#include "tests/support/TestFiles.h"
+#include "tests/ui/EditorWindowTest.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::contents;
+using testing::WriteStep;
+
+constexpr std::size_t kDamage = 177;
+constexpr std::size_t kProjSize = 256;
+
+class ProjWindowBesideOthersTest : public testing::EditorWindowTest {
+protected:
+    ProjWindowBesideOthersTest() : EditorWindowTest(projEditor()) {}
+
+    std::string unit(const std::string& name = "unit.proj") {
+        Bytes bytes = testing::randomBytes(300, 4);
+        bytes[kDamage] = 10;
+        return folder_.file(name, bytes);
+    }
+    void applyDamage(const char* value) {
+        type("txtDamage", value);
+        clickApply();
+    }
+    QAction* undo() const { return qt_->action("mnuUndoApply"); }
+    Bytes record() const { return {editor_.image().bytes().begin(), editor_.image().bytes().end()}; }
+
+    testing::TempFolder folder_;
+};
+
+TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItOverwritesAChangedFile) {
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes&)> change;
+        const char* asked;
+    };
+    const std::vector<Case> cases = {
+        {"other bytes", [](Bytes b) { b[0] ^= 1; return b; }, "has changed on disk"},
+        {"shorter", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 255); }, "now holds 255 bytes"},
+    };
+    for (const bool overwrite : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (overwrite ? ", overwrite" : ", cancel"));
+            const std::string path = unit();
+            open(path);
+            const Bytes changed = c.change(contents(path));
+            testing::writeFile(path, changed);
+            questions_.clear();
+            answers_ = {overwrite};
+
+            applyDamage("77");
+
+            ASSERT_EQ(questions_.size(), 1u);
+            EXPECT_EQ(questions_[0].title, "PROJ Editor");
+            EXPECT_TRUE(questions_[0].text.startsWith(QString::fromStdString("\"" + path + "\" " + c.asked)))
+                << questions_[0].text.toStdString();
+            EXPECT_EQ(questions_[0].proceed, "Overwrite");
+            EXPECT_FALSE(questions_[0].proceedIsDefault);
+            EXPECT_TRUE(messages_.isEmpty());
+            if (overwrite) {
+                EXPECT_EQ(contents(path).size(), std::max(changed.size(), kProjSize));
+                EXPECT_EQ(contents(path)[kDamage], 77);
+            } else {
+                EXPECT_EQ(contents(path), changed);
+                EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "77");
+            }
+        }
+    }
+
+    // The path now names another file: the same question.
+    const std::string path = unit();
+    open(path);
+    fs::rename(folder_.file("other.proj", testing::randomBytes(300, 8)), path);
+    const Bytes other = contents(path);
+    questions_.clear();
+    answers_ = {false};
+    applyDamage("5");
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(contents(path), other);
+}
+
+TEST_F(ProjWindowBesideOthersTest, AFileNamedForAnotherKindIsOpenedOnlyWhenTheUserSaysSo) {
+    const std::string neutral = unit("unit.bin");
+    for (const bool byDrop : {false, true}) {
+        for (const bool answer : {false, true}) {
+            SCOPED_TRACE(std::string(byDrop ? "dropped" : "chosen") + (answer ? ", open" : ", cancel"));
+            open(neutral);
+            ASSERT_EQ(editor_.path(), neutral);
+            EXPECT_TRUE(questions_.empty()) << "a neutral name opens without a question";
+            const std::string prgr = unit("group.Prgr");
+            answers_ = {answer};
+            if (byDrop)
+                EXPECT_TRUE(dropFile(qt_->widget(), prgr));
+            else
+                open(prgr);
+            ASSERT_EQ(questions_.size(), 1u);
+            EXPECT_EQ(questions_[0].title, "PROJ Editor");
+            EXPECT_EQ(questions_[0].text.toStdString(),
+                      "\"" + prgr + "\" is named as a PRGR file. Open it in the PROJ Editor anyway?");
+            EXPECT_EQ(questions_[0].proceed, "Open");
+            EXPECT_FALSE(questions_[0].proceedIsDefault);
+            EXPECT_EQ(editor_.path(), answer ? prgr : neutral);
+            questions_.clear();
+        }
+    }
+}
+
+TEST_F(ProjWindowBesideOthersTest, UndoApplyGoesBackOverTwoAppliesWithAChangedFileBetween) {
+    const std::string path = unit();
+    const Bytes original = contents(path);
+    open(path);
+    EXPECT_FALSE(undo()->isEnabled());
+    EXPECT_TRUE(undo()->shortcut().isEmpty());
+    applyDamage("1");
+    applyDamage("2");
+    EXPECT_TRUE(undo()->isEnabled());
+
+    // Another program changes the record: Undo asks; cancelled, nothing changes.
+    Bytes changed = contents(path);
+    changed[5] ^= 0xff;
+    testing::writeFile(path, changed);
+    answers_ = {false, true};
+    undo()->trigger();
+    EXPECT_EQ(contents(path), changed);
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "2");
+    undo()->trigger();
+    ASSERT_EQ(questions_.size(), 2u);
+    EXPECT_EQ(questions_[1].title, "PROJ Editor");
+    EXPECT_EQ(contents(path)[kDamage], 1);
+    EXPECT_EQ(contents(path)[5], original[5]) << "the whole record from before the last Apply";
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "1");
+
+    undo()->trigger();
+    EXPECT_EQ(contents(path), original);
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "10");
+    EXPECT_FALSE(undo()->isEnabled());
+    EXPECT_EQ(questions_.size(), 2u);
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+TEST_F(ProjWindowBesideOthersTest, AFailedWriteSaysTheFileIsAsItWas) {
+    struct Case {
+        std::vector<WriteStep> steps;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{WriteStep::noProgress()}, ": the system wrote none of the bytes asked for."},
+        {{WriteStep::upTo(10), WriteStep::fails("Input/output error")},
+         ": Input/output error. The file is as it was before."},
+    };
+    for (const Case& c : cases) {
+        const std::string path = unit();
+        const Bytes original = contents(path);
+        open(path);
+        messages_.clear();
+        files_.writes.assign(c.steps.begin(), c.steps.end());
+        applyDamage("77");
+        ASSERT_EQ(messages_.size(), 1);
+        EXPECT_EQ(titles_.back(), "PROJ Editor");
+        EXPECT_EQ(messages_[0].toStdString(), "Cannot write \"" + path + "\"" + c.said);
+        EXPECT_EQ(contents(path), original);
+        EXPECT_EQ(record(), Bytes(original.begin(), original.begin() + kProjSize));
+        EXPECT_FALSE(undo()->isEnabled());
+    }
+}
+
+// The real box: its title, text and two buttons, Cancel the default; Escape and Enter cancel,
+// the proceed button goes ahead.
+TEST(QuestionBoxTest, HasCancelAsItsDefault) {
+    ui::setQuestionSink({});
+    struct Case {
+        const char* name;
+        std::function<void(QMessageBox*)> act;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
+        {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
+        {"Overwrite", [](QMessageBox* box) { box->buttons()[0]->click(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = true;
+            EXPECT_EQ(box->windowTitle(), "PROJ Editor");
+            EXPECT_EQ(box->text(), "Overwrite it?");
+            ASSERT_EQ(box->buttons().size(), 2);
+            EXPECT_EQ(box->buttons()[0]->text(), "Overwrite");
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+            EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
+            c.act(box);
+            if (QApplication::activeModalWidget() == box) box->reject();
+        });
+        EXPECT_EQ(ui::askQuestion(nullptr, "PROJ Editor", "Overwrite it?", "Overwrite", false), c.expected);
+        EXPECT_TRUE(seen);
+    }
+    testing::installFailingDialogs();
+}
+
+}  // namespace
+}  // namespace tavo
