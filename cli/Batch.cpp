@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "cli/FileAccess.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -20,7 +21,7 @@ bool readBatch(const RecordKind& kind, const std::vector<std::string>& paths, st
     bool allRead = true;
     for (const std::string& path : paths) {
         BatchFile& f = files.emplace_back(path, *kind.layout);
-        if (FileResult read = RecordFile::readRecord(path, f.read); !read) {
+        if (FileResult read = RecordFile::readRecord(path, f.read, fileOps()); !read) {
             report(io, read.message);
             allRead = false;
         }
@@ -42,7 +43,8 @@ int writeBatch(const std::vector<BatchFile>& files, Streams io) {
     for (const BatchFile& f : files) {
         if (!f.changes()) continue;
         // A file that another program changed since the read pass is refused, not overwritten.
-        if (WriteResult result = RecordFile::writeRecordIfUnchanged(f.path, f.next, f.read.bytes()); !result) {
+        if (WriteResult result = RecordFile::writeRecordIfUnchanged(f.path, f.next, f.read.bytes(), fileOps());
+            !result) {
             report(io, result.message);
             if (written > 0) {
                 const std::string before = written == 1 ? " file before it was" : " files before it were";

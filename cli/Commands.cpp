@@ -173,11 +173,13 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
     }
     // The file is read first, so that one that cannot hold the record is refused as it is.
     RecordImage current(*kind.layout);
-    if (FileResult read = RecordFile::readRecord(file, current); !read) {
+    if (FileResult read = RecordFile::readRecord(file, current, fileOps()); !read) {
         report(io, read.message);
         return kFileFailed;
     }
-    if (WriteResult written = RecordFile::writeRecord(file, image); !written) {
+    // Between the two passes another program may have changed the file; then it is left alone.
+    if (WriteResult written = RecordFile::writeRecordIfUnchanged(file, image, current.bytes(), fileOps());
+        !written) {
         report(io, written.message);
         return kFileFailed;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "cli/FieldValues.h"
 
@@ -17,7 +18,12 @@ FileResult systemFailure(const std::string& action, const std::string& path, int
     return FileResult::failure("Cannot " + action + " " + inQuotes(path) + ": " + std::strerror(error) + ".");
 }
 
+FileOps* current = nullptr;
+
 }  // namespace
+
+FileOps& fileOps() { return current ? *current : systemFileOps(); }
+void useFileOps(FileOps& ops) { current = &ops; }
 
 bool nothingAt(const std::string& path) {
     struct stat st {};
@@ -25,25 +31,15 @@ bool nothingAt(const std::string& path) {
 }
 
 FileResult createRecordFile(const std::string& path, const RecordImage& image) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return systemFailure("create", path, errno);
-
-    const auto block = image.bytes();
-    int error = 0;
-    std::size_t done = 0;
-    while (error == 0 && done < block.size()) {
-        const ssize_t put = ::write(fd, block.data() + done, block.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0)
-            error = errno;
-        else
-            done += static_cast<std::size_t>(put);
-    }
-    if (error == 0 && ::fdatasync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (error != 0) {
-        ::unlink(path.c_str());
-        return systemFailure("create", path, error);
+    std::unique_ptr<OpenFile> file;
+    if (FileOpResult opened = fileOps().open(path, FileOps::Access::CreateNew, file); !opened)
+        return FileResult::failure("Cannot create " + inQuotes(path) + ": " + opened.reason + ".");
+    FileOpResult done = RecordFile::writeAll(*file, 0, image.bytes());
+    if (done) done = file->flush();
+    if (FileOpResult closed = file->close(); done && !closed) done = closed;
+    if (!done) {
+        fileOps().remove(path);
+        return FileResult::failure("Cannot create " + inQuotes(path) + ": " + done.reason + ".");
     }
     return FileResult::success();
 }

@@ -10,11 +10,16 @@
 
 namespace tavo::cli {
 
+// The file operations that set and import read and write their data files with: the
+// system's, unless a test build of the program has put its own in place.
+FileOps& fileOps();
+void useFileOps(FileOps& ops);
+
 // True when nothing at all stands at the path (not even a broken link).
 bool nothingAt(const std::string& path);
 
 // Creates a new file of exactly the image's bytes; refuses a path at which something
-// already stands. A file it created but could not fill is removed again.
+// already stands. A file it created but could not fill and flush is removed again.
 FileResult createRecordFile(const std::string& path, const RecordImage& image);
 
 // What reading a document came to. A document larger than its bound is bad input, not a

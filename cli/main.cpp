@@ -269,4 +269,16 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return run(argc, argv); }
+#ifdef TAVO_RECORD_TEST_HOOK
+// A test build of the program puts file operations with faults in place first (tests/cli).
+namespace tavo::cli {
+void installTestFileOps();
+}
+#endif
+
+int main(int argc, char** argv) {
+#ifdef TAVO_RECORD_TEST_HOOK
+    tavo::cli::installTestFileOps();
+#endif
+    return run(argc, argv);
+}

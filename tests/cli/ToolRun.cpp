@@ -15,9 +15,10 @@
 extern char** environ;
 
 namespace tavo::testing {
+namespace {
 
-ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath,
-                   const std::string& stdinPath) {
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args, char** environment,
+                      const std::string& stdoutPath, const std::string& stdinPath) {
     const TempFolder capture;
     const std::string outPath = (capture.path() / "stdout").string();
     const std::string errPath = (capture.path() / "stderr").string();
@@ -32,7 +33,7 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdo
         posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
-    std::vector<std::string> words{TAVO_RECORD_EXE};
+    std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words)
@@ -40,9 +41,9 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdo
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TAVO_RECORD_EXE, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start " + std::string(TAVO_RECORD_EXE));
+    if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
     int wstatus = 0;
     struct rusage usage {};
@@ -56,6 +57,25 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdo
     result.out.assign(out.begin(), out.end());
     result.err.assign(err.begin(), err.end());
     return result;
+}
+
+}  // namespace
+
+ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath,
+                   const std::string& stdinPath) {
+    return runProgram(TAVO_RECORD_EXE, args, environ, stdoutPath, stdinPath);
+}
+
+ToolResult runFaultyTool(const std::string& fault, const std::vector<std::string>& args) {
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e)
+        if (!std::string(*e).starts_with("TAVO_TEST_FAULT=")) settings.emplace_back(*e);
+    settings.push_back("TAVO_TEST_FAULT=" + fault);
+    std::vector<char*> environment;
+    for (std::string& s : settings)
+        environment.push_back(s.data());
+    environment.push_back(nullptr);
+    return runProgram(TAVO_RECORD_FAULTY_EXE, args, environment.data(), "", "");
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

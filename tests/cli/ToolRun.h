@@ -23,6 +23,10 @@ struct ToolResult {
 ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath = "",
                    const std::string& stdinPath = "");
 
+// Runs the test build of the program, whose file operations go wrong as `fault` says
+// ("changed", "no-progress"; see FaultyTool.cpp).
+ToolResult runFaultyTool(const std::string& fault, const std::vector<std::string>& args);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);
 
