@@ -1,0 +1,65 @@
+// The character map over any bytes: every byte of a text shows as exactly one character
+// and comes back as the same byte, and a text typed in comes in exactly when each of its
+// characters is one of the map's 256, judged by a decoder and a table of this target's own.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/FuzzSupport.h"
+#include "record/CharMap.h"
+
+namespace {
+
+using namespace tavo;
+using tavo::fuzz::require;
+
+// The map as a table: the character of each byte, and the byte of each such character.
+const std::map<char32_t, std::uint8_t>& byteOfCharacter() {
+    static const std::map<char32_t, std::uint8_t> table = [] {
+        std::map<char32_t, std::uint8_t> out;
+        for (int b = 0; b < 256; ++b) {
+            const char32_t cp = codePointForByte(static_cast<std::uint8_t>(b));
+            require(out.emplace(cp, static_cast<std::uint8_t>(b)).second, "two bytes share one character");
+            require(byteForCodePoint(cp) == static_cast<std::uint8_t>(b), "a character maps to another byte");
+        }
+        return out;
+    }();
+    return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto& table = byteOfCharacter();
+
+    // The input as the bytes of a text field.
+    const std::string shown = toUtf8(input);
+    const std::optional<std::u32string> characters = tavo::fuzz::decodeUtf8(shown);
+    require(characters.has_value(), "toUtf8 wrote malformed UTF-8");
+    require(characters->size() == input.size(), "a byte did not show as exactly one character");
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const auto it = table.find((*characters)[i]);
+        require(it != table.end() && it->second == static_cast<std::uint8_t>(input[i]),
+                "a byte shows as another byte's character");
+    }
+    require(fromUtf8(shown) == std::string(input), "a text did not come back as its bytes");
+
+    // The input as text typed in.
+    std::optional<std::string> expected;
+    if (const std::optional<std::u32string> typed = tavo::fuzz::decodeUtf8(input)) {
+        expected.emplace();
+        for (const char32_t cp : *typed) {
+            const auto it = table.find(cp);
+            if (it == table.end()) {
+                expected.reset();
+                break;
+            }
+            *expected += static_cast<char>(it->second);
+        }
+    }
+    require(fromUtf8(input) == expected, "fromUtf8 disagrees with the map on a typed text");
+    return 0;
+}
