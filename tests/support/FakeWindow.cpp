@@ -89,7 +89,7 @@ bool FakeWindow::ask(const Question& question) {
 void FakeWindow::fire(const std::string& name) {
     const auto it = commands_.find(name);
     if (it == commands_.end()) throw std::logic_error(form_.name + "." + name + " has no handler");
-    if (!enabled(name)) throw std::logic_error(form_.name + "." + name + " is disabled");
+    if (!enabled(name)) return;  // as on the screen, a disabled entry or button does nothing
     it->second();
 }
 

@@ -47,8 +47,8 @@ public:
     void reportError(const std::string& message, const std::string& focusControl) override;
     bool ask(const Question& question) override;
 
-    // What a user does: choose a menu entry or press a button (refused while it is disabled),
-    // use the close control.
+    // What a user does: choose a menu entry or press a button (nothing happens while it is
+    // disabled), use the close control.
     void fire(const std::string& control);
     void requestClose();
     // Drops one local file onto the window.

@@ -1,8 +1,8 @@
 // The window model as every window keeps it: one suite, run on the in-memory window that
 // most tests use and on the Qt window the program shows, so the two cannot drift apart.
 // Each implementation has a driver that does what a user does (choose a command, use the
-// close control, drop a file, answer the file dialog) and reads what the platform shows
-// (the message, the focus, the structure view).
+// close control, drop a file, answer the file dialog and the questions) and reads what the
+// platform shows (the message, the focus, the question, the structure view).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -56,6 +56,15 @@ struct Report {
     friend bool operator==(const Report&, const Report&) = default;
 };
 
+// A question as the user sees it.
+struct Asked {
+    std::string text;
+    std::string proceed;
+    bool proceedIsDefault = false;
+
+    friend bool operator==(const Asked&, const Asked&) = default;
+};
+
 class FakeDriver {
 public:
     explicit FakeDriver(const Form& form) : window_(form) {}
@@ -70,6 +79,12 @@ public:
     std::optional<Report> lastReport() const {
         if (window_.errors.empty()) return std::nullopt;
         return Report{window_.errors.back().message, window_.errors.back().focus};
+    }
+    void answerQuestion(bool proceed) { window_.questionAnswers.push_back(proceed); }
+    std::optional<Asked> lastQuestion() const {
+        if (window_.questions.empty()) return std::nullopt;
+        const Question& q = window_.questions.back();
+        return Asked{q.text, q.proceed, q.defaultChoice == Question::Choice::Proceed};
     }
     // The title and the heading of the structure view; nothing while there is none.
     std::optional<std::pair<std::string, std::string>> view() const {
@@ -97,6 +112,17 @@ public:
         });
         ui::setMessageSink([this](QWidget*, const QString&, const QString& text) {
             message_ = text.toUtf8().toStdString();
+        });
+        ui::setQuestionSink([this](QWidget*, const QString&, const QString& text, const QString& proceed,
+                                   bool proceedIsDefault) {
+            question_ = Asked{text.toUtf8().toStdString(), proceed.toUtf8().toStdString(), proceedIsDefault};
+            if (questionAnswers_.empty()) {
+                ADD_FAILURE() << "the test gave no answer for the question";
+                return false;
+            }
+            const bool answer = questionAnswers_.front();
+            questionAnswers_.erase(questionAnswers_.begin());
+            return answer;
         });
     }
     ~QtDriver() { testing::installFailingDialogs(); }
@@ -128,6 +154,8 @@ public:
         const QWidget* focus = QApplication::focusWidget();
         return Report{*message_, focus ? focus->objectName().toStdString() : std::string()};
     }
+    void answerQuestion(bool proceed) { questionAnswers_.push_back(proceed); }
+    std::optional<Asked> lastQuestion() const { return question_; }
     std::optional<std::pair<std::string, std::string>> view() const {
         if (!window_.recordView()) return std::nullopt;
         return std::pair{window_.recordView()->windowTitle().toStdString(),
@@ -139,6 +167,8 @@ private:
     std::vector<std::optional<std::string>> answers_;
     std::vector<std::string> folders_;
     std::optional<std::string> message_;
+    std::vector<bool> questionAnswers_;
+    std::optional<Asked> question_;
 };
 
 template <class Driver>
@@ -243,6 +273,45 @@ TYPED_TEST(WindowContract, CommandsRunByNameOncePerChoice) {
     this->driver_.choose("Command1");
     this->driver_.choose("Command1");
     EXPECT_EQ(runs, (std::map<std::string, int>{{"mnuOpen", 1}, {"Command1", 2}}));
+}
+
+TYPED_TEST(WindowContract, DisabledCommandsRunNothingUntilEnabledAgain) {
+    std::map<std::string, int> runs;
+    for (const char* name : {"mnuClose", "Command1"})
+        this->window().onCommand(name, [&runs, name] { ++runs[name]; });
+    this->window().show();
+    ASSERT_TRUE(this->driver_.settle());
+    for (const char* name : {"mnuClose", "Command1"}) {
+        this->window().setCommandEnabled(name, false);
+        this->driver_.choose(name);
+    }
+    EXPECT_TRUE(runs.empty());
+    for (const char* name : {"mnuClose", "Command1"}) {
+        this->window().setCommandEnabled(name, true);
+        this->driver_.choose(name);
+    }
+    EXPECT_EQ(runs, (std::map<std::string, int>{{"mnuClose", 1}, {"Command1", 1}}));
+    for (const char* name : {"nothing", "txtCode", "Label1"})
+        EXPECT_THROW(this->window().setCommandEnabled(name, false), std::logic_error) << name;
+}
+
+TYPED_TEST(WindowContract, QuestionGivesTheUsersAnswerAndShowsItsChoices) {
+    struct Row {
+        Question question;
+        bool answer;
+    };
+    const Row rows[] = {
+        {{"\"a.mons\" has changed on disk. Overwrite it?", "Overwrite"}, false},
+        {{"Open it anyway? \xE2\x82\xAC", "Open"}, true},
+        {{"Go ahead?", "Go", Question::Choice::Proceed}, false},
+    };
+    for (const Row& row : rows) {
+        this->driver_.answerQuestion(row.answer);
+        EXPECT_EQ(this->window().ask(row.question), row.answer) << row.question.text;
+        EXPECT_EQ(this->driver_.lastQuestion(),
+                  (Asked{row.question.text, row.question.proceed,
+                         row.question.defaultChoice == Question::Choice::Proceed}));
+    }
 }
 
 TYPED_TEST(WindowContract, CloseControlRunsTheHandlerInsteadOfClosing) {
