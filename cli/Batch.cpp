@@ -43,7 +43,8 @@ int writeBatch(const std::vector<BatchFile>& files, Streams io) {
     for (const BatchFile& f : files) {
         if (!f.changes()) continue;
         // A file that another program changed since the read pass is refused, not overwritten.
-        if (WriteResult result = RecordFile::writeRecordIfUnchanged(f.path, f.next, f.read.bytes(), fileOps());
+        if (WriteResult result =
+                RecordFile::writeRecordIfUnchanged(f.path, f.next, f.read.bytes(), fileOps());
             !result) {
             report(io, result.message);
             if (written > 0) {

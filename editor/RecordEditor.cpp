@@ -112,21 +112,14 @@ void RecordEditor::apply() {
         }
     }
     if (definition_.afterApply) definition_.afterApply(*window_, scratch);
-    const std::optional<WriteResult> written = writeChecked(scratch, "the record in the editor");
-    if (!written) return;
-    if (!*written) {
-        std::string message = written->message;
-        if (written->outcome == WriteOutcome::MayHoldPart)
-            message += " The editor still holds the whole record, so Apply can be tried again.";
-        window_->reportError(message);
-        return;
-    }
+    auto replaced = writeChecked(scratch, "the record in the editor",
+                                 "The editor still holds the whole record, so Apply can be tried again.");
+    if (!replaced) return;
     // What a file shorter than the record held cannot be put back without shortening it.
-    if (written->replaced.size() == image_.size())
-        undo_.push_back(written->replaced);
+    if (replaced->size() == image_.size())
+        undo_.push_back(std::move(*replaced));
     else
         undo_.clear();
-    diskBytes_ = copyOf(scratch.bytes());
     image_ = std::move(scratch);
     updateHeader();
     updateUndo();
@@ -136,34 +129,38 @@ void RecordEditor::undoApply() {
     if (undo_.empty()) return;
     RecordImage earlier(*definition_.layout);
     earlier.replaceBytes(undo_.back());
-    const std::optional<WriteResult> written = writeChecked(earlier, "the record from before the last Apply");
-    if (!written) return;
-    if (!*written) {
-        std::string message = written->message;
-        if (written->outcome == WriteOutcome::MayHoldPart)
-            message += " The editor still holds the earlier record, so Undo Apply can be tried again.";
-        window_->reportError(message);
+    if (!writeChecked(earlier, "the record from before the last Apply",
+                      "The editor still holds the earlier record, so Undo Apply can be tried again."))
         return;
-    }
     undo_.pop_back();
-    diskBytes_ = copyOf(earlier.bytes());
     image_ = std::move(earlier);
     loadControls();
     updateHeader();
     updateUndo();
 }
 
-std::optional<WriteResult> RecordEditor::writeChecked(const RecordImage& image, const std::string& what) {
+std::optional<std::vector<std::uint8_t>> RecordEditor::writeChecked(const RecordImage& image,
+                                                                    const std::string& what,
+                                                                    const std::string& retry) {
     WriteResult written = RecordFile::writeRecordIfUnchanged(path_, image, diskBytes_, files_);
-    if (!written.changed) return written;
-    const std::size_t now = written.replaced.size();
-    const std::string change =
-        now < image.size() ? " now holds " + std::to_string(now) + " bytes, fewer than the " +
-                                 std::to_string(image.size()) + " bytes of the record."
-                           : " has changed on disk since the editor last read or wrote it.";
-    const Question question{inQuotes(path_) + change + " Overwrite it with " + what + "?", "Overwrite"};
-    if (!window_->ask(question)) return std::nullopt;
-    return RecordFile::writeRecord(path_, image, files_);
+    if (written.changed) {
+        const std::size_t now = written.replaced.size();
+        const std::string change =
+            now < image.size() ? " now holds " + std::to_string(now) + " bytes, fewer than the " +
+                                     std::to_string(image.size()) + " bytes of the record."
+                               : " has changed on disk since the editor last read or wrote it.";
+        const Question question{inQuotes(path_) + change + " Overwrite it with " + what + "?", "Overwrite"};
+        if (!window_->ask(question)) return std::nullopt;
+        written = RecordFile::writeRecord(path_, image, files_);
+    }
+    if (!written) {
+        std::string message = written.message;
+        if (written.outcome == WriteOutcome::MayHoldPart) message += " " + retry;
+        window_->reportError(message);
+        return std::nullopt;
+    }
+    diskBytes_ = copyOf(image.bytes());
+    return std::move(written.replaced);
 }
 
 void RecordEditor::close() { window_->hide(); }

@@ -87,9 +87,12 @@ private:
     void loadControls();
     void updateHeader();
     void updateUndo();
-    // Writes the image over the record of the file; asks first, naming the image as `what`,
-    // when the file no longer holds the disk bytes. Nothing when the user cancels.
-    std::optional<WriteResult> writeChecked(const RecordImage& image, const std::string& what);
+    // Writes the image over the record of the file, which then holds the disk bytes; asks
+    // first, naming the image as `what`, when the file no longer holds them. Reports a failed
+    // write, adding `retry` where the file may now hold part of the image. The bytes that the
+    // write replaced; nothing when the user cancelled or the write failed.
+    std::optional<std::vector<std::uint8_t>> writeChecked(const RecordImage& image, const std::string& what,
+                                                          const std::string& retry);
 
     EditorDefinition definition_;
     WindowFactory factory_;

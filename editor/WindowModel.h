@@ -1,7 +1,7 @@
 // The abstract window of the editor frame: named controls with the few states the frame
 // reads and sets, showing and hiding, commands by control name and their enabling, and the
-// platform services a command needs (choose a file, report an error, ask a question). The Qt layer implements it
-// on real widgets; tests implement it in memory.
+// platform services a command needs (choose a file, report an error, ask a question). The
+// Qt layer implements it on real widgets; tests implement it in memory.
 //
 // Texts are single-byte texts: each character of a text box is one byte of the record,
 // through the program's character map.

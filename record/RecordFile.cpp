@@ -100,7 +100,8 @@ WriteResult write(const std::string& path, const RecordImage& image,
                               writeAll(*file, 0, std::span(result.replaced).first(written.count)) &&
                               file->flush();
         result.outcome = restored ? WriteOutcome::Restored : WriteOutcome::MayHoldPart;
-        result.message += restored ? " The file is as it was before." : " The file may now hold part of the new record.";
+        result.message +=
+            restored ? " The file is as it was before." : " The file may now hold part of the new record.";
         return result;
     }
     FileOpResult finished = file->flush();

@@ -276,8 +276,8 @@ void QtWindow::reportError(const std::string& message, const std::string& focusC
 }
 
 bool QtWindow::ask(const Question& question) {
-    return askQuestion(window_.get(), qs(form_.caption), QString::fromUtf8(question.text.c_str()), qs(question.proceed),
-                       question.defaultChoice == Question::Choice::Proceed);
+    return askQuestion(window_.get(), qs(form_.caption), QString::fromUtf8(question.text.c_str()),
+                       qs(question.proceed), question.defaultChoice == Question::Choice::Proceed);
 }
 
 std::unique_ptr<WindowModel> makeQtWindow(const Form& form) { return std::make_unique<QtWindow>(form); }

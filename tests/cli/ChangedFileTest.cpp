@@ -51,9 +51,8 @@ TEST_F(CliChangedFileTest, AFileChangedBetweenThePassesIsRefusedAndLeftAsTheOthe
 
         const ToolResult changed = runFaultyTool("changed", c.args);
         EXPECT_EQ(changed.status, 3) << changed.err;
-        EXPECT_NE(changed.err.find("\"" + unit_ + "\" has changed since it was read; nothing was written to it."),
-                  std::string::npos)
-            << changed.err;
+        const std::string refused = "\"" + unit_ + "\" has changed since it was read; nothing was written to it.";
+        EXPECT_NE(changed.err.find(refused), std::string::npos) << changed.err;
         EXPECT_EQ(contents(unit_), flippedFirstByte(original_)) << "only the other program's change is there";
 
         // The same command on a file that nobody touches writes it.
@@ -72,7 +71,8 @@ TEST_F(CliChangedFileTest, AWriteWithoutProgressFailsAndLeavesNothingHalfWritten
     EXPECT_EQ(contents(unit_), original_);
 
     const std::string created = (dir_.path() / "new.proj").string();
-    const ToolResult import = runFaultyTool("no-progress", {"import", "--create", "proj", document_, created});
+    const ToolResult import =
+        runFaultyTool("no-progress", {"import", "--create", "proj", document_, created});
     EXPECT_EQ(import.status, 3);
     EXPECT_NE(import.err.find("Cannot create \"" + created + "\""), std::string::npos) << import.err;
     EXPECT_FALSE(fs::exists(created)) << "a file that could not be finished is removed";

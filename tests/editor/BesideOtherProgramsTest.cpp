@@ -27,7 +27,9 @@ constexpr std::size_t kSprite = 68;  // four characters, shown in txtSprite
 constexpr std::size_t kDamage = 177;  // a byte, shown in txtDamage
 constexpr std::size_t kProjSize = 256;
 
-Bytes first(const Bytes& bytes, std::size_t n) { return {bytes.begin(), bytes.begin() + static_cast<long>(n)}; }
+Bytes first(const Bytes& bytes, std::size_t n) {
+    return {bytes.begin(), bytes.begin() + static_cast<long>(std::min(n, bytes.size()))};
+}
 
 // `bytes` with the record replaced by `record`, the tail kept.
 Bytes withRecord(Bytes bytes, const Bytes& record) {
@@ -93,7 +95,9 @@ TEST_F(BesideOtherProgramsTest, ApplyAsksBeforeItOverwritesAFileChangedOnDisk) {
         {"a shorter file", [](const std::string& p) { testing::writeFile(p, first(contents(p), 100)); },
          "now holds 100 bytes, fewer than the 256 bytes of the record."},
         {"another file at the path",
-         [this](const std::string& p) { fs::rename(folder_.file("other.proj", testing::randomBytes(300, 5)), p); },
+         [this](const std::string& p) {
+             fs::rename(folder_.file("other.proj", testing::randomBytes(300, 5)), p);
+         },
          "has changed on disk"},
     };
     for (const bool overwrite : {false, true}) {
@@ -117,7 +121,7 @@ TEST_F(BesideOtherProgramsTest, ApplyAsksBeforeItOverwritesAFileChangedOnDisk) {
                 ASSERT_EQ(window().questions.size(), 1u);
                 const Question& q = window().questions[0];
                 EXPECT_NE(q.text.find("\"" + path + "\" " + c.asked), std::string::npos) << q.text;
-                EXPECT_NE(q.text.find("Overwrite it with the record in the editor?"), std::string::npos) << q.text;
+                EXPECT_TRUE(q.text.ends_with(" Overwrite it with the record in the editor?")) << q.text;
                 EXPECT_EQ(q.proceed, "Overwrite");
                 EXPECT_EQ(q.defaultChoice, Question::Choice::Cancel);
             }
@@ -277,8 +281,8 @@ TEST_F(BesideOtherProgramsTest, AWriteThatCannotBePutBackSaysTheEditorStillHolds
     ASSERT_EQ(window().errors.size(), 1u);
     EXPECT_EQ(window().errors[0].message,
               "Cannot write \"" + path +
-                  "\": Input/output error. The file may now hold part of the new record. The editor still holds "
-                  "the whole record, so Apply can be tried again.");
+                  "\": Input/output error. The file may now hold part of the new record. "
+                  "The editor still holds the whole record, so Apply can be tried again.");
 
     // The file is no longer what the editor read: trying again asks, and overwriting mends it.
     window().questionAnswers = {true};
@@ -294,8 +298,9 @@ TEST(OpenByKindTest, AFileNamedForAnotherKindOpensOnlyWhenTheUserSaysSo) {
         const char* name;
         bool asks;
     };
-    const Case cases[] = {{"unit.MONS", true}, {"unit.prgr", true}, {"unit.Prgr", true}, {"unit.proj", false},
-                          {"unit.PROJ", false}, {"unit.dat", false}, {"unit", false},   {"unit.mons.bak", false}};
+    const Case cases[] = {{"unit.MONS", true},  {"unit.prgr", true}, {"unit.Prgr", true},
+                          {"unit.proj", false}, {"unit.PROJ", false}, {"unit.dat", false},
+                          {"unit", false},      {"unit.mons.bak", false}};
     testing::TempFolder folder;
     for (const bool byDrop : {false, true}) {
         for (const bool answer : {false, true}) {
@@ -320,9 +325,10 @@ TEST(OpenByKindTest, AFileNamedForAnotherKindOpensOnlyWhenTheUserSaysSo) {
                 if (c.asks) {
                     const Question& q = window.questions[0];
                     std::string kind = fs::path(c.name).extension().string().substr(1);
-                    for (char& ch : kind) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-                    EXPECT_EQ(q.text,
-                              "\"" + path + "\" is named as a " + kind + " file. Open it in the PROJ Editor anyway?");
+                    for (char& ch : kind)
+                        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                    EXPECT_EQ(q.text, "\"" + path + "\" is named as a " + kind +
+                                          " file. Open it in the PROJ Editor anyway?");
                     EXPECT_EQ(q.proceed, "Open");
                     EXPECT_EQ(q.defaultChoice, Question::Choice::Cancel);
                 }
@@ -347,7 +353,7 @@ TEST(OpenByKindTest, AMonsEditorCancelledOnAPrgrFileKeepsItsOwnFile) {
     window.dropFile(prgr);
     EXPECT_EQ(window.questions.size(), 1u);
     EXPECT_EQ(editor.path(), mons);
-    EXPECT_NE(window.questions[0].text.find("a PRGR file. Open it in the MONS Editor anyway?"), std::string::npos);
+    EXPECT_TRUE(window.questions[0].text.ends_with("a PRGR file. Open it in the MONS Editor anyway?"));
 }
 
 }  // namespace

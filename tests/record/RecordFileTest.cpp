@@ -34,6 +34,11 @@ Bytes randomBytes(std::size_t n, unsigned seed) {
     return out;
 }
 
+// Up to n leading bytes.
+Bytes firstBytes(const Bytes& bytes, std::size_t n) {
+    return {bytes.begin(), bytes.begin() + static_cast<long>(std::min(n, bytes.size()))};
+}
+
 Bytes patchedAt(Bytes bytes, std::size_t offset, std::uint8_t value) {
     bytes[offset] ^= value;
     return bytes;
@@ -228,10 +233,10 @@ TEST_F(RecordFileTest, AWriteThatFailsPartWayPutsTheEarlierBytesBack) {
          WriteOutcome::Written, 576, ""},
         {"fails at once", 676, {WriteStep::fails(eio)}, WriteOutcome::Untouched, 0, "Input/output error."},
         {"no progress at once", 676, {WriteStep::noProgress()}, WriteOutcome::Untouched, 0, "wrote none"},
-        {"ten bytes, then an error", 676, {WriteStep::upTo(10), WriteStep::fails(eio)}, WriteOutcome::Restored,
-         0, "Input/output error. The file is as it was before."},
-        {"part, then no progress", 676, {WriteStep::upTo(300), WriteStep::noProgress()}, WriteOutcome::Restored,
-         0, "The file is as it was before."},
+        {"ten bytes, then an error", 676, {WriteStep::upTo(10), WriteStep::fails(eio)},
+         WriteOutcome::Restored, 0, "Input/output error. The file is as it was before."},
+        {"part, then no progress", 676, {WriteStep::upTo(300), WriteStep::noProgress()},
+         WriteOutcome::Restored, 0, "The file is as it was before."},
         {"the bytes cannot go back", 676, {WriteStep::upTo(10), WriteStep::fails(eio), WriteStep::fails(eio)},
          WriteOutcome::MayHoldPart, 10, "The file may now hold part of the new record."},
         {"the write made a short file longer", 5, {WriteStep::upTo(10), WriteStep::fails(eio)},
@@ -257,8 +262,7 @@ TEST_F(RecordFileTest, AWriteThatFailsPartWayPutsTheEarlierBytesBack) {
         if (expected.size() < c.newBytesLeft) expected.resize(c.newBytesLeft);
         std::copy_n(record.begin(), c.newBytesLeft, expected.begin());
         EXPECT_EQ(contents(path), expected) << c.name;
-        EXPECT_EQ(result.replaced, Bytes(original.begin(), original.begin() + std::min<long>(576, original.size())))
-            << c.name;
+        EXPECT_EQ(result.replaced, firstBytes(original, 576)) << c.name;
     }
 }
 
@@ -266,7 +270,8 @@ TEST_F(RecordFileTest, AFlushOrCloseThatFailsSaysTheDataMayNotBeOnTheDisk) {
     struct Case {
         std::optional<std::string> flush, close;
     };
-    for (const Case& c : {Case{"Input/output error", std::nullopt}, Case{std::nullopt, "No space left on device"}}) {
+    for (const Case& c :
+         {Case{"Input/output error", std::nullopt}, Case{std::nullopt, "No space left on device"}}) {
         const std::string path = file("unit.dat", randomBytes(576, 3));
         RecordImage image(MonsRecord);
         ASSERT_TRUE(image.replaceBytes(randomBytes(576, 4)));
@@ -328,7 +333,7 @@ TEST_F(RecordFileTest, AWriteThatExpectsTheOldBytesLeavesAChangedFileAlone) {
             expected.insert(expected.end(), before.begin() + 576, before.end());
             EXPECT_EQ(contents(path), expected) << c.name;
         }
-        EXPECT_EQ(result.replaced, Bytes(before.begin(), before.begin() + std::min<long>(576, before.size())));
+        EXPECT_EQ(result.replaced, firstBytes(before, 576)) << c.name;
     }
 
     // A file that is gone is a plain failure, not a change.

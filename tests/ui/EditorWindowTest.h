@@ -29,13 +29,14 @@ namespace tavo::testing {
 class EditorWindowTest : public ::testing::Test {
 protected:
     // Messages are collected in titles_ and messages_ for the test to check.
-    explicit EditorWindowTest(const EditorDefinition& definition) : editor_(definition, ui::makeQtWindow, files_) {
+    explicit EditorWindowTest(const EditorDefinition& definition)
+        : editor_(definition, ui::makeQtWindow, files_) {
         ui::setMessageSink([this](QWidget*, const QString& title, const QString& text) {
             titles_.push_back(title);
             messages_.push_back(text);
         });
-        ui::setQuestionSink([this](QWidget*, const QString& title, const QString& text, const QString& proceed,
-                                   bool proceedIsDefault) {
+        ui::setQuestionSink([this](QWidget*, const QString& title, const QString& text,
+                                   const QString& proceed, bool proceedIsDefault) {
             questions_.push_back({title, text, proceed, proceedIsDefault});
             if (answers_.empty()) {
                 ADD_FAILURE() << "a question that the test does not answer: " << text.toStdString();
