@@ -29,11 +29,16 @@ namespace {
 Form contractForm() {
     FormControl preset = checkBox("chkPreset", "Preset", {120, 1500, 1215, 255});
     preset.checked = true;
+    FormControl greyed = button("cmdGrey", "Grey", {1500, 2400, 1215, 495});
+    greyed.enabled = false;
+    MenuEntry greyEntry{"mnuGrey", "&Grey"};
+    greyEntry.enabled = false;
     return Form{
         .name = "frmContract",
         .caption = "Contract Editor",
         .client = {4500, 3600},
-        .menus = {{"mnuFile", "&File", {{"mnuOpen", "&Open..."}, separator("mnuLine"), {"mnuClose", "&Close"}}}},
+        .menus = {{"mnuFile", "&File",
+                   {{"mnuOpen", "&Open..."}, greyEntry, separator("mnuLine"), {"mnuClose", "&Close"}}}},
         .controls = {label("Label1", "Code:", {120, 120, 855, 255}),
                      textBox("txtCode", {1080, 120, 615, 285}, "Label1"),
                      textBox("txtOther", {1080, 480, 615, 285}),
@@ -43,7 +48,8 @@ Form contractForm() {
                      optionButton("optB", "B", {1080, 1800, 975, 195}, "letters", "second letter"),
                      optionButton("opt1", "1", {120, 2100, 975, 195}, "digits", "first digit"),
                      optionButton("opt2", "2", {1080, 2100, 975, 195}, "digits", "second digit"),
-                     button("Command1", "Apply", {120, 2400, 1215, 495})},
+                     button("Command1", "Apply", {120, 2400, 1215, 495}),
+                     greyed},
         .tabOrder = {"txtCode", "txtOther", "Command1"},
         .initialFocus = "txtOther",
     };
@@ -293,6 +299,20 @@ TYPED_TEST(WindowContract, DisabledCommandsRunNothingUntilEnabledAgain) {
     EXPECT_EQ(runs, (std::map<std::string, int>{{"mnuClose", 1}, {"Command1", 1}}));
     for (const char* name : {"nothing", "txtCode", "Label1"})
         EXPECT_THROW(this->window().setCommandEnabled(name, false), std::logic_error) << name;
+}
+
+TYPED_TEST(WindowContract, CommandsGreyedByTheFormRunNothingUntilEnabled) {
+    std::map<std::string, int> runs;
+    for (const char* name : {"mnuGrey", "cmdGrey"}) this->window().onCommand(name, [&runs, name] { ++runs[name]; });
+    this->window().show();
+    ASSERT_TRUE(this->driver_.settle());
+    for (const char* name : {"mnuGrey", "cmdGrey"}) this->driver_.choose(name);
+    EXPECT_TRUE(runs.empty());
+    for (const char* name : {"mnuGrey", "cmdGrey"}) {
+        this->window().setCommandEnabled(name, true);
+        this->driver_.choose(name);
+    }
+    EXPECT_EQ(runs, (std::map<std::string, int>{{"mnuGrey", 1}, {"cmdGrey", 1}}));
 }
 
 TYPED_TEST(WindowContract, QuestionGivesTheUsersAnswerAndShowsItsChoices) {
