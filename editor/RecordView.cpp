@@ -57,6 +57,7 @@ std::vector<RecordViewRow> describeRecord(const RecordImage& image) {
     }
     return rows;
 }
+
 RecordView recordView(const std::string& caption, const std::string& path, const RecordImage& image) {
     return RecordView{
         .title = caption + " - Header",
