@@ -8,6 +8,7 @@
 #include "cli/FieldValues.h"
 #include "cli/FileAccess.h"
 #include "cli/JsonText.h"
+#include "cli/Patches.h"
 #include "cli/RecordJson.h"
 #include "record/RecordFile.h"
 
@@ -62,7 +63,7 @@ int show(const RecordKind& kind, const std::vector<std::string>& files, bool all
             line += "{\"file\":";
             appendJsonString(line, path);
             line += ",\"fields\":";
-            appendRecordJson(line, image, all);
+            appendRecordJson(line, kind, image, all);
             line += "}\n";
         } else {
             if (files.size() > 1) fileHeader(io.out, path, first);
@@ -119,7 +120,7 @@ int set(const RecordKind& kind, const std::vector<std::string>& assignments,
     return finish(io, writeBatch(batch, io));
 }
 
-int diff(const RecordKind& kind, const std::string& a, const std::string& b, Streams io) {
+int diff(const RecordKind& kind, const std::string& a, const std::string& b, bool asPatch, Streams io) {
     RecordImage left(*kind.layout);
     RecordImage right(*kind.layout);
     bool bothRead = true;
@@ -130,7 +131,7 @@ int diff(const RecordKind& kind, const std::string& a, const std::string& b, Str
         }
     }
     if (!bothRead) return finish(io, kFileFailed);
-    const int changes = listChanges(kind, left, right, io.out);
+    const int changes = asPatch ? appendPatch(kind, left, right, io.out) : listChanges(kind, left, right, io.out);
     return finish(io, changes == 0 ? kSuccess : kDifferent);
 }
 

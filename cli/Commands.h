@@ -50,8 +50,8 @@ int show(const RecordKind& kind, const std::vector<std::string>& files, bool all
 int set(const RecordKind& kind, const std::vector<std::string>& assignments,
         const std::vector<std::string>& files, bool dryRun, Streams io);
 
-// The fields whose bytes differ, `Name: a -> b`.
-int diff(const RecordKind& kind, const std::string& a, const std::string& b, Streams io);
+// The fields whose bytes differ, `Name: a -> b`, or with `asPatch` as a patch document.
+int diff(const RecordKind& kind, const std::string& a, const std::string& b, bool asPatch, Streams io);
 
 // Every field of the record as one JSON object.
 int exportRecord(const RecordKind& kind, const std::string& file, Streams io);

@@ -34,13 +34,29 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits) {
     return out;
 }
 
+Spellings::Spellings() {
+    const auto set = [](Short& into, const std::string& text) {
+        text.copy(into.text, sizeof into.text);
+        into.size = static_cast<std::uint8_t>(text.size());
+    };
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b);
+        set(mapped[b], toUtf8(std::string(1, static_cast<char>(byte))));
+        set(decimal[b], formatByte(byte));
+    }
+}
+
+const Spellings kSpellings;
+
 void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field) {
     if (field.opaque) {
-        appendHex(out, image.fieldBytes(field.ref));
+        appendHex(out, valueBytes(image, field));
     } else if (field.ref.kind() == FieldKind::Byte) {
-        out += formatByte(image.readByte(field.ref));
+        appendDecimal(out, valueBytes(image, field)[0]);
     } else {
-        out += inQuotes(toUtf8(image.readText(field.ref)));
+        out += '"';
+        appendMapped(out, valueBytes(image, field));
+        out += '"';
     }
 }
 

@@ -23,6 +23,44 @@ std::string toHex(std::span<const std::uint8_t> bytes);
 // count of digits or any other character.
 std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
 
+// The bytes of a field, straight from the image.
+inline std::span<const std::uint8_t> valueBytes(const RecordImage& image, const ValueField& field) {
+    return image.bytes().subspan(field.ref.offset(), field.ref.width());
+}
+
+// The UTF-8 of each byte's character and the decimal of each byte, made once at start from
+// toUtf8 and formatByte themselves.
+struct Spellings {
+    struct Short {
+        char text[4];
+        std::uint8_t size;
+    };
+    Short mapped[256];
+    Short decimal[256];
+    Spellings();
+};
+extern const Spellings kSpellings;
+
+// Appends what toUtf8 and formatByte give, without a string of their own: the commands
+// print thousands of records, and these run for every field of every one.
+inline void appendMapped(std::string& out, std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes)
+        out.append(kSpellings.mapped[b].text, kSpellings.mapped[b].size);
+}
+inline void appendDecimal(std::string& out, std::uint8_t value) {
+    out.append(kSpellings.decimal[value].text, kSpellings.decimal[value].size);
+}
+
+// A text field's bytes through the character map, with `escape` written before each `special`
+// byte (a quote doubled in CSV, a quote or a backslash escaped in JSON).
+inline void appendMappedEscaped(std::string& out, std::span<const std::uint8_t> bytes, char special1,
+                                char special2, char escape) {
+    for (const std::uint8_t b : bytes) {
+        if (b == static_cast<std::uint8_t>(special1) || b == static_cast<std::uint8_t>(special2)) out += escape;
+        out.append(kSpellings.mapped[b].text, kSpellings.mapped[b].size);
+    }
+}
+
 // The value of a field as show prints it.
 void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field);
 std::string shownValue(const RecordImage& image, const ValueField& field);

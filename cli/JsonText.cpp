@@ -233,45 +233,51 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void appendFieldJson(std::string& out, const RecordImage& image, const FieldRef& ref) {
-    if (isOpaque(*ref.field)) {
+void appendFieldJson(std::string& out, const RecordImage& image, const ValueField& field) {
+    const std::span<const std::uint8_t> bytes = valueBytes(image, field);
+    if (field.opaque) {
         out += '"';
-        appendHex(out, image.fieldBytes(ref));
+        appendHex(out, bytes);
         out += '"';
-    } else if (ref.kind() == FieldKind::Byte) {
-        out += formatByte(image.readByte(ref));
+    } else if (field.ref.kind() == FieldKind::Byte) {
+        appendDecimal(out, bytes[0]);
     } else {
-        appendJsonString(out, toUtf8(image.readText(ref)));
+        // Through the character map a text holds no control character: only the quote and
+        // the backslash need escapes.
+        out += '"';
+        appendMappedEscaped(out, bytes, '"', '\\', '\\');
+        out += '"';
     }
 }
 
-void appendRecordJson(std::string& out, const RecordImage& image, bool withOpaque) {
-    const RecordLayout& layout = image.layout();
-    const auto appendName = [&out](bool& first, std::string_view name) {
+void appendRecordJson(std::string& out, const RecordKind& kind, const RecordImage& image, bool withOpaque) {
+    // The fields come in file order, a group's members one after the other; a group is
+    // opened at its first member and closed where the next field lies outside it.
+    out += '{';
+    const FieldSpec* group = nullptr;
+    bool first = true;
+    for (const ValueField& field : kind.fields) {
+        if (field.ref.group != group) {
+            if (group) {
+                out += '}';
+                first = false;
+            }
+            group = field.ref.group;
+            if (group) {
+                out += first ? "\"" : ",\"";
+                out += group->name;
+                out += "\":{";
+                first = true;
+            }
+        }
+        if (field.opaque && !withOpaque) continue;
         out += first ? "\"" : ",\"";
-        out += name;  // field names are plain ASCII letters and digits
+        out += field.ref.field->name;  // field names are plain ASCII letters and digits
         out += "\":";
         first = false;
-    };
-    out += '{';
-    bool first = true;
-    for (const FieldSpec& f : layout.fields) {
-        if (f.kind != FieldKind::Group) {
-            if (!withOpaque && isOpaque(f)) continue;
-            appendName(first, f.name);
-            appendFieldJson(out, image, {&layout, nullptr, &f});
-            continue;
-        }
-        appendName(first, f.name);
-        out += '{';
-        bool firstMember = true;
-        for (const FieldSpec& member : f.sub->fields) {
-            if (!withOpaque && isOpaque(member)) continue;
-            appendName(firstMember, member.name);
-            appendFieldJson(out, image, {&layout, &f, &member});
-        }
-        out += '}';
+        appendFieldJson(out, image, field);
     }
+    if (group) out += '}';
     out += '}';
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/RecordKinds.h"
 #include "record/RecordImage.h"
 
 namespace tavo::cli {
@@ -23,12 +24,12 @@ void appendJsonString(std::string& out, std::string_view text);
 
 // One field's value: a text as a string through the character map, a byte as a number, an
 // opaque field as a string of hexadecimal digits.
-void appendFieldJson(std::string& out, const RecordImage& image, const FieldRef& ref);
+void appendFieldJson(std::string& out, const RecordImage& image, const ValueField& field);
 
 // The record as one compact JSON object: every field in file order under its name, each
 // group as a nested object of its members; without `withOpaque` only the fields a window
 // shows.
-void appendRecordJson(std::string& out, const RecordImage& image, bool withOpaque);
+void appendRecordJson(std::string& out, const RecordKind& kind, const RecordImage& image, bool withOpaque);
 
 // The most bytes a record document may have. The largest export, PRGR's with its fifteen
 // indented entries, is about 4.4 KB, and 4.6 KB with every text character written as a \u

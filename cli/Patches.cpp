@@ -99,37 +99,25 @@ std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonD
 
 }  // namespace
 
-int diffPatch(const RecordKind& kind, const std::string& a, const std::string& b, Streams io) {
-    RecordImage left(*kind.layout);
-    RecordImage right(*kind.layout);
-    bool bothRead = true;
-    for (const auto& [path, image] : {std::pair{&a, &left}, std::pair{&b, &right}}) {
-        if (FileResult read = RecordFile::readRecord(*path, *image); !read) {
-            report(io, read.message);
-            bothRead = false;
-        }
-    }
-    if (!bothRead) return finish(io, kFileFailed);
-
+int appendPatch(const RecordKind& kind, const RecordImage& from, const RecordImage& to, Output& out) {
     // One change a line, so that patches kept in version control differ line by line.
-    std::string& out = io.out.buffer();
-    out += "{\n  \"kind\": ";
-    appendJsonString(out, kind.name);
-    out += ",\n  \"changes\": {";
-    bool first = true;
+    std::string& text = out.buffer();
+    text += "{\n  \"kind\": ";
+    appendJsonString(text, kind.name);
+    text += ",\n  \"changes\": {";
+    int changes = 0;
     for (const ValueField& field : kind.fields) {
-        if (std::ranges::equal(left.fieldBytes(field.ref), right.fieldBytes(field.ref))) continue;
-        out += first ? "\n    " : ",\n    ";
-        first = false;
-        appendJsonString(out, field.name);
-        out += ": {\"from\": ";
-        appendFieldJson(out, left, field.ref);
-        out += ", \"to\": ";
-        appendFieldJson(out, right, field.ref);
-        out += '}';
+        if (std::ranges::equal(from.fieldBytes(field.ref), to.fieldBytes(field.ref))) continue;
+        text += changes++ == 0 ? "\n    " : ",\n    ";
+        appendJsonString(text, field.name);
+        text += ": {\"from\": ";
+        appendFieldJson(text, from, field);
+        text += ", \"to\": ";
+        appendFieldJson(text, to, field);
+        text += '}';
     }
-    out += first ? "}\n}\n" : "\n  }\n}\n";
-    return finish(io, first ? kSuccess : kDifferent);
+    text += changes == 0 ? "}\n}\n" : "\n  }\n}\n";
+    return changes;
 }
 
 int patch(const RecordKind& kind, const std::string& patchPath, const std::vector<std::string>& files,

@@ -14,8 +14,8 @@
 
 namespace tavo::cli {
 
-// Writes the patch that turns A's record into B's; the status is diff's.
-int diffPatch(const RecordKind& kind, const std::string& a, const std::string& b, Streams io);
+// The patch that turns one record into another; the number of fields it changes.
+int appendPatch(const RecordKind& kind, const RecordImage& from, const RecordImage& to, Output& out);
 
 // Lays the patch over each file: a field that holds `from` gets `to`, one that holds `to`
 // already stays, one that holds anything else is a conflict. Conflicts are listed and

@@ -69,8 +69,11 @@ bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Js
             return false;
         }
     }
+    // Documents usually hold the fields in file order: the next member is looked at first.
+    auto next = object.begin();
     for (const FieldSpec& f : layout.fields) {
-        const auto it = object.find(f.name);
+        auto it = next != object.end() && next.key() == f.name ? next : object.find(f.name);
+        if (it != object.end()) next = std::next(it);
         if (it == object.end()) {
             why = (group ? std::string(group->name) + "." : std::string()) + std::string(f.name) +
                   " is missing.";

@@ -19,13 +19,17 @@ constexpr std::size_t kMaxTableBytes = std::size_t{256} << 20;
 constexpr std::string_view kFileColumn = "File";
 
 void appendCell(std::string& row, const RecordImage& image, const ValueField& field) {
+    const std::span<const std::uint8_t> bytes = valueBytes(image, field);
     row += ',';
     if (field.opaque) {
-        appendHex(row, image.fieldBytes(field.ref));
+        appendHex(row, bytes);
     } else if (field.ref.kind() == FieldKind::Byte) {
-        row += formatByte(image.readByte(field.ref));
+        appendDecimal(row, bytes[0]);
     } else {
-        appendCsvCell(row, toUtf8(image.readText(field.ref)), true);
+        // A quoted cell as appendCsvCell writes it: each quote doubled, nothing else changed.
+        row += '"';
+        appendMappedEscaped(row, bytes, '"', '"', '"');
+        row += '"';
     }
 }
 

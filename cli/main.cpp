@@ -243,10 +243,7 @@ int run(int argc, char** argv) {
     }
     if (*tableCmd) return table(*findKind(tableKind), tableFiles, tableAll, io);
     if (*applyCmd) return tavo::cli::applyTable(*findKind(applyKind), applyTable, applyDryRun, io);
-    if (*diff) {
-        if (diffPatch) return tavo::cli::diffPatch(*findKind(diffKind), diffA, diffB, io);
-        return tavo::cli::diff(*findKind(diffKind), diffA, diffB, io);
-    }
+    if (*diff) return tavo::cli::diff(*findKind(diffKind), diffA, diffB, diffPatch, io);
     if (*patchCmd)
         return patch(*findKind(patchKind), patchDocument, patchFiles, patchForce, patchDryRun, io);
     if (*exportCmd) return exportRecord(*findKind(exportKind), exportFile, io);

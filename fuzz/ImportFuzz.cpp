@@ -94,7 +94,7 @@ void recordSurvivesExport(std::string_view input) {
     image.replaceBytes(block);
 
     std::string compact;
-    appendRecordJson(compact, image, true);
+    appendRecordJson(compact, kind, image, true);
     for (const std::string& text : {recordToJson(image, true).dump(2), compact}) {
         RecordImage back(*kind.layout);
         std::string why;
