@@ -131,7 +131,8 @@ int diff(const RecordKind& kind, const std::string& a, const std::string& b, boo
         }
     }
     if (!bothRead) return finish(io, kFileFailed);
-    const int changes = asPatch ? appendPatch(kind, left, right, io.out) : listChanges(kind, left, right, io.out);
+    const int changes =
+        asPatch ? appendPatch(kind, left, right, io.out) : listChanges(kind, left, right, io.out);
     return finish(io, changes == 0 ? kSuccess : kDifferent);
 }
 

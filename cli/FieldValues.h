@@ -56,7 +56,8 @@ inline void appendDecimal(std::string& out, std::uint8_t value) {
 inline void appendMappedEscaped(std::string& out, std::span<const std::uint8_t> bytes, char special1,
                                 char special2, char escape) {
     for (const std::uint8_t b : bytes) {
-        if (b == static_cast<std::uint8_t>(special1) || b == static_cast<std::uint8_t>(special2)) out += escape;
+        if (b == static_cast<std::uint8_t>(special1) || b == static_cast<std::uint8_t>(special2))
+            out += escape;
         out.append(kSpellings.mapped[b].text, kSpellings.mapped[b].size);
     }
 }

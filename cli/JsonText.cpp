@@ -325,7 +325,8 @@ std::string escapedExcerpt(std::string_view text, std::size_t limit) {
 bool parseJson(std::string_view text, JsonBounds bounds, JsonDocument& document, std::string& why) {
     document = {};
     if (text.size() > bounds.maxBytes) {
-        why = "it is larger than the " + std::to_string(bounds.maxBytes) + " bytes that such a document may hold.";
+        why = "it is larger than the " + std::to_string(bounds.maxBytes) +
+              " bytes that such a document may hold.";
         return false;
     }
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {

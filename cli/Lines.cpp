@@ -72,7 +72,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Streams i
             continue;
         }
         BatchFile& f = batch.emplace_back(std::move(*path), *kind.layout);
-        if (FileResult read = RecordFile::readRecord(f.path, f.read); !read) {
+        if (FileResult read = RecordFile::readRecord(f.path, f.read, fileOps()); !read) {
             bad(number, read.message, kFileFailed);
             batch.pop_back();
             continue;

@@ -43,7 +43,8 @@ bool hasKeys(const Json& object, std::initializer_list<std::string_view> keys, c
     return true;
 }
 
-std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonDocument& parsed, std::string& why) {
+std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonDocument& parsed,
+                                             std::string& why) {
     const Json& document = parsed.value;
     if (!document.is_object()) {
         why = "a patch is a JSON object with \"kind\" and \"changes\".";
@@ -51,14 +52,15 @@ std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonD
     }
     if (!hasKeys(document, {"kind", "changes"}, "the patch", why)) return std::nullopt;
     const Json& kindName = document.at("kind");
-    const RecordKind* patchKind = kindName.is_string() ? findKind(kindName.get_ref<const std::string&>()) : nullptr;
+    const RecordKind* patchKind =
+        kindName.is_string() ? findKind(kindName.get_ref<const std::string&>()) : nullptr;
     if (!patchKind) {
         why = "\"kind\" must be \"mons\", \"proj\" or \"prgr\".";
         return std::nullopt;
     }
     if (patchKind != &kind) {
-        why = "it is a patch of " + std::string(patchKind->title) + " records, not of " + std::string(kind.title) +
-              " records.";
+        why = "it is a patch of " + std::string(patchKind->title) + " records, not of " +
+              std::string(kind.title) + " records.";
         return std::nullopt;
     }
     const Json& changes = document.at("changes");
@@ -72,7 +74,8 @@ std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonD
         Change change;
         change.field = findField(kind, it.key());
         if (!change.field) {
-            why = "a " + std::string(kind.title) + " record has no field " + inQuotes(it.key().substr(0, 60)) + ".";
+            why = "a " + std::string(kind.title) + " record has no field " +
+                  inQuotes(it.key().substr(0, 60)) + ".";
             return std::nullopt;
         }
         const std::string& name = change.field->name;
@@ -130,7 +133,8 @@ int patch(const RecordKind& kind, const std::string& patchPath, const std::vecto
     }
     std::string why;
     std::optional<std::vector<Change>> changes;
-    if (JsonDocument document; parseJson(text, kPatchBounds, document, why)) changes = readPatch(kind, document, why);
+    if (JsonDocument document; parseJson(text, kPatchBounds, document, why))
+        changes = readPatch(kind, document, why);
     if (!changes) {
         report(io, "Cannot apply the patch " + patchName + ": " + why);
         report(io, "Nothing was written.");
@@ -150,8 +154,9 @@ int patch(const RecordKind& kind, const std::string& patchPath, const std::vecto
             const auto now = f.read.fieldBytes(ref);
             if (std::ranges::equal(now, change.to)) continue;
             if (!std::ranges::equal(now, change.from)) {
-                report(io, inQuotes(f.path) + ": " + change.field->name + " is " + shownValue(f.read, *change.field) +
-                               "; the patch changes it from " + change.fromShown + " to " + change.toShown + ".");
+                report(io, inQuotes(f.path) + ": " + change.field->name + " is " +
+                               shownValue(f.read, *change.field) + "; the patch changes it from " +
+                               change.fromShown + " to " + change.toShown + ".");
                 conflicts = true;
                 if (!force) continue;
             }

@@ -44,7 +44,8 @@ std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, 
     std::optional<std::size_t> file;
     for (std::size_t c = 0; c < header.cells.size(); ++c) {
         const std::string& name = header.cells[c];
-        const std::string where = "row " + std::to_string(header.number) + ", column " + std::to_string(c + 1);
+        const std::string where =
+            "row " + std::to_string(header.number) + ", column " + std::to_string(c + 1);
         const auto repeated = [&](std::size_t earlier) {
             why = where + ": " + inQuotes(name) + " is already column " + std::to_string(earlier + 1) + ".";
         };
@@ -158,13 +159,14 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
             continue;
         }
         BatchFile& f = batch.emplace_back(resolve(fileCell, tablePath), *kind.layout);
-        if (FileResult read = RecordFile::readRecord(f.path, f.read); !read) {
+        if (FileResult read = RecordFile::readRecord(f.path, f.read, fileOps()); !read) {
             bad(row, kFileColumn, {}, read.message, nothingAt(f.path) ? kBadInput : kFileFailed);
             batch.pop_back();
             continue;
         }
         if (const std::size_t first = sameFiles.seenBefore(f.path, row.number)) {
-            bad(row, kFileColumn, f.path, "row " + std::to_string(first) + " already names this file.", kBadInput);
+            bad(row, kFileColumn, f.path, "row " + std::to_string(first) + " already names this file.",
+                kBadInput);
             batch.pop_back();
             continue;
         }

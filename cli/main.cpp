@@ -149,7 +149,8 @@ int run(int argc, char** argv) {
     std::string applyKind, applyTable;
     bool applyDryRun = false;
     CLI::App* applyCmd = app.add_subcommand(
-        "apply-table", "Write each row of a CSV table, as table prints it, into the file its File column names.");
+        "apply-table",
+        "Write each row of a CSV table, as table prints it, into the file its File column names.");
     addKind(*applyCmd, applyKind);
     applyCmd
         ->add_option("TABLE", applyTable,
@@ -201,7 +202,8 @@ int run(int argc, char** argv) {
     importCmd->add_option("FILE", importFile, "the data file; the bytes behind its record are kept");
     importCmd->add_flag("--create", importCreate,
                         "create FILE, exactly the record's size, if it does not exist");
-    importCmd->add_flag("--lines", importLines, "read JSON Lines, one {\"file\": ..., \"fields\": ...} a line");
+    importCmd->add_flag("--lines", importLines,
+                        "read JSON Lines, one {\"file\": ..., \"fields\": ...} a line");
 
     Output out(STDOUT_FILENO);
     const Streams io{out, std::cerr};
@@ -250,7 +252,9 @@ int run(int argc, char** argv) {
     if (*importCmd) {
         if (importLines) {
             if (!importFile.empty() || importCreate) {
-                report(io, "import --lines takes one stream and no FILE or --create: the lines name their files.");
+                report(
+                    io,
+                    "import --lines takes one stream and no FILE or --create: the lines name their files.");
                 return kBadInput;
             }
             return tavo::cli::importLines(*findKind(importKind), importJson.empty() ? "-" : importJson, io);

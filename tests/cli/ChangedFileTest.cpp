@@ -1,5 +1,5 @@
-// set and import beside other programs and failing disks, run through the test build of the
-// program: a file changed between the read pass and the write pass is refused with exit
+// set, import and the batch commands beside other programs and failing disks, run through the
+// test build of the program: a file changed between the read pass and the write pass is refused with exit
 // status 3 and left exactly as the other program made it, and import --create leaves no file
 // behind that it could not finish.
 #include <gtest/gtest.h>
@@ -40,10 +40,23 @@ TEST_F(CliChangedFileTest, AFileChangedBetweenThePassesIsRefusedAndLeftAsTheOthe
         const char* name;
         std::vector<std::string> args;
     };
+    // The batch commands, each with a document that changes the file's Radius.
+    const std::string radius = std::to_string(original_[188] ^ 1);
+    const std::string table = dir_.file("t.csv", bytesOf("File,Radius\n" + unit_ + "," + radius + "\n"));
+    const std::string patch =
+        dir_.file("p.json", bytesOf(R"({"kind": "proj", "changes": {"Radius": {"from": )" +
+                                    std::to_string(original_[188]) + R"(, "to": )" + radius + "}}}"));
+    const std::string other = (dir_.path() / "other.proj").string();
+    std::string line = runTool({"show", "--all", "--json", "proj", other}).out;
+    line.replace(line.find(other), other.size(), unit_);
+    const std::string lines = dir_.file("s.jsonl", bytesOf(line));
     const std::vector<Case> cases = {
         {"set", {"set", "proj", "Sprite=ABCD", "--", unit_}},
         {"import", {"import", "proj", document_, unit_}},
         {"import --create over an existing file", {"import", "--create", "proj", document_, unit_}},
+        {"apply-table", {"apply-table", "proj", table}},
+        {"patch", {"patch", "proj", patch, unit_}},
+        {"import --lines", {"import", "proj", "--lines", lines}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

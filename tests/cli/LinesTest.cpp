@@ -85,7 +85,8 @@ TEST_F(CliLinesTest, ImportLinesBringsEveryFileBackByteForByte) {
         std::vector<Bytes> originals;
         for (int i = 0; i < 40; ++i) {
             originals.push_back(randomBytes(kind.size + static_cast<std::size_t>(i % 3) * 17, ++seed));
-            const std::string name = (i % 10 == 0 ? std::string("odd \"name\\ ") : std::string("f")).append(std::to_string(i));
+            const std::string name =
+                (i % 10 == 0 ? std::string("odd \"name\\ ") : std::string("f")).append(std::to_string(i));
             files.push_back(file(kind.name + "-" + name + ".dat", originals.back()));
         }
         std::vector<std::string> args = {"show", "--all", "--json", kind.name};
@@ -96,14 +97,17 @@ TEST_F(CliLinesTest, ImportLinesBringsEveryFileBackByteForByte) {
 
         // Other records in front of the same tails, every fourth file left as it was.
         for (std::size_t i = 0; i < files.size(); ++i)
-            if (i % 4 != 0) file(fs::path(files[i]).filename().string(), patched(originals[i], 0, randomBytes(kind.size, ++seed)));
+            if (i % 4 != 0)
+                file(fs::path(files[i]).filename().string(),
+                     patched(originals[i], 0, randomBytes(kind.size, ++seed)));
         const ToolResult imported = runTool({"import", kind.name, "--lines", stream});
         ASSERT_EQ(imported.status, 0) << imported.err;
         for (std::size_t i = 0; i < files.size(); ++i)
             EXPECT_EQ(contents(files[i]), originals[i]) << files[i];
 
         // Standard input is the default stream.
-        file(fs::path(files[1]).filename().string(), patched(originals[1], 0, randomBytes(kind.size, ++seed)));
+        file(fs::path(files[1]).filename().string(),
+             patched(originals[1], 0, randomBytes(kind.size, ++seed)));
         const ToolResult piped = runTool({"import", kind.name, "--lines"}, "", stream);
         ASSERT_EQ(piped.status, 0) << piped.err;
         EXPECT_EQ(contents(files[1]), originals[1]);
@@ -130,8 +134,8 @@ TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
         {"malformed JSON", lineB.substr(0, lineB.size() - 1), 2, "line 2:"},
         {"a line of show without --all", runTool({"show", "--json", "proj", fb}).out, 2, "Raw000 is missing"},
         {"the same file twice", lineA + "\n" + lineA, 2, "already names this file"},
-        {"a file that is not there", std::string(lineB).replace(lineB.find(fb), fb.size(), path("none.proj")), 3,
-         "line 2: Cannot read"},
+        {"a file that is not there", std::string(lineB).replace(lineB.find(fb), fb.size(), path("none.proj")),
+         3, "line 2: Cannot read"},
         {"a key twice", lineB.substr(0, lineB.size() - 1) + ",\"file\":\"x\"}", 2, "appears twice"},
     };
     for (const auto& [what, second, status, named] : cases) {

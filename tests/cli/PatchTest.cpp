@@ -46,7 +46,8 @@ protected:
     }
 
     // The patch from old to new, as diff --patch writes it, in a file.
-    std::string patchFile(const std::string& kind, const std::string& oldFile, const std::string& newFile) const {
+    std::string patchFile(const std::string& kind, const std::string& oldFile,
+                          const std::string& newFile) const {
         const ToolResult r = runTool({"diff", "--patch", kind, oldFile, newFile});
         EXPECT_EQ(r.status, 1) << r.err;
         return text(kind + ".patch.json", r.out);
@@ -149,9 +150,11 @@ TEST_F(CliPatchTest, ABadPatchOrOneOfAnotherKindIsRefused) {
         {R"({"kind": "proj", "changes": {"Radius": {"from": 1, "to": 256}}})", "Radius"},
         {R"({"kind": "proj", "changes": {"Radius": {"from": 1e999, "to": 2}}})", "1e999"},
         {R"({"kind": "proj", "changes": {"Radius": {"from": 1}}})", "\"to\""},
-        {R"({"kind": "proj", "changes": {"Radius": {"from": 1, "to": 2, "to": 3}}})", "changes.Radius.to appears twice"},
+        {R"({"kind": "proj", "changes": {"Radius": {"from": 1, "to": 2, "to": 3}}})",
+         "changes.Radius.to appears twice"},
         {R"({"kind": "proj", "changes": {"Sprite": {"from": "AB", "to": "ABCD"}}})", "Sprite"},
-        {R"({"kind": "proj", "changes": {"Radius": {"from": [[[1]]], "to": 2}}})", "nesting too deep at changes.Radius.from"},
+        {R"({"kind": "proj", "changes": {"Radius": {"from": [[[1]]], "to": 2}}})",
+         "nesting too deep at changes.Radius.from"},
         {R"({"kind": "proj", "changes": {}, "extra": 1})", "\"extra\""},
         {R"({"kind": "proj", "changes": )", "not JSON at line 1, column 29"},
     };

@@ -90,8 +90,8 @@ TEST_F(CliTableTest, TableQuotesTextsAndWritesNumbersAndOpaqueFieldsBare) {
     EXPECT_EQ(all.out,
               "File,Raw000,Raw064,Sprite,Raw072,DetEff,Effect,Raw088,Type,Raw096,Chance1,Chance2,Wait1,Wait2,"
               "Raw110,Fail,Raw164,DamType,DamType2,Damage,Damage2,Shape,Raw180,Radius,Raw189\r\n" +
-                  plain + "," + hexOf(proj, 0, 64) + ",00000000,\" ab \",0000000000000000,\"a,b\"\"\",\"" + kNul +
-                  kCr + kLf + kDel + "\",00000000,\"T" + kEAcute + "ST\"," + zeros + ",0,255,3,4," +
+                  plain + "," + hexOf(proj, 0, 64) + ",00000000,\" ab \",0000000000000000,\"a,b\"\"\",\"" +
+                  kNul + kCr + kLf + kDel + "\",00000000,\"T" + kEAcute + "ST\"," + zeros + ",0,255,3,4," +
                   std::string(100, '0') + ",\"" + kNul + kNul + kNul + kNul + "\"," + std::string(22, '0') +
                   ",0,0,0,0,0,0000000000000000,9," + std::string(134, '0') + "\r\n");
 }
@@ -112,7 +112,8 @@ TEST_F(CliTableTest, AnUnchangedTableWritesNothing) {
     for (const Kind& kind : kKinds) {
         std::vector<std::string> files;
         for (int i = 0; i < 5; ++i)
-            files.push_back(file(kind.name + std::to_string(i) + ".dat", randomBytes(kind.size + 40 * i, ++seed)));
+            files.push_back(
+                file(kind.name + std::to_string(i) + ".dat", randomBytes(kind.size + 40 * i, ++seed)));
         std::vector<Snapshot> before;
         for (const std::string& f : files)
             before.push_back(snapshot(f));
@@ -191,8 +192,8 @@ TEST_F(CliTableTest, ATableAsSpreadsheetsSaveItIsApplied) {
         const Bytes b = randomBytes(600, 41);
         const std::string fa = file("a.mons", a);
         const std::string fb = file("sub/b.mons", b);
-        const std::string table = text("units.csv", "\xEF\xBB\xBFHealth,Name,File" + eol + "120,ABCD,a.mons" + eol +
-                                                         "\"7\",\"W,\"\"Z\",\"sub/b.mons\"" + eol + eol);
+        const std::string table = text("units.csv", "\xEF\xBB\xBFHealth,Name,File" + eol + "120,ABCD,a.mons" +
+                                                        eol + "\"7\",\"W,\"\"Z\",\"sub/b.mons\"" + eol + eol);
         const ToolResult r = runTool({"apply-table", "mons", table});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(contents(fa), patched(patched(a, 360, {120}), 380, bytesOf("ABCD")));
@@ -232,7 +233,9 @@ TEST_F(CliTableTest, ABadCellIsNamedAndNothingIsWritten) {
     const std::string b = file("b.mons", randomBytes(576, 51));
     const std::string good = "a.mons,1,AAAA\n";
     const std::vector<BadTable> cases = {
-        {"a number too large", good + "b.mons,256,BBBB\n", {"row 3", "column Health", b, "\"256\"", "0 to 255"}},
+        {"a number too large",
+         good + "b.mons,256,BBBB\n",
+         {"row 3", "column Health", b, "\"256\"", "0 to 255"}},
         {"an empty number", good + "b.mons,,BBBB\n", {"row 3", "column Health", b, "\"\""}},
         {"a character outside the map", good + "b.mons,2,\xe2\x98\x83\n", {"row 3", "column Name", b}},
         {"a file that does not exist", good + "c.mons,2,CCCC\n", {"row 3", "column File", path("c.mons")}},
