@@ -43,7 +43,8 @@ public:
     // Brings a visible window to the front and activates it.
     virtual void raise() = 0;
 
-    // Runs handler when the menu entry or button of that name is chosen.
+    // Runs handler when the menu entry or button of that name is chosen, in place of any
+    // handler given before.
     virtual void onCommand(const std::string& control, std::function<void()> handler) = 0;
     // Enables or disables the menu entry or button of that name.
     virtual void setCommandEnabled(const std::string& control, bool enabled) = 0;

@@ -225,13 +225,19 @@ void QtWindow::hide() {
 
 void QtWindow::raise() { bringToFront(window_.get()); }
 
+// A command has one handler: a later one takes the place of the earlier.
 void QtWindow::onCommand(const std::string& name, std::function<void()> handler) {
+    const auto run = [handler = std::move(handler)] { handler(); };
+    QMetaObject::Connection connection;
     if (QAction* a = action(name)) {
-        QObject::connect(a, &QAction::triggered, window_.get(), [handler] { handler(); });
-        return;
+        connection = QObject::connect(a, &QAction::triggered, window_.get(), run);
+    } else {
+        auto* button = controls_->as<QPushButton>(name);
+        connection = QObject::connect(button, &QPushButton::clicked, window_.get(), run);
     }
-    auto* b = controls_->as<QPushButton>(name);
-    QObject::connect(b, &QPushButton::clicked, window_.get(), [handler] { handler(); });
+    QMetaObject::Connection& current = commands_[name];
+    QObject::disconnect(current);
+    current = connection;
 }
 
 void QtWindow::setCommandEnabled(const std::string& name, bool enabled) {

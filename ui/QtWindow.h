@@ -69,6 +69,7 @@ private:
     FileDropFilter* dropFilter_ = nullptr;  // owned by the frame
     std::unique_ptr<ControlWidgets> controls_;
     std::map<std::string, QAction*> actions_;
+    std::map<std::string, QMetaObject::Connection> commands_;  // the handler of each command
     bool shownBefore_ = false;
     QPointer<RecordViewWindow> view_;   // owned by the frame
 };

@@ -80,7 +80,9 @@ public:
     void choose(const std::string& command) { window_.fire(command); }
     void useCloseControl() { window_.requestClose(); }
     void dropFile(const std::string& path) { window_.dropFile(path); }
-    void answerFileDialog(std::optional<std::string> answer) { window_.fileAnswers.push_back(std::move(answer)); }
+    void answerFileDialog(std::optional<std::string> answer) {
+        window_.fileAnswers.push_back(std::move(answer));
+    }
     std::vector<std::string> dialogFolders() const { return window_.dialogFolders; }
     std::optional<Report> lastReport() const {
         if (window_.errors.empty()) return std::nullopt;
@@ -279,6 +281,12 @@ TYPED_TEST(WindowContract, CommandsRunByNameOncePerChoice) {
     this->driver_.choose("Command1");
     this->driver_.choose("Command1");
     EXPECT_EQ(runs, (std::map<std::string, int>{{"mnuOpen", 1}, {"Command1", 2}}));
+
+    int later = 0;
+    this->window().onCommand("Command1", [&later] { ++later; });
+    this->driver_.choose("Command1");
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(runs["Command1"], 2) << "a later handler takes the place of the earlier";
 }
 
 TYPED_TEST(WindowContract, DisabledCommandsRunNothingUntilEnabledAgain) {
@@ -303,7 +311,8 @@ TYPED_TEST(WindowContract, DisabledCommandsRunNothingUntilEnabledAgain) {
 
 TYPED_TEST(WindowContract, CommandsGreyedByTheFormRunNothingUntilEnabled) {
     std::map<std::string, int> runs;
-    for (const char* name : {"mnuGrey", "cmdGrey"}) this->window().onCommand(name, [&runs, name] { ++runs[name]; });
+    for (const char* name : {"mnuGrey", "cmdGrey"})
+        this->window().onCommand(name, [&runs, name] { ++runs[name]; });
     this->window().show();
     ASSERT_TRUE(this->driver_.settle());
     for (const char* name : {"mnuGrey", "cmdGrey"}) this->driver_.choose(name);
