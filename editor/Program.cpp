@@ -1,22 +1,10 @@
 #include "editor/Program.h"
 
-#include <cctype>
-#include <filesystem>
 #include <utility>
 
 #include "editor/frmMain.h"
 
 namespace tavo {
-
-std::optional<EditorKind> editorKindOf(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == ".mons") return EditorKind::Mons;
-    if (extension == ".proj") return EditorKind::Proj;
-    if (extension == ".prgr") return EditorKind::Prgr;
-    return std::nullopt;
-}
 
 Program::Program(WindowFactory factory, std::function<void()> quit)
     : factory_(std::move(factory)), quit_(std::move(quit)) {}

@@ -14,11 +14,6 @@
 
 namespace tavo {
 
-enum class EditorKind { Mons, Proj, Prgr };
-
-// The kind of a data file by its extension: .MONS, .PROJ or .PRGR in any letter case.
-std::optional<EditorKind> editorKindOf(const std::string& path);
-
 class Program {
 public:
     // quit ends the program at once: no editor is asked and nothing is written.

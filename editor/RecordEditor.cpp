@@ -1,32 +1,16 @@
 #include "editor/RecordEditor.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include "editor/RecordView.h"
 #include "record/CharMap.h"
+#include "record/Notation.h"
 #include "record/RecordFile.h"
 
 namespace tavo {
 namespace {
-
-// The kinds of data file there are, by the extension that names them.
-constexpr std::array<std::string_view, 3> kFileKinds = {"MONS", "PROJ", "PRGR"};
-
-std::string inQuotes(const std::string& path) { return "\"" + path + "\""; }
-
-// The kind that the file's extension names in any letter case; empty for any other name.
-std::string kindNamed(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (extension.empty()) return {};
-    extension.erase(0, 1);
-    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::toupper(c); });
-    return std::ranges::find(kFileKinds, extension) != kFileKinds.end() ? extension : std::string();
-}
 
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
@@ -68,9 +52,10 @@ void RecordEditor::open() {
 }
 
 void RecordEditor::openChosen(const std::string& path) {
-    const std::string named = kindNamed(path);
-    if (!definition_.fileKind.empty() && !named.empty() && named != definition_.fileKind) {
-        const Question question{inQuotes(path) + " is named as a " + named + " file. Open it in the " +
+    const std::optional<EditorKind> named = editorKindOf(path);
+    if (definition_.fileKind && named && named != definition_.fileKind) {
+        const Question question{inQuotes(path) + " is named as a " + std::string(kindName(*named)) +
+                                    " file. Open it in the " +
                                     definition_.window->caption + " anyway?",
                                 "Open"};
         if (!window_->ask(question)) return;

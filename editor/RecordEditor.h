@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "editor/FieldBinding.h"
+#include "editor/FileKind.h"
 #include "editor/Form.h"
 #include "editor/WindowModel.h"
 #include "record/FileOps.h"
@@ -46,9 +47,9 @@ struct EditorDefinition {
     std::string headerCommand = "mnuHeader";
     // The Edit menu's Undo Apply entry; a window without this entry has none.
     std::string undoCommand = "mnuUndoApply";
-    // The kind of file the editor is for, as its extension names it ("MONS"); a file whose
-    // extension names one of the other kinds is opened only when the user agrees.
-    std::string fileKind;
+    // The kind of file the editor is for; a file whose extension names one of the other
+    // kinds is opened only when the user agrees.
+    std::optional<EditorKind> fileKind;
     // A step of the editor's own after every binding has been applied, before the write.
     std::function<void(const WindowModel&, RecordImage&)> afterApply;
 };

@@ -223,7 +223,7 @@ const EditorDefinition& monsEditor() {
         .layout = &MonsRecord,
         .bindings = &frmMonsBindings,
         .openCommand = "mnuMONS",
-        .fileKind = "MONS",
+        .fileKind = EditorKind::Mons,
     };
     return definition;
 }

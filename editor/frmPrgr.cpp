@@ -184,7 +184,7 @@ const EditorDefinition& prgrEditor() {
         .layout = &PrgrRecord,
         .bindings = &frmPrgrBindings,
         .openCommand = "mnuOpen",
-        .fileKind = "PRGR",
+        .fileKind = EditorKind::Prgr,
         .afterApply = markRule,
     };
     return definition;

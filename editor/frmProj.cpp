@@ -77,7 +77,7 @@ const EditorDefinition& projEditor() {
         .layout = &ProjRecord,
         .bindings = &frmProjBindings,
         .openCommand = "mnuPROJ",
-        .fileKind = "PROJ",
+        .fileKind = EditorKind::Proj,
     };
     return definition;
 }

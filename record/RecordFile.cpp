@@ -5,13 +5,13 @@
 #include <optional>
 #include <utility>
 
+#include "record/Notation.h"
+
 namespace tavo::RecordFile {
 namespace {
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
-
 std::string cannot(const std::string& action, const std::string& path, const std::string& reason) {
-    return "Cannot " + action + " " + quoted(path) + ": " + reason + ".";
+    return "Cannot " + action + " " + inQuotes(path) + ": " + reason + ".";
 }
 
 const char* whatItIs(FileKind kind) {
@@ -57,7 +57,7 @@ FileOpResult readFromStart(OpenFile& file, std::span<std::uint8_t> into) {
 }
 
 FileResult shortFile(const std::string& path, std::size_t have, std::size_t need) {
-    return FileResult::failure("Cannot read " + quoted(path) + ": it holds " + std::to_string(have) +
+    return FileResult::failure("Cannot read " + inQuotes(path) + ": it holds " + std::to_string(have) +
                                " bytes, fewer than the " + std::to_string(need) + " bytes of the record.");
 }
 
@@ -83,7 +83,7 @@ WriteResult write(const std::string& path, const RecordImage& image,
     if (expected && !std::ranges::equal(result.replaced, *expected)) {
         result.outcome = WriteOutcome::Untouched;
         result.changed = true;
-        result.message = quoted(path) + " has changed since it was read; nothing was written to it.";
+        result.message = inQuotes(path) + " has changed since it was read; nothing was written to it.";
         return result;
     }
 
