@@ -22,13 +22,13 @@ std::optional<std::string> readLine(const RecordKind& kind, std::string_view lin
                                     std::string& why) {
     JsonDocument parsed;
     if (!parseJson(line, kLineBounds, parsed, why)) return std::nullopt;
-    const Json* document = &parsed.value;
-    if (!document->is_object() || document->size() != 2 || !document->contains("file") ||
-        !document->contains("fields")) {
+    const Json& document = parsed.value;
+    if (!document.is_object() || document.size() != 2 || !document.contains("file") ||
+        !document.contains("fields")) {
         why = "a line is an object of exactly \"file\" and \"fields\", as show --all --json writes it.";
         return std::nullopt;
     }
-    const Json& file = document->at("file");
+    const Json& file = document.at("file");
     if (!file.is_string() || file.get_ref<const std::string&>().empty()) {
         why = "\"file\" must be the path of a data file.";
         return std::nullopt;
