@@ -63,13 +63,16 @@ bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Js
         why = where + " must be a JSON object of its fields, not " + valueForMessage(document, at, object) + ".";
         return false;
     }
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!layout.find(it.key())) {
+    // Documents usually hold the fields in file order: the field of the same place, or the
+    // next member, is looked at before the search.
+    std::size_t index = 0;
+    for (auto it = object.begin(); it != object.end(); ++it, ++index) {
+        const bool inOrder = index < layout.fields.size() && layout.fields[index].name == it.key();
+        if (!inOrder && !layout.find(it.key())) {
             why = where + " has no field " + inQuotes(escapedExcerpt(it.key())) + ".";
             return false;
         }
     }
-    // Documents usually hold the fields in file order: the next member is looked at first.
     auto next = object.begin();
     for (const FieldSpec& f : layout.fields) {
         auto it = next != object.end() && next.key() == f.name ? next : object.find(f.name);
