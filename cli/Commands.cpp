@@ -49,6 +49,9 @@ int listChanges(const RecordKind& kind, const RecordImage& a, const RecordImage&
 }
 
 int show(const RecordKind& kind, const std::vector<std::string>& files, bool all, bool json, Streams io) {
+    std::size_t room = 0;  // the most that the lines of one record take
+    for (const ValueField& field : kind.fields)
+        if (!field.opaque || all) room += field.name.size() + 3 + shownValueRoom(field) + 1;
     int status = kSuccess;
     RecordImage image(*kind.layout);
     bool first = true;
@@ -67,14 +70,19 @@ int show(const RecordKind& kind, const std::vector<std::string>& files, bool all
             line += "}\n";
         } else {
             if (files.size() > 1) fileHeader(io.out, path, first);
+            // Room for every line at once, then each written in place.
             std::string& text = io.out.buffer();
+            const std::size_t start = text.size();
+            text.resize(start + room);
+            char* at = text.data() + start;
             for (const ValueField& field : kind.fields) {
                 if (field.opaque && !all) continue;
-                text += field.name;
-                text += " = ";
-                appendShownValue(text, image, field);
-                text += '\n';
+                at = std::copy(field.name.begin(), field.name.end(), at);
+                at = std::copy_n(" = ", 3, at);
+                at = putShownValue(at, image, field);
+                *at++ = '\n';
             }
+            text.resize(static_cast<std::size_t>(at - text.data()));
         }
         first = false;
         io.out.maybeFlush();

@@ -43,21 +43,19 @@ Spellings::Spellings() {
         const auto byte = static_cast<std::uint8_t>(b);
         set(mapped[b], toUtf8(std::string(1, static_cast<char>(byte))));
         set(decimal[b], formatByte(byte));
+        std::string digits;
+        appendHex(digits, std::span(&byte, 1));
+        set(hex[b], digits);
     }
 }
 
 const Spellings kSpellings;
 
 void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field) {
-    if (field.opaque) {
-        appendHex(out, valueBytes(image, field));
-    } else if (field.ref.kind() == FieldKind::Byte) {
-        appendDecimal(out, valueBytes(image, field)[0]);
-    } else {
-        out += '"';
-        appendMapped(out, valueBytes(image, field));
-        out += '"';
-    }
+    const std::size_t start = out.size();
+    out.resize(start + shownValueRoom(field));
+    const char* end = putShownValue(out.data() + start, image, field);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string shownValue(const RecordImage& image, const ValueField& field) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,8 +29,8 @@ inline std::span<const std::uint8_t> valueBytes(const RecordImage& image, const 
     return image.bytes().subspan(field.ref.offset(), field.ref.width());
 }
 
-// The UTF-8 of each byte's character and the decimal of each byte, made once at start from
-// toUtf8 and formatByte themselves.
+// The UTF-8 of each byte's character, the decimal and the hexadecimal of each byte, made once
+// at start from toUtf8, formatByte and appendHex themselves.
 struct Spellings {
     struct Short {
         char text[4];
@@ -37,6 +38,7 @@ struct Spellings {
     };
     Short mapped[256];
     Short decimal[256];
+    Short hex[256];
     Spellings();
 };
 extern const Spellings kSpellings;
@@ -64,6 +66,29 @@ inline void appendMappedEscaped(std::string& out, std::span<const std::uint8_t> 
 
 // The value of a field as show prints it.
 void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field);
+
+// The same written at `at`, which has room for shownValueRoom(field) bytes; returns its end.
+// Each byte's spelling is copied four bytes at a time and the room allows for that.
+inline std::size_t shownValueRoom(const ValueField& field) { return 3 * field.ref.width() + 3; }
+inline char* putShownValue(char* at, const RecordImage& image, const ValueField& field) {
+    const auto put = [&at](const Spellings::Short& spelled) {
+        std::memcpy(at, spelled.text, sizeof spelled.text);
+        at += spelled.size;
+    };
+    const std::span<const std::uint8_t> bytes = valueBytes(image, field);
+    if (field.opaque) {
+        for (const std::uint8_t b : bytes)
+            put(kSpellings.hex[b]);
+    } else if (field.ref.kind() == FieldKind::Byte) {
+        put(kSpellings.decimal[bytes[0]]);
+    } else {
+        *at++ = '"';
+        for (const std::uint8_t b : bytes)
+            put(kSpellings.mapped[b]);
+        *at++ = '"';
+    }
+    return at;
+}
 std::string shownValue(const RecordImage& image, const ValueField& field);
 
 // One NAME=VALUE of the set command, checked against its record kind: a text field takes

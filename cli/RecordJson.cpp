@@ -17,16 +17,22 @@ Json fieldToJson(const RecordImage& image, const FieldRef& ref) {
 
 }  // namespace
 
-bool fieldFromJson(const FieldRef& ref, const JsonDocument& document, const Json::json_pointer& at,
-                   const Json& value, RecordImage& image, std::string& why) {
-    const std::string name = ref.name();
+namespace {
+
+// fieldFromJson, with the value's place given by `placeOf`, which is called only for a
+// message: a record has hundreds of fields, and their pointers and names cost more than
+// the values themselves.
+template <class PlaceOf>
+bool storeField(const FieldRef& ref, const JsonDocument& document, const PlaceOf& placeOf, const Json& value,
+                RecordImage& image, std::string& why) {
     const std::size_t width = ref.width();
+    const auto shown = [&] { return valueForMessage(document, placeOf(), value); };
     if (isOpaque(*ref.field)) {
         std::optional<std::vector<std::uint8_t>> bytes;
         if (value.is_string()) bytes = fromHex(value.get_ref<const std::string&>());
         if (!bytes || bytes->size() != width) {
-            why = name + " must be " + std::to_string(width * 2) + " hexadecimal digits in a string, not " +
-                  valueForMessage(document, at, value) + ".";
+            why = ref.name() + " must be " + std::to_string(width * 2) + " hexadecimal digits in a string, not " +
+                  shown() + ".";
             return false;
         }
         image.writeFieldBytes(ref, *bytes);
@@ -34,7 +40,7 @@ bool fieldFromJson(const FieldRef& ref, const JsonDocument& document, const Json
     }
     if (ref.kind() == FieldKind::Byte) {
         if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
-            why = name + " must be a whole number from 0 to 255, not " + valueForMessage(document, at, value) + ".";
+            why = ref.name() + " must be a whole number from 0 to 255, not " + shown() + ".";
             return false;
         }
         image.writeByte(ref, static_cast<std::uint8_t>(value.get<std::uint64_t>()));
@@ -43,12 +49,19 @@ bool fieldFromJson(const FieldRef& ref, const JsonDocument& document, const Json
     std::optional<std::string> text;
     if (value.is_string()) text = fromUtf8(value.get_ref<const std::string&>());
     if (!text || text->size() != width) {
-        why = name + " must be a text of exactly " + std::to_string(width) +
-              " characters of the character map, not " + valueForMessage(document, at, value) + ".";
+        why = ref.name() + " must be a text of exactly " + std::to_string(width) +
+              " characters of the character map, not " + shown() + ".";
         return false;
     }
     image.writeText(ref, *text);
     return true;
+}
+
+}  // namespace
+
+bool fieldFromJson(const FieldRef& ref, const JsonDocument& document, const Json::json_pointer& at,
+                   const Json& value, RecordImage& image, std::string& why) {
+    return storeField(ref, document, [&at] { return at; }, value, image, why);
 }
 
 namespace {
@@ -58,9 +71,9 @@ namespace {
 bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const JsonDocument& document,
                     const Json::json_pointer& at, const Json& object, RecordImage& image, std::string& why) {
     const RecordLayout& layout = group ? *group->sub : record;
-    const std::string where = group ? std::string(group->name) : "the record";
+    const auto where = [group] { return group ? std::string(group->name) : std::string("the record"); };
     if (!object.is_object()) {
-        why = where + " must be a JSON object of its fields, not " + valueForMessage(document, at, object) + ".";
+        why = where() + " must be a JSON object of its fields, not " + valueForMessage(document, at, object) + ".";
         return false;
     }
     // Documents usually hold the fields in file order: the field of the same place, or the
@@ -69,7 +82,7 @@ bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Js
     for (auto it = object.begin(); it != object.end(); ++it, ++index) {
         const bool inOrder = index < layout.fields.size() && layout.fields[index].name == it.key();
         if (!inOrder && !layout.find(it.key())) {
-            why = where + " has no field " + inQuotes(escapedExcerpt(it.key())) + ".";
+            why = where() + " has no field " + inQuotes(escapedExcerpt(it.key())) + ".";
             return false;
         }
     }
@@ -82,13 +95,13 @@ bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Js
                   " is missing.";
             return false;
         }
-        const Json::json_pointer place = at / std::string(f.name);
+        const auto place = [&at, &f] { return at / std::string(f.name); };
         if (f.kind == FieldKind::Group) {
-            if (!objectFromJson(record, &f, document, place, *it, image, why)) return false;
+            if (!objectFromJson(record, &f, document, place(), *it, image, why)) return false;
             continue;
         }
         const FieldRef ref = group ? FieldRef{&record, group, &f} : FieldRef{&record, nullptr, &f};
-        if (!fieldFromJson(ref, document, place, *it, image, why)) return false;
+        if (!storeField(ref, document, place, *it, image, why)) return false;
     }
     return true;
 }

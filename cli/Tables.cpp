@@ -158,7 +158,23 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
             bad(row, kFileColumn, {}, "the cell names no file.", kBadInput);
             continue;
         }
-        BatchFile& f = batch.emplace_back(resolve(fileCell, tablePath), *kind.layout);
+        const std::string path = resolve(fileCell, tablePath);
+        // Every cell of the row is checked, whether or not its file can be read.
+        std::vector<Assignment> stores;
+        for (std::size_t c = 0; c < width; ++c) {
+            const ValueField* field = columns->fields[c];
+            if (!field) continue;
+            std::string reason;
+            if (std::optional<Assignment> store = Assignment::make(field->ref, row.cells[c], reason)) {
+                stores.push_back(std::move(*store));
+                continue;
+            }
+            // The reason starts with the field's name, which the message already gives.
+            std::string_view because = reason;
+            if (because.starts_with(field->name + ": ")) because.remove_prefix(field->name.size() + 2);
+            bad(row, field->name, path, std::string(because), kBadInput);
+        }
+        BatchFile& f = batch.emplace_back(path, *kind.layout);
         if (FileResult read = RecordFile::readRecord(f.path, f.read, fileOps()); !read) {
             bad(row, kFileColumn, {}, read.message, nothingAt(f.path) ? kBadInput : kFileFailed);
             batch.pop_back();
@@ -171,20 +187,8 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
             continue;
         }
         f.next = f.read;
-        for (std::size_t c = 0; c < width; ++c) {
-            const ValueField* field = columns->fields[c];
-            if (!field) continue;
-            std::string reason;
-            const std::optional<Assignment> store = Assignment::make(field->ref, row.cells[c], reason);
-            if (!store) {
-                // The reason starts with the field's name, which the message already gives.
-                std::string_view because = reason;
-                if (because.starts_with(field->name + ": ")) because.remove_prefix(field->name.size() + 2);
-                bad(row, field->name, f.path, std::string(because), kBadInput);
-                continue;
-            }
-            store->applyTo(f.next);
-        }
+        for (const Assignment& store : stores)
+            store.applyTo(f.next);
     }
     if (status != kSuccess) {
         report(io, "Nothing was written.");
