@@ -1,6 +1,8 @@
 #include "cli/JsonText.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -233,52 +235,95 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-void appendFieldJson(std::string& out, const RecordImage& image, const ValueField& field) {
+namespace {
+
+// The most bytes that putFieldJson writes for a field, with room for the spellings, which are
+// copied four bytes at a time: a text byte takes at most three (a character of the map, or a
+// quote or backslash with its escape), a byte two for hexadecimal.
+std::size_t fieldJsonRoom(const ValueField& field) { return 3 * field.ref.width() + 4; }
+
+// A field's value as appendFieldJson appends it, written at `at`; returns its end.
+char* putFieldJson(char* at, const RecordImage& image, const ValueField& field) {
+    const auto put = [&at](const Spellings::Short& spelled) {
+        std::memcpy(at, spelled.text, sizeof spelled.text);
+        at += spelled.size;
+    };
     const std::span<const std::uint8_t> bytes = valueBytes(image, field);
     if (field.opaque) {
-        out += '"';
-        appendHex(out, bytes);
-        out += '"';
+        *at++ = '"';
+        for (const std::uint8_t b : bytes)
+            put(kSpellings.hex[b]);
+        *at++ = '"';
     } else if (field.ref.kind() == FieldKind::Byte) {
-        appendDecimal(out, bytes[0]);
+        put(kSpellings.decimal[bytes[0]]);
     } else {
         // Through the character map a text holds no control character: only the quote and
         // the backslash need escapes.
-        out += '"';
-        appendMappedEscaped(out, bytes, '"', '\\', '\\');
-        out += '"';
+        *at++ = '"';
+        for (const std::uint8_t b : bytes) {
+            if (b == '"' || b == '\\') *at++ = '\\';
+            put(kSpellings.mapped[b]);
+        }
+        *at++ = '"';
     }
+    return at;
+}
+
+char* putName(char* at, bool& first, std::string_view name) {
+    if (!first) *at++ = ',';
+    first = false;
+    *at++ = '"';
+    at = std::copy(name.begin(), name.end(), at);  // field names are plain ASCII letters and digits
+    *at++ = '"';
+    *at++ = ':';
+    return at;
+}
+
+}  // namespace
+
+void appendFieldJson(std::string& out, const RecordImage& image, const ValueField& field) {
+    const std::size_t start = out.size();
+    out.resize(start + fieldJsonRoom(field));
+    const char* end = putFieldJson(out.data() + start, image, field);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void appendRecordJson(std::string& out, const RecordKind& kind, const RecordImage& image, bool withOpaque) {
+    // Room for the whole object; a group's name and braces are counted with each member.
+    std::size_t room = 2;
+    for (const ValueField& field : kind.fields) {
+        if (field.ref.group) room += field.ref.group->name.size() + 6;
+        if (!field.opaque || withOpaque) room += field.ref.field->name.size() + 4 + fieldJsonRoom(field);
+    }
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* at = out.data() + start;
+
     // The fields come in file order, a group's members one after the other; a group is
     // opened at its first member and closed where the next field lies outside it.
-    out += '{';
+    *at++ = '{';
     const FieldSpec* group = nullptr;
     bool first = true;
     for (const ValueField& field : kind.fields) {
         if (field.ref.group != group) {
             if (group) {
-                out += '}';
+                *at++ = '}';
                 first = false;
             }
             group = field.ref.group;
             if (group) {
-                out += first ? "\"" : ",\"";
-                out += group->name;
-                out += "\":{";
+                at = putName(at, first, group->name);
+                *at++ = '{';
                 first = true;
             }
         }
         if (field.opaque && !withOpaque) continue;
-        out += first ? "\"" : ",\"";
-        out += field.ref.field->name;  // field names are plain ASCII letters and digits
-        out += "\":";
-        first = false;
-        appendFieldJson(out, image, field);
+        at = putName(at, first, field.ref.field->name);
+        at = putFieldJson(at, image, field);
     }
-    if (group) out += '}';
-    out += '}';
+    if (group) *at++ = '}';
+    *at++ = '}';
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string escapedExcerpt(std::string_view text, std::size_t limit) {

@@ -239,6 +239,7 @@ TEST_F(CliTableTest, ABadCellIsNamedAndNothingIsWritten) {
         {"an empty number", good + "b.mons,,BBBB\n", {"row 3", "column Health", b, "\"\""}},
         {"a character outside the map", good + "b.mons,2,\xe2\x98\x83\n", {"row 3", "column Name", b}},
         {"a file that does not exist", good + "c.mons,2,CCCC\n", {"row 3", "column File", path("c.mons")}},
+        {"a bad cell of a file that does not exist", good + "c.mons,300,CCCC\n", {"column Health", "column File"}},
         {"the same file twice", good + "./a.mons,2,DDDD\n", {"row 3", "column File", "row 2"}},
         {"a row without a file", good + ",2,DDDD\n", {"row 3", "column File"}},
         {"a row of too few cells", good + "b.mons,2\n", {"row 3", "2 cells", "3"}},
