@@ -1,27 +1,161 @@
 #include "tests/cli/ToolRun.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace tavo::testing {
 namespace {
 
-ToolResult runProgram(const std::string& program, const std::vector<std::string>& args, char** environment,
+ToolResult finish(ToolResult result, const std::string& outPath, const std::string& errPath) {
+    const Bytes out = contents(outPath);
+    const Bytes err = contents(errPath);
+    result.out.assign(out.begin(), out.end());
+    result.err.assign(err.begin(), err.end());
+    return result;
+}
+
+#ifdef _WIN32
+// One argument as the C runtime's command-line parser reads it back: in double quotes, a
+// run of backslashes doubled where a quote follows it.
+void appendQuoted(std::wstring& line, const std::wstring& arg) {
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(2 * backslashes, L'\\');
+    line += L'"';
+}
+
+// UTF-16 for the command line. Bytes that are not UTF-8 cannot reach a Windows program as
+// such; they arrive as U+FFFD, as Windows itself converts them.
+std::wstring wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
+    return out;
+}
+
+// A handle that the started program inherits; closed when this goes.
+class InheritedHandle {
+public:
+    InheritedHandle(const std::string& path, DWORD access, DWORD disposition) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        handle_ = ::CreateFileW(wide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+    }
+    ~InheritedHandle() { ::CloseHandle(handle_); }
+    InheritedHandle(const InheritedHandle&) = delete;
+    InheritedHandle& operator=(const InheritedHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// The environment of this process, with `setting` ("NAME=value") in place of its own
+// NAME when it is not empty, as CreateProcessW takes it: each entry ends with a NUL, and an
+// empty entry ends the block.
+std::wstring environmentWith(const std::string& setting) {
+    const std::wstring wanted = wide(setting);
+    const std::wstring name = wanted.substr(0, wanted.find(L'=') + 1);
+    std::wstring block;
+    wchar_t* const strings = ::GetEnvironmentStringsW();
+    for (const wchar_t* e = strings; *e; e += std::wcslen(e) + 1) {
+        const std::wstring entry = e;
+        if (wanted.empty() || !entry.starts_with(name)) block.append(entry).push_back(L'\0');
+    }
+    ::FreeEnvironmentStringsW(strings);
+    if (!wanted.empty()) block.append(wanted).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& setting,
                       const std::string& stdoutPath, const std::string& stdinPath) {
     const TempFolder capture;
     const std::string outPath = (capture.path() / "stdout").string();
     const std::string errPath = (capture.path() / "stderr").string();
+    ToolResult result;
+    {  // the handles are closed before the captures are read
+        const InheritedHandle in(stdinPath.empty() ? "NUL" : stdinPath, GENERIC_READ, OPEN_EXISTING);
+        const InheritedHandle out(stdoutPath.empty() ? outPath : stdoutPath, GENERIC_WRITE,
+                                  stdoutPath.empty() ? CREATE_ALWAYS : OPEN_EXISTING);
+        const InheritedHandle err(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+
+        std::wstring line;
+        appendQuoted(line, wide(program));
+        for (const std::string& arg : args) {
+            line += L' ';
+            appendQuoted(line, wide(arg));
+        }
+        std::wstring environment = environmentWith(setting);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = in.get();
+        startup.hStdOutput = out.get();
+        startup.hStdError = err.get();
+        PROCESS_INFORMATION process{};
+        if (!::CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                              CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process))
+            throw std::runtime_error("cannot start " + program);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process.hProcess, &code);
+        PROCESS_MEMORY_COUNTERS memory{};
+        if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+            result.peakKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+        result.status = static_cast<int>(code);
+    }
+    return finish(result, outPath, errPath);
+}
+#else
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& setting,
+                      const std::string& stdoutPath, const std::string& stdinPath) {
+    const TempFolder capture;
+    const std::string outPath = (capture.path() / "stdout").string();
+    const std::string errPath = (capture.path() / "stderr").string();
+
+    // This process's environment, with `setting` ("NAME=value") in place of its own NAME.
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    std::vector<std::string> settings;
+    for (char** e = environ; *e; ++e)
+        if (setting.empty() || !std::string(*e).starts_with(name)) settings.emplace_back(*e);
+    if (!setting.empty()) settings.push_back(setting);
+    std::vector<char*> environment;
+    for (std::string& s : settings)
+        environment.push_back(s.data());
+    environment.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -41,7 +175,8 @@ ToolResult runProgram(const std::string& program, const std::vector<std::string>
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment);
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
 
@@ -52,30 +187,19 @@ ToolResult runProgram(const std::string& program, const std::vector<std::string>
     ToolResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.peakKiB = usage.ru_maxrss;
-    const Bytes out = contents(outPath);
-    const Bytes err = contents(errPath);
-    result.out.assign(out.begin(), out.end());
-    result.err.assign(err.begin(), err.end());
-    return result;
+    return finish(result, outPath, errPath);
 }
+#endif
 
 }  // namespace
 
 ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath,
                    const std::string& stdinPath) {
-    return runProgram(TAVO_RECORD_EXE, args, environ, stdoutPath, stdinPath);
+    return runProgram(TAVO_RECORD_EXE, args, "", stdoutPath, stdinPath);
 }
 
 ToolResult runFaultyTool(const std::string& fault, const std::vector<std::string>& args) {
-    std::vector<std::string> settings;
-    for (char** e = environ; *e; ++e)
-        if (!std::string(*e).starts_with("TAVO_TEST_FAULT=")) settings.emplace_back(*e);
-    settings.push_back("TAVO_TEST_FAULT=" + fault);
-    std::vector<char*> environment;
-    for (std::string& s : settings)
-        environment.push_back(s.data());
-    environment.push_back(nullptr);
-    return runProgram(TAVO_RECORD_FAULTY_EXE, args, environment.data(), "", "");
+    return runProgram(TAVO_RECORD_FAULTY_EXE, args, "TAVO_TEST_FAULT=" + fault, "", "");
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -101,14 +225,16 @@ Bytes patched(Bytes bytes, std::size_t offset, const Bytes& patch) {
 }
 
 Snapshot snapshot(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot look at " + path);
-    return {contents(path), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    std::error_code error;
+    const auto time = std::filesystem::last_write_time(pathOf(path), error);
+    if (error) throw std::runtime_error("cannot look at " + path);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    return {contents(path), ns / 1'000'000'000, ns % 1'000'000'000};
 }
 
 std::string agedFile(const std::string& path) {
     namespace fs = std::filesystem;
-    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24));
+    fs::last_write_time(pathOf(path), fs::file_time_type::clock::now() - std::chrono::hours(24));
     return path;
 }
 

@@ -1,7 +1,5 @@
 #include "tests/support/TestFiles.h"
 
-#include <stdlib.h>
-
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -16,10 +14,29 @@ Bytes randomBytes(std::size_t n, unsigned seed) {
     return out;
 }
 
+std::filesystem::path pathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// A new folder of a random name: create_directory is false when the name is taken, and
+// then another name is tried.
 TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavo-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
+    std::random_device seed;
+    std::mt19937_64 gen(seed());
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = base / ("tavo-test-" + std::to_string(gen() % 1000000000000u));
+        if (std::filesystem::create_directory(candidate)) {
+            path_ = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 TempFolder::~TempFolder() {
@@ -27,19 +44,21 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempFolder::pathTo(const std::string& name) const { return utf8Of(path_ / pathOf(name)); }
+
 std::string TempFolder::file(const std::string& name, const Bytes& content) const {
-    const std::string p = (path_ / name).string();
+    const std::string p = pathTo(name);
     writeFile(p, content);
     return p;
 }
 
 void writeFile(const std::string& path, const Bytes& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
 }
 
 Bytes contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

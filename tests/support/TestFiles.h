@@ -13,6 +13,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes randomBytes(std::size_t n, unsigned seed);
 
+// Paths as the program takes them, in UTF-8, to and from the library's path type (whose
+// narrow form on Windows is the ANSI code page, not UTF-8).
+std::filesystem::path pathOf(const std::string& utf8);
+std::string utf8Of(const std::filesystem::path& path);
+
 class TempFolder {
 public:
     TempFolder();
@@ -21,6 +26,8 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // The path, in UTF-8, of `name` (UTF-8) in the folder.
+    std::string pathTo(const std::string& name) const;
     // Writes a file of these bytes into the folder and returns its path.
     std::string file(const std::string& name, const Bytes& content) const;
 
