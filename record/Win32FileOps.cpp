@@ -1,0 +1,131 @@
+// The file operations on Windows: CreateFileW on the UTF-16 form of the path, GetFileType
+// and GetFileInformationByHandle, ReadFile and WriteFile at explicit offsets,
+// FlushFileBuffers, CloseHandle and DeleteFileW. The system's reasons come from
+// FormatMessageW, in UTF-8.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "record/FileOps.h"
+#include "record/WindowsText.h"
+
+namespace tavo {
+namespace {
+
+FileOpResult systemError(DWORD error) { return FileOpResult::failed(win32::reasonFor(error)); }
+FileOpResult lastError() { return systemError(::GetLastError()); }
+
+// ReadFile and WriteFile move at most a DWORD of bytes a call; a gigabyte keeps well inside.
+constexpr std::size_t kMostPerCall = std::size_t{1} << 30;
+
+// Where a call on a synchronous handle starts: the offset given, not the file position.
+OVERLAPPED at(std::uint64_t offset) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+    where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return where;
+}
+
+class Win32File final : public OpenFile {
+public:
+    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    ~Win32File() override {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+    Win32File(const Win32File&) = delete;
+    Win32File& operator=(const Win32File&) = delete;
+
+    FileOpResult status(FileStatus& out) override {
+        if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
+        ::SetLastError(NO_ERROR);
+        switch (::GetFileType(handle_)) {
+        case FILE_TYPE_DISK: break;
+        case FILE_TYPE_PIPE: out = {FileKind::Pipe, 0}; return FileOpResult::done();
+        case FILE_TYPE_CHAR: out = {FileKind::Device, 0}; return FileOpResult::done();
+        default:
+            if (::GetLastError() != NO_ERROR) return lastError();
+            out = {FileKind::Other, 0};
+            return FileOpResult::done();
+        }
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(handle_, &info)) return lastError();
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out = {FileKind::Folder, 0};
+        } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
+            out = {FileKind::Device, 0};
+        } else {
+            out = {FileKind::Regular, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+        }
+        return FileOpResult::done();
+    }
+
+    FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        OVERLAPPED where = at(offset);
+        DWORD got = 0;
+        const auto want = static_cast<DWORD>(std::min(into.size(), kMostPerCall));
+        if (::ReadFile(handle_, into.data(), want, &got, &where)) return FileOpResult::done(got);
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF) return FileOpResult::done(0);  // at or past the end
+        return systemError(error);
+    }
+
+    FileOpResult writeAt(std::uint64_t offset, std::span<const std::uint8_t> from) override {
+        OVERLAPPED where = at(offset);
+        DWORD put = 0;
+        const auto want = static_cast<DWORD>(std::min(from.size(), kMostPerCall));
+        if (::WriteFile(handle_, from.data(), want, &put, &where)) return FileOpResult::done(put);
+        return lastError();
+    }
+
+    FileOpResult flush() override {
+        if (!::FlushFileBuffers(handle_)) return lastError();
+        return FileOpResult::done();
+    }
+
+    FileOpResult close() override {
+        if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) return lastError();
+        return FileOpResult::done();
+    }
+
+private:
+    HANDLE handle_;
+};
+
+class Win32FileOps final : public FileOps {
+public:
+    FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
+        std::wstring wide;
+        if (!win32::toUtf16(path, wide)) return FileOpResult::failed(win32::kNotUtf8);
+        const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+        const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
+        // Other programs may go on reading, writing, renaming or deleting the file while it
+        // is open here. Backup semantics let a folder open too, so that status() names it.
+        const HANDLE handle =
+            ::CreateFileW(wide.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return lastError();
+        out = std::make_unique<Win32File>(handle);
+        return FileOpResult::done();
+    }
+
+    FileOpResult remove(const std::string& path) override {
+        std::wstring wide;
+        if (!win32::toUtf16(path, wide)) return FileOpResult::failed(win32::kNotUtf8);
+        if (!::DeleteFileW(wide.c_str())) return lastError();
+        return FileOpResult::done();
+    }
+};
+
+}  // namespace
+
+FileOps& systemFileOps() {
+    static Win32FileOps ops;
+    return ops;
+}
+
+}  // namespace tavo
