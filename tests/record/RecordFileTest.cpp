@@ -2,14 +2,24 @@
 // every file that cannot serve is refused with a reason, without blocking.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <future>
+#else
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#endif
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +30,10 @@
 #include "record/modMonsDef.h"
 #include "record/modProjDef.h"
 #include "tests/support/FaultyFileOps.h"
+#include "tests/support/TestFiles.h"
+#ifdef _WIN32
+#include "record/WindowsText.h"
+#endif
 
 namespace tavo {
 namespace {
@@ -44,17 +58,18 @@ Bytes patchedAt(Bytes bytes, std::size_t offset, std::uint8_t value) {
     return bytes;
 }
 
+// The system's reason for a path at which nothing stands.
+std::string noSuchFile() {
+#ifdef _WIN32
+    return win32::reasonFor(ERROR_FILE_NOT_FOUND);
+#else
+    return "No such file or directory";
+#endif
+}
+
 class RecordFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tavo-record-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
     std::string file(const std::string& name, const Bytes& content) const {
         const std::string path = (dir_ / name).string();
@@ -70,7 +85,8 @@ protected:
         return std::equal(expected.begin(), expected.end(), image.bytes().begin(), image.bytes().end());
     }
 
-    fs::path dir_;
+    testing::TempFolder folder_;
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(RecordFileTest, ReadsTheRecordAndWritesItBackKeepingTailAndLength) {
@@ -119,8 +135,17 @@ TEST_F(RecordFileTest, RefusesShortFilesAndKeepsTheImage) {
     }
 }
 
-// Runs fn in a child process and tells whether it finished within the bound, so that a
-// call that blocks shows up as a failure instead of hanging the suite.
+// Runs fn in a child process (on Windows, a thread of its own) and tells whether it finished
+// within the bound and returned true, so that a call that blocks shows up as a failure
+// instead of hanging the suite.
+#ifdef _WIN32
+bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn) {
+    auto task = std::make_shared<std::packaged_task<bool()>>(fn);
+    std::future<bool> result = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    return result.wait_for(bound) == std::future_status::ready && result.get();
+}
+#else
 bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn) {
     const pid_t child = ::fork();
     if (child == 0) std::_Exit(fn() ? 0 : 1);
@@ -136,15 +161,23 @@ bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 TEST_F(RecordFileTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
-    const std::string fifo = (dir_ / "pipe").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = (dir_ / "folder").string();
     fs::create_directory(folder);
     const std::string missing = (dir_ / "missing.dat").string();
+#ifdef _WIN32
+    // Pipes and the console are tested with the Windows file operations themselves.
+    const std::string device = "NUL";
+    const std::vector<std::string> paths{folder, missing, device};
+#else
+    const std::string fifo = (dir_ / "pipe").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::string> paths{fifo, folder, missing, "/dev/null"};
+#endif
 
-    for (const std::string& path : {fifo, folder, missing, std::string("/dev/null")}) {
+    for (const std::string& path : paths) {
         const bool refused = finishesWithin(std::chrono::seconds(5), [&] {
             RecordImage image(ProjRecord);
             const FileResult read = RecordFile::readRecord(path, image);
@@ -161,7 +194,7 @@ TEST_F(RecordFileTest, ReportsTheSystemReason) {
     RecordImage image(ProjRecord);
     const std::string missing = (dir_ / "gone.dat").string();
     const FileResult result = RecordFile::readRecord(missing, image);
-    EXPECT_EQ(result.message, "Cannot read \"" + missing + "\": No such file or directory.");
+    EXPECT_EQ(result.message, "Cannot read \"" + missing + "\": " + noSuchFile() + ".");
 
     const std::string folder = dir_.string();
     EXPECT_EQ(RecordFile::readRecord(folder, image).message,
@@ -175,13 +208,16 @@ TEST_F(RecordFileTest, ReportsAFileRemovedBeforeTheWrite) {
     fs::remove(path);
     const WriteResult result = RecordFile::writeRecord(path, image);
     EXPECT_FALSE(result);
-    EXPECT_NE(result.message.find("No such file"), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(noSuchFile()), std::string::npos) << result.message;
     EXPECT_FALSE(fs::exists(path));
 }
 
 // A write that the system cuts short and then refuses (a file size limit below the record)
 // is a failure, not a success.
 TEST_F(RecordFileTest, ReportsAFailedWrite) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit per process to cut a write short";
+#else
     const std::string path = file("unit.dat", Bytes(576, 0));
     RecordImage image(MonsRecord);
     ASSERT_TRUE(image.replaceBytes(randomBytes(576, 2)));
@@ -202,15 +238,20 @@ TEST_F(RecordFileTest, ReportsAFailedWrite) {
     EXPECT_EQ(contents(path).size(), 576u);
 
     EXPECT_FALSE(RecordFile::writeRecord("/dev/full", image)) << "a device is no data file";
+#endif
 }
 
 TEST_F(RecordFileTest, ReportsDeniedAccess) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no permission bits; its read-only files are tested with its file operations";
+#else
     const std::string path = file("locked.dat", Bytes(576, 3));
     fs::permissions(path, fs::perms::none);
     if (::access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "the permission bits do not bind this user";
     RecordImage image(MonsRecord);
     EXPECT_NE(RecordFile::readRecord(path, image).message.find("Permission denied"), std::string::npos);
     EXPECT_NE(RecordFile::writeRecord(path, image).message.find("Permission denied"), std::string::npos);
+#endif
 }
 
 using testing::FaultyFileOps;
@@ -342,7 +383,7 @@ TEST_F(RecordFileTest, AWriteThatExpectsTheOldBytesLeavesAChangedFileAlone) {
     fs::remove(path);
     const WriteResult gone = RecordFile::writeRecordIfUnchanged(path, image, original, systemFileOps());
     EXPECT_FALSE(gone.changed);
-    EXPECT_EQ(gone.message, "Cannot write \"" + path + "\": No such file or directory.");
+    EXPECT_EQ(gone.message, "Cannot write \"" + path + "\": " + noSuchFile() + ".");
     EXPECT_FALSE(fs::exists(path));
 }
 
