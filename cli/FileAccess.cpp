@@ -1,13 +1,18 @@
 #include "cli/FileAccess.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "cli/FieldValues.h"
 
@@ -20,14 +25,25 @@ FileResult systemFailure(const std::string& action, const std::string& path, int
 
 FileOps* current = nullptr;
 
+// A descriptor for reading; the path is UTF-8 on every system.
+int openForReading(const std::string& path) {
+#ifdef _WIN32
+    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+    return ::_wopen(native.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+    return ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+#endif
+}
+
 }  // namespace
 
 FileOps& fileOps() { return current ? *current : systemFileOps(); }
 void useFileOps(FileOps& ops) { current = &ops; }
 
 bool nothingAt(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(std::u8string(path.begin(), path.end()), error);
+    return status.type() == std::filesystem::file_type::not_found;
 }
 
 FileResult createRecordFile(const std::string& path, const RecordImage& image) {
@@ -71,7 +87,7 @@ std::string documentName(const std::string& source) {
 
 DocumentRead readDocument(const std::string& source, std::size_t limit, std::string& out) {
     if (isStandardInput(source)) return readAtMost(STDIN_FILENO, limit, documentName(source), out);
-    const int fd = ::open(source.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    const int fd = openForReading(source);
     if (fd < 0) return {DocumentRead::Failed, systemFailure("read", source, errno).message};
     DocumentRead read = readAtMost(fd, limit, documentName(source), out);
     if (::close(fd) != 0 && read.outcome != DocumentRead::Failed)
