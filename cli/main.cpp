@@ -14,6 +14,7 @@
 #include "cli/Commands.h"
 #include "cli/Lines.h"
 #include "cli/Patches.h"
+#include "cli/Platform.h"
 #include "cli/RecordKinds.h"
 #include "cli/Tables.h"
 
@@ -231,7 +232,8 @@ int run(int argc, char** argv) {
         return kBadInput;
     }
 
-    if (*show) return tavo::cli::show(*findKind(showKind), showFiles, showAll, showJson, io);
+    if (*show)
+        return tavo::cli::show(*findKind(showKind), expandFilePatterns(showFiles), showAll, showJson, io);
     if (*set) {
         if (!setSeparated || !setFileHelp.empty()) {
             report(io, "set takes its files after --: tavo-record set KIND NAME=VALUE... -- FILE...");
@@ -241,13 +243,15 @@ int run(int argc, char** argv) {
             report(io, "set needs at least one file after --.");
             return kBadInput;
         }
-        return tavo::cli::set(*findKind(setKind), setAssignments, setFiles, setDryRun, io);
+        return tavo::cli::set(*findKind(setKind), setAssignments, expandFilePatterns(setFiles), setDryRun,
+                              io);
     }
-    if (*tableCmd) return table(*findKind(tableKind), tableFiles, tableAll, io);
+    if (*tableCmd) return table(*findKind(tableKind), expandFilePatterns(tableFiles), tableAll, io);
     if (*applyCmd) return tavo::cli::applyTable(*findKind(applyKind), applyTable, applyDryRun, io);
     if (*diff) return tavo::cli::diff(*findKind(diffKind), diffA, diffB, diffPatch, io);
     if (*patchCmd)
-        return patch(*findKind(patchKind), patchDocument, patchFiles, patchForce, patchDryRun, io);
+        return patch(*findKind(patchKind), patchDocument, expandFilePatterns(patchFiles), patchForce,
+                     patchDryRun, io);
     if (*exportCmd) return exportRecord(*findKind(exportKind), exportFile, io);
     if (*importCmd) {
         if (importLines) {
@@ -277,9 +281,13 @@ void installTestFileOps();
 }
 #endif
 
-int main(int argc, char** argv) {
+int tavoRecordMain(int argc, char** argv) {
 #ifdef TAVO_RECORD_TEST_HOOK
     tavo::cli::installTestFileOps();
 #endif
     return run(argc, argv);
 }
+
+#ifndef _WIN32
+int main(int argc, char** argv) { return tavoRecordMain(argc, argv); }
+#endif
