@@ -7,16 +7,12 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-
-#include <future>
 #else
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #endif
 
 #include <chrono>
@@ -24,7 +20,6 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <thread>
 
 #include "record/RecordFile.h"
 #include "record/modMonsDef.h"
@@ -135,33 +130,6 @@ TEST_F(RecordFileTest, RefusesShortFilesAndKeepsTheImage) {
     }
 }
 
-// Runs fn in a child process (on Windows, a thread of its own) and tells whether it finished
-// within the bound and returned true, so that a call that blocks shows up as a failure
-// instead of hanging the suite.
-#ifdef _WIN32
-bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn) {
-    auto task = std::make_shared<std::packaged_task<bool()>>(fn);
-    std::future<bool> result = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
-    return result.wait_for(bound) == std::future_status::ready && result.get();
-}
-#else
-bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn) {
-    const pid_t child = ::fork();
-    if (child == 0) std::_Exit(fn() ? 0 : 1);
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-#endif
 
 TEST_F(RecordFileTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
     const std::string folder = (dir_ / "folder").string();
@@ -178,7 +146,7 @@ TEST_F(RecordFileTest, RefusesWhatIsNotARegularFileWithoutBlocking) {
 #endif
 
     for (const std::string& path : paths) {
-        const bool refused = finishesWithin(std::chrono::seconds(5), [&] {
+        const bool refused = testing::finishesWithin(std::chrono::seconds(5), [&] {
             RecordImage image(ProjRecord);
             const FileResult read = RecordFile::readRecord(path, image);
             const WriteResult written = RecordFile::writeRecord(path, image);

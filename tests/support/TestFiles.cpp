@@ -1,9 +1,20 @@
 #include "tests/support/TestFiles.h"
 
+#ifdef _WIN32
+#include <future>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#endif
+
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace tavo::testing {
 
@@ -61,5 +72,32 @@ Bytes contents(const std::string& path) {
     std::ifstream in(pathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+#ifdef _WIN32
+// A thread that blocks for ever cannot be ended from outside; it is left behind, and the
+// suite reports the failure.
+bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn) {
+    auto task = std::make_shared<std::packaged_task<bool()>>(fn);
+    std::future<bool> result = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    return result.wait_for(bound) == std::future_status::ready && result.get();
+}
+#else
+bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn) {
+    const pid_t child = ::fork();
+    if (child == 0) std::_Exit(fn() ? 0 : 1);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
 
 }  // namespace tavo::testing

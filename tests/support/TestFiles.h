@@ -2,8 +2,10 @@
 // files with given bytes, and random records made from a fixed seed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +40,10 @@ private:
 Bytes contents(const std::string& path);
 // Replaces the whole content of the file at the path.
 void writeFile(const std::string& path, const Bytes& content);
+
+// Runs fn in a child process (on Windows, in a thread of its own) and tells whether it
+// finished within the bound and returned true, so that a call that blocks shows up as a
+// failure instead of hanging the suite.
+bool finishesWithin(std::chrono::milliseconds bound, const std::function<bool()>& fn);
 
 }  // namespace tavo::testing
