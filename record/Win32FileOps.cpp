@@ -109,7 +109,16 @@ public:
             ::CreateFileW(wide.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return lastError();
-        out = std::make_unique<Win32File>(handle);
+        auto file = std::make_unique<Win32File>(handle);
+        // Windows refuses to write a file marked read-only, administrators included; Wine run
+        // by root does not, as it keeps the mark in permission bits that root passes. The
+        // mark is checked here as well so that it binds wherever the program runs.
+        constexpr DWORD kReadOnlyFile = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (access != Access::Read && ::GetFileInformationByHandle(handle, &info) &&
+            (info.dwFileAttributes & kReadOnlyFile) == FILE_ATTRIBUTE_READONLY)
+            return systemError(ERROR_ACCESS_DENIED);
+        out = std::move(file);
         return FileOpResult::done();
     }
 

@@ -1,0 +1,293 @@
+// The Windows file operations on what a Windows desktop holds: folders, named pipes, the
+// console and other devices, read-only files, files other programs hold open, names
+// beyond ASCII; and the system's reasons, in UTF-8.
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "record/FileOps.h"
+#include "record/RecordFile.h"
+#include "record/WindowsText.h"
+#include "record/modMonsDef.h"
+#include "tests/support/TestFiles.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::contents;
+using testing::randomBytes;
+
+std::wstring wide(const std::string& utf8) {
+    std::wstring out;
+    EXPECT_TRUE(win32::toUtf16(utf8, out)) << utf8;
+    return out;
+}
+
+// A handle of the test's own, closed when it goes.
+class Handle {
+public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (valid()) ::CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+    HANDLE get() const { return h_; }
+
+private:
+    HANDLE h_;
+};
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Handle openedBySomeoneElse(const std::string& path, DWORD share) {
+    return Handle(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The message of a call refused with the system's reason for this error code.
+std::string refusal(const std::string& action, const std::string& path, DWORD error) {
+    return "Cannot " + action + " \"" + path + "\": " + win32::reasonFor(error) + ".";
+}
+
+class Win32FileOpsTest : public ::testing::Test {
+protected:
+    std::string file(const std::string& name, const Bytes& content) const { return dir_.file(name, content); }
+
+    testing::TempFolder dir_;
+};
+
+// Nothing but a disk file holds a record, and no other kind of thing makes a call wait:
+// each read and write is refused with what the path names, within the bound.
+TEST_F(Win32FileOpsTest, RefusesFoldersPipesAndDevicesWithoutBlocking) {
+    const std::string folder = dir_.pathTo("folder");
+    fs::create_directory(testing::pathOf(folder));
+
+    // A pipe with free instances (one for the read, one for the write), which CreateFileW
+    // connects to at once, and a pipe whose only instance is taken, which it refuses.
+    const std::string freePipe = "\\\\.\\pipe\\tavo-test-free-" + std::to_string(::GetCurrentProcessId());
+    auto pipeInstance = [&] {
+        return ::CreateNamedPipeW(wide(freePipe).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                  PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+    };
+    const Handle forRead(pipeInstance());
+    const Handle forWrite(pipeInstance());
+    ASSERT_TRUE(forRead.valid() && forWrite.valid());
+    const std::string busyPipe = "\\\\.\\pipe\\tavo-test-busy-" + std::to_string(::GetCurrentProcessId());
+    const Handle busyServer(::CreateNamedPipeW(wide(busyPipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                               PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+    ASSERT_TRUE(busyServer.valid());
+    const Handle busyClient(::CreateFileW(wide(busyPipe).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(busyClient.valid());
+
+    struct Case {
+        std::string path;
+        std::string said;  // part of both messages; empty: the system's reason, whatever it is
+    };
+    const std::vector<Case> cases = {
+        {folder, "it is a folder, not a data file"},
+        {freePipe, "it is a pipe, not a data file"},
+        {busyPipe, ""},
+        {"NUL", "it is a device, not a data file"},
+        {"CONIN$", ""},
+        {"CONOUT$", ""},
+    };
+    for (const Case& c : cases) {
+        const bool refused = testing::finishesWithin(std::chrono::seconds(5), [&] {
+            RecordImage image(MonsRecord);
+            const FileResult read = RecordFile::readRecord(c.path, image);
+            const WriteResult written = RecordFile::writeRecord(c.path, image);
+            EXPECT_NE(read.message.find(c.said), std::string::npos) << read.message;
+            EXPECT_NE(written.message.find(c.said), std::string::npos) << written.message;
+            return !read && !written && written.outcome == WriteOutcome::Untouched &&
+                   read.message.find(c.path) != std::string::npos;
+        });
+        EXPECT_TRUE(refused) << c.path;
+    }
+}
+
+// The read-only attribute refuses the write with the system's reason and leaves every byte;
+// the file can still be read.
+TEST_F(Win32FileOpsTest, AReadOnlyFileIsReadButNotWritten) {
+    const Bytes original = randomBytes(676, 1);
+    const std::string path = file("locked.MONS", original);
+    ASSERT_TRUE(::SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
+
+    RecordImage image(MonsRecord);
+    ASSERT_TRUE(RecordFile::readRecord(path, image));
+    ASSERT_TRUE(image.replaceBytes(randomBytes(576, 2)));
+    const WriteResult written = RecordFile::writeRecord(path, image);
+
+    EXPECT_EQ(written.outcome, WriteOutcome::Untouched);
+    EXPECT_EQ(written.message, refusal("write", path, ERROR_ACCESS_DENIED));
+    EXPECT_EQ(contents(path), original);
+    ::SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Another program that holds the file open and lets others write is no obstacle, and sees
+// the new record through its own handle; one that holds it for itself alone is named in
+// the message, and the file keeps every byte.
+TEST_F(Win32FileOpsTest, AFileHeldOpenByAnotherHandle) {
+    struct Case {
+        const char* name;
+        DWORD othersShare;
+        bool written;
+    };
+    const Case cases[] = {
+        {"shared", kShareAll, true},
+        {"shared for reading only", FILE_SHARE_READ, false},
+        {"held alone", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes original = randomBytes(600, 3);
+        const std::string path = file("held.MONS", original);
+        const Bytes record = randomBytes(576, 4);
+        RecordImage image(MonsRecord);
+        ASSERT_TRUE(image.replaceBytes(record));
+        {
+            const Handle other = openedBySomeoneElse(path, c.othersShare);
+            ASSERT_TRUE(other.valid());
+            const WriteResult written = RecordFile::writeRecord(path, image);
+            if (c.written) {
+                EXPECT_TRUE(written) << written.message;
+                Bytes seen(576);
+                DWORD got = 0;
+                ASSERT_TRUE(::ReadFile(other.get(), seen.data(), 576, &got, nullptr));
+                EXPECT_EQ(seen, record);
+            } else {
+                EXPECT_EQ(written.outcome, WriteOutcome::Untouched);
+                EXPECT_EQ(written.message, refusal("write", path, ERROR_SHARING_VIOLATION));
+            }
+        }
+        Bytes expected = c.written ? record : original;
+        if (c.written) expected.insert(expected.end(), original.begin() + 576, original.end());
+        EXPECT_EQ(contents(path), expected);
+    }
+}
+
+// While the file is open here, other programs may read it, write it, and rename or delete
+// it, as the editor must not lock a modder's files.
+TEST_F(Win32FileOpsTest, OpenFilesLeaveOthersReadingWritingAndDeleting) {
+    for (const FileOps::Access access : {FileOps::Access::Read, FileOps::Access::ReadWrite}) {
+        const std::string path = file("open.MONS", randomBytes(576, 5));
+        std::unique_ptr<OpenFile> mine;
+        ASSERT_TRUE(systemFileOps().open(path, access, mine));
+
+        EXPECT_TRUE(openedBySomeoneElse(path, kShareAll).valid());
+        const std::string moved = dir_.pathTo("moved.MONS");
+        EXPECT_TRUE(::MoveFileW(wide(path).c_str(), wide(moved).c_str()))
+            << win32::reasonFor(::GetLastError());
+        EXPECT_TRUE(::DeleteFileW(wide(moved).c_str())) << win32::reasonFor(::GetLastError());
+        EXPECT_TRUE(mine->close());
+    }
+}
+
+// A name beyond ASCII is the file of exactly that name; its N + 100 bytes keep their tail
+// and their length, and a file made anew gets exactly that name.
+TEST_F(Win32FileOpsTest, NamesBeyondAsciiAndTheBytesBehindTheRecord) {
+    for (const std::string name : {"Drachenz\xc3\xa4hmer.MONS", "\xd0\x81\xd0\xb6 \xce\xa9.MONS",
+                                   "\xe7\x81\xab\xe3\x81\xae\xe7\x8e\x89 \xf0\x9f\x90\x89.MONS"}) {
+        SCOPED_TRACE(name);
+        const Bytes original = randomBytes(576 + 100, 6);
+        const std::string path = file(name, original);
+        RecordImage image(MonsRecord);
+        ASSERT_TRUE(RecordFile::readRecord(path, image));
+        EXPECT_TRUE(std::equal(image.bytes().begin(), image.bytes().end(), original.begin()));
+
+        const Bytes record = randomBytes(576, 7);
+        ASSERT_TRUE(image.replaceBytes(record));
+        ASSERT_TRUE(RecordFile::writeRecord(path, image));
+        Bytes expected = record;
+        expected.insert(expected.end(), original.begin() + 576, original.end());
+        EXPECT_EQ(contents(path), expected);
+
+        const std::string made = dir_.pathTo("new " + name);
+        std::unique_ptr<OpenFile> created;
+        ASSERT_TRUE(systemFileOps().open(made, FileOps::Access::CreateNew, created));
+        ASSERT_TRUE(created->close());
+        const FileOpResult again = systemFileOps().open(made, FileOps::Access::CreateNew, created);
+        EXPECT_EQ(again.reason, win32::reasonFor(ERROR_FILE_EXISTS));
+
+        std::vector<std::wstring> listed;
+        for (const auto& entry : fs::directory_iterator(dir_.path()))
+            listed.push_back(entry.path().filename().wstring());
+        EXPECT_NE(std::find(listed.begin(), listed.end(), wide(name)), listed.end());
+        EXPECT_NE(std::find(listed.begin(), listed.end(), wide("new " + name)), listed.end());
+        ASSERT_TRUE(systemFileOps().remove(made));
+        EXPECT_FALSE(fs::exists(testing::pathOf(made)));
+    }
+    EXPECT_EQ(systemFileOps().remove(dir_.pathTo("\xc3\xa4-gone.MONS")).reason,
+              win32::reasonFor(ERROR_FILE_NOT_FOUND));
+}
+
+// A path that is not UTF-8 cannot name any Windows file: it is refused before the system
+// sees it, and nothing is made.
+TEST_F(Win32FileOpsTest, APathThatIsNotUtf8IsRefused) {
+    for (const std::string tail : {"\xff.MONS", "a\xc3.MONS", "\xed\xa0\x80.MONS"}) {
+        const std::string path = dir_.path().string() + "\\" + tail;
+        std::unique_ptr<OpenFile> file;
+        using enum FileOps::Access;
+        for (const auto access : {Read, ReadWrite, CreateNew})
+            EXPECT_EQ(systemFileOps().open(path, access, file).reason, win32::kNotUtf8);
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(systemFileOps().remove(path).reason, win32::kNotUtf8);
+    }
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+TEST(WindowsText, ConvertsBetweenUtf8AndUtf16) {
+    struct Case {
+        std::string utf8;
+        std::wstring utf16;
+    };
+    const Case cases[] = {
+        {"", L""},
+        {"plain", L"plain"},
+        {"\xc3\xa4\xe2\x82\xac", L"\u00e4\u20ac"},
+        {"\xf0\x9f\x90\x89", L"\U0001F409"},  // a surrogate pair
+    };
+    for (const Case& c : cases) {
+        std::wstring out = L"left over";
+        ASSERT_TRUE(win32::toUtf16(c.utf8, out)) << c.utf8;
+        EXPECT_EQ(out, c.utf16);
+        EXPECT_EQ(win32::toUtf8(c.utf16), c.utf8);
+    }
+    for (const std::string bad : {"\x80", "\xc0\xaf", "\xe2\x82", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
+        std::wstring out = L"kept";
+        EXPECT_FALSE(win32::toUtf16(bad, out));
+        EXPECT_EQ(out, L"kept");
+    }
+    EXPECT_EQ(win32::toUtf8(std::wstring(1, wchar_t(0xD800))), "\xef\xbf\xbd");  // an unpaired surrogate
+}
+
+// The system's sentence, trimmed of its full stop and line end, so that the callers' own
+// sentence around it reads right; a code without one is named by its number.
+TEST(WindowsText, ReasonsAreTheSystemsSentences) {
+    for (const DWORD error : {DWORD{ERROR_FILE_NOT_FOUND}, DWORD{ERROR_ACCESS_DENIED},
+                              DWORD{ERROR_SHARING_VIOLATION}, DWORD{ERROR_DISK_FULL}}) {
+        const std::string reason = win32::reasonFor(error);
+        ASSERT_FALSE(reason.empty());
+        EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+        EXPECT_NE(reason.back(), '.') << reason;
+        EXPECT_NE(reason.back(), ' ') << reason;
+        EXPECT_EQ(reason.find("Windows error"), std::string::npos) << reason;
+    }
+    EXPECT_NE(win32::reasonFor(ERROR_FILE_NOT_FOUND), win32::reasonFor(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(win32::reasonFor(0x2badcafe), "Windows error 732809982");
+}
+
+}  // namespace
+}  // namespace tavo
