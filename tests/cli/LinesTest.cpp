@@ -48,6 +48,12 @@ std::string libraryLine(const std::string& kind, const std::string& path, bool a
 }
 
 TEST_F(CliLinesTest, ShowJsonWritesExactlyWhatAJsonLibraryWrites) {
+#ifdef _WIN32
+    // Windows names are UTF-16 and hold no quote or control character; the backslashes of
+    // the folder's path need their escapes.
+    const std::vector<std::string> names = {"plain.dat", "caf\xc3\xa9.dat", "four\xf0\x9f\x98\x80.dat",
+                                            "del\x7f 'semi;colon'.dat"};
+#else
     // Names that need escapes, and names that are not UTF-8: a stray continuation byte, a
     // lead byte without its continuation, an overlong form, a surrogate, a sequence cut
     // off at the end, and a lead byte beyond the last code point.
@@ -57,6 +63,7 @@ TEST_F(CliLinesTest, ShowJsonWritesExactlyWhatAJsonLibraryWrites) {
         "overlong\xc0\xaf.dat", "surrogate\xed\xa0\x80.dat", "four\xf0\x9f\x98\x80.dat",
         "beyond\xf4\x90\x80\x80.dat", "cut\xe2\x82",      "\xff\xfe",
     };
+#endif
     unsigned seed = 300;
     for (const Kind& kind : kKinds) {
         std::vector<std::string> files;
