@@ -1,16 +1,14 @@
 #include "cli/Batch.h"
 
-#include <sys/stat.h>
-
 #include "cli/FileAccess.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
 
 std::size_t SameFiles::seenBefore(const std::string& path, std::size_t number) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    const auto [at, added] = seen_.try_emplace({st.st_dev, st.st_ino}, number);
+    const std::optional<FileIdentity> identity = identityOf(path);
+    if (!identity) return 0;
+    const auto [at, added] = seen_.try_emplace(*identity, number);
     return added ? 0 : at->second;
 }
 

@@ -3,14 +3,13 @@
 // value or an unreadable file leaves every file as it was.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/FileAccess.h"
 #include "record/RecordImage.h"
 
 namespace tavo::cli {
@@ -37,7 +36,7 @@ public:
     std::size_t seenBefore(const std::string& path, std::size_t number);
 
 private:
-    std::map<std::pair<dev_t, ino_t>, std::size_t> seen_;
+    std::map<FileIdentity, std::size_t> seen_;
 };
 
 // Reads the record of each file into `read` and `next` of a new batch; reports every file

@@ -2,8 +2,13 @@
 
 #include <fcntl.h>
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -44,6 +49,27 @@ bool nothingAt(const std::string& path) {
     std::error_code error;
     const auto status = std::filesystem::symlink_status(std::u8string(path.begin(), path.end()), error);
     return status.type() == std::filesystem::file_type::not_found;
+}
+
+std::optional<FileIdentity> identityOf(const std::string& path) {
+#ifdef _WIN32
+    // Opened for no access at all, which any sharing allows, only to ask for the index.
+    const std::filesystem::path native(std::u8string(path.begin(), path.end()));
+    const HANDLE handle =
+        ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(handle, &info);
+    ::CloseHandle(handle);
+    if (!known) return std::nullopt;
+    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return FileIdentity{info.dwVolumeSerialNumber, index};
+#else
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino};
+#endif
 }
 
 FileResult createRecordFile(const std::string& path, const RecordImage& image) {

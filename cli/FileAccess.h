@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "record/RecordFile.h"
 
@@ -17,6 +20,11 @@ void useFileOps(FileOps& ops);
 
 // True when nothing at all stands at the path (not even a broken link).
 bool nothingAt(const std::string& path);
+
+// What tells one file from every other, whatever name it goes by: the device and the inode,
+// on Windows the volume and the file index. Nothing when the path cannot be looked at.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+std::optional<FileIdentity> identityOf(const std::string& path);
 
 // Creates a new file of exactly the image's bytes; refuses a path at which something
 // already stands. A file it created but could not fill and flush is removed again.
