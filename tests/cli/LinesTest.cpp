@@ -22,6 +22,16 @@ struct Kind {
 };
 const Kind kKinds[] = {{"mons", 576}, {"proj", 256}, {"prgr", 576}};
 
+#ifdef _WIN32
+// A name that needs care where it is written out; Windows names hold no quote or backslash.
+const std::string kOddName = "odd 'name' \xc3\xb1 ";
+#else
+const std::string kOddName = "odd \"name\\ ";
+#endif
+
+// A text as a JSON document writes it: quoted, with its escapes (a Windows path has some).
+std::string jsonText(const std::string& text) { return Json(text).dump(); }
+
 class CliLinesTest : public ::testing::Test {
 protected:
     std::string file(const std::string& name, const Bytes& content) const { return dir_.file(name, content); }
@@ -92,8 +102,7 @@ TEST_F(CliLinesTest, ImportLinesBringsEveryFileBackByteForByte) {
         std::vector<Bytes> originals;
         for (int i = 0; i < 40; ++i) {
             originals.push_back(randomBytes(kind.size + static_cast<std::size_t>(i % 3) * 17, ++seed));
-            const std::string name =
-                (i % 10 == 0 ? std::string("odd \"name\\ ") : std::string("f")).append(std::to_string(i));
+            const std::string name = (i % 10 == 0 ? kOddName : "f") + std::to_string(i);
             files.push_back(file(kind.name + "-" + name + ".dat", originals.back()));
         }
         std::vector<std::string> args = {"show", "--all", "--json", kind.name};
@@ -129,7 +138,7 @@ TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
     const std::string lineA = linesOf(shown.out).front();
     // b's line, carrying a's fields: a stream that would change b if it were written.
     std::string lineB = lineA;
-    lineB.replace(lineB.find(fa), fa.size(), fb);
+    lineB.replace(lineB.find(jsonText(fa)), jsonText(fa).size(), jsonText(fb));
     Json noRadius = Json::parse(lineB);
     noRadius["fields"].erase("Radius");
     Json big = Json::parse(lineB);
@@ -141,7 +150,8 @@ TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
         {"malformed JSON", lineB.substr(0, lineB.size() - 1), 2, "line 2:"},
         {"a line of show without --all", runTool({"show", "--json", "proj", fb}).out, 2, "Raw000 is missing"},
         {"the same file twice", lineA + "\n" + lineA, 2, "already names this file"},
-        {"a file that is not there", std::string(lineB).replace(lineB.find(fb), fb.size(), path("none.proj")),
+        {"a file that is not there",
+         std::string(lineB).replace(lineB.find(jsonText(fb)), jsonText(fb).size(), jsonText(path("none.proj"))),
          3, "line 2: Cannot read"},
         {"a key twice", lineB.substr(0, lineB.size() - 1) + ",\"file\":\"x\"}", 2, "appears twice"},
     };
