@@ -232,6 +232,8 @@ TEST_F(CliShowSetTest, ShowHeadsEachOfSeveralFilesAndGoesOnAfterOneFails) {
 }
 
 TEST_F(CliShowSetTest, FailedWriteToStandardOutputIsAFileFailure) {
+    // Wine maps /dev/full through; Windows itself has no device that refuses every write.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no device here refuses every write";
     const std::string f = file("a.proj", randomBytes(256, 15));
     EXPECT_EQ(runTool({"show", "proj", f}, "/dev/full").status, 3);
     EXPECT_EQ(runTool({"export", "proj", f}, "/dev/full").status, 3);
