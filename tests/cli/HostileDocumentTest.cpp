@@ -5,12 +5,21 @@
 
 #include <nlohmann/json.hpp>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -25,6 +34,38 @@ using Json = nlohmann::ordered_json;
 // what reading an endless source into memory takes.
 constexpr long kMemoryBoundKiB = 160 * 1024;
 
+#ifdef _WIN32
+// Writes to a named pipe (of a name of its own; `path` only seeds it) until its reader goes
+// away, as an endless pipe does.
+class EndlessPipe {
+public:
+    explicit EndlessPipe(const std::string& path) {
+        static std::atomic<int> made = 0;
+        path_ = "\\\\.\\pipe\\tavo-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                std::to_string(++made) + "-" + std::filesystem::path(path).filename().string();
+        server_ = ::CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                     65536, 65536, 0, nullptr);
+        if (server_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make " + path_);
+        writer_ = std::thread([this] {
+            if (!::ConnectNamedPipe(server_, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED) return;
+            const std::string block(4096, ' ');
+            DWORD put = 0;
+            while (::WriteFile(server_, block.data(), static_cast<DWORD>(block.size()), &put, nullptr)) {
+            }
+        });
+    }
+    ~EndlessPipe() {
+        writer_.join();
+        ::CloseHandle(server_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    HANDLE server_;
+    std::thread writer_;
+};
+#else
 // Writes to a FIFO until its reader goes away, as an endless pipe does.
 class EndlessPipe {
 public:
@@ -53,6 +94,7 @@ private:
     std::string path_;
     std::thread writer_;
 };
+#endif
 
 class CliHostileDocumentTest : public ::testing::Test {
 protected:
@@ -169,11 +211,16 @@ TEST_F(CliHostileDocumentTest, AnEndlessOrOversizedSourceIsRefusedAfterTheBound)
         const ToolResult r = asInput ? refused("proj", "-", pipe.path()) : refused("proj", pipe.path());
         EXPECT_NE(r.err.find("larger than 16384 bytes"), std::string::npos) << r.err;
     }
-    const ToolResult zeros = refused("mons", "-", "/dev/zero");
-    EXPECT_NE(zeros.err.find("standard input is larger than 16384 bytes"), std::string::npos) << zeros.err;
-    for (const std::string& source :
-         {std::string("/dev/zero"),
-          dir_.file("nested.json", bytesOf(std::string(100000, '[') + std::string(100000, ']')))}) {
+    // Wine maps /dev/zero through; Windows itself has no endless device.
+    const bool zeroDevice = std::filesystem::exists("/dev/zero");
+    if (zeroDevice) {
+        const ToolResult zeros = refused("mons", "-", "/dev/zero");
+        EXPECT_NE(zeros.err.find("standard input is larger than 16384 bytes"), std::string::npos) << zeros.err;
+    }
+    std::vector<std::string> sources = {
+        dir_.file("nested.json", bytesOf(std::string(100000, '[') + std::string(100000, ']')))};
+    if (zeroDevice) sources.push_back("/dev/zero");
+    for (const std::string& source : sources) {
         SCOPED_TRACE(source);
         const ToolResult r = refused("mons", source);
         EXPECT_NE(r.err.find("larger than 16384 bytes"), std::string::npos) << r.err;
