@@ -98,8 +98,9 @@ std::wstring environmentWith(const std::string& setting) {
     return block;
 }
 
-ToolResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& setting,
-                      const std::string& stdoutPath, const std::string& stdinPath) {
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& setting, const std::string& stdoutPath,
+                      const std::string& stdinPath) {
     const TempFolder capture;
     const std::string outPath = (capture.path() / "stdout").string();
     const std::string errPath = (capture.path() / "stderr").string();
@@ -140,8 +141,9 @@ ToolResult runProgram(const std::string& program, const std::vector<std::string>
     return finish(result, outPath, errPath);
 }
 #else
-ToolResult runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& setting,
-                      const std::string& stdoutPath, const std::string& stdinPath) {
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& setting, const std::string& stdoutPath,
+                      const std::string& stdinPath) {
     const TempFolder capture;
     const std::string outPath = (capture.path() / "stdout").string();
     const std::string errPath = (capture.path() / "stderr").string();
