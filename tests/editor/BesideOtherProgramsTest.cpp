@@ -151,7 +151,8 @@ TEST_F(BesideOtherProgramsTest, AFileThatVanishedGivesTheFailureMessage) {
     applyDamage("77");
     EXPECT_TRUE(window().questions.empty());
     ASSERT_EQ(window().errors.size(), 1u);
-    EXPECT_EQ(window().errors[0].message, "Cannot write \"" + path + "\": No such file or directory.");
+    EXPECT_EQ(window().errors[0].message,
+              "Cannot write \"" + path + "\": " + testing::missingFileReason() + ".");
     EXPECT_FALSE(fs::exists(path));
 }
 

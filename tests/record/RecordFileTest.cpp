@@ -2,12 +2,7 @@
 // every file that cannot serve is refused with a reason, without blocking.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +21,6 @@
 #include "record/modProjDef.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
-#ifdef _WIN32
-#include "record/WindowsText.h"
-#endif
 
 namespace tavo {
 namespace {
@@ -51,15 +43,6 @@ Bytes firstBytes(const Bytes& bytes, std::size_t n) {
 Bytes patchedAt(Bytes bytes, std::size_t offset, std::uint8_t value) {
     bytes[offset] ^= value;
     return bytes;
-}
-
-// The system's reason for a path at which nothing stands.
-std::string noSuchFile() {
-#ifdef _WIN32
-    return win32::reasonFor(ERROR_FILE_NOT_FOUND);
-#else
-    return "No such file or directory";
-#endif
 }
 
 class RecordFileTest : public ::testing::Test {
@@ -162,7 +145,7 @@ TEST_F(RecordFileTest, ReportsTheSystemReason) {
     RecordImage image(ProjRecord);
     const std::string missing = (dir_ / "gone.dat").string();
     const FileResult result = RecordFile::readRecord(missing, image);
-    EXPECT_EQ(result.message, "Cannot read \"" + missing + "\": " + noSuchFile() + ".");
+    EXPECT_EQ(result.message, "Cannot read \"" + missing + "\": " + testing::missingFileReason() + ".");
 
     const std::string folder = dir_.string();
     EXPECT_EQ(RecordFile::readRecord(folder, image).message,
@@ -176,7 +159,7 @@ TEST_F(RecordFileTest, ReportsAFileRemovedBeforeTheWrite) {
     fs::remove(path);
     const WriteResult result = RecordFile::writeRecord(path, image);
     EXPECT_FALSE(result);
-    EXPECT_NE(result.message.find(noSuchFile()), std::string::npos) << result.message;
+    EXPECT_NE(result.message.find(testing::missingFileReason()), std::string::npos) << result.message;
     EXPECT_FALSE(fs::exists(path));
 }
 
@@ -351,7 +334,7 @@ TEST_F(RecordFileTest, AWriteThatExpectsTheOldBytesLeavesAChangedFileAlone) {
     fs::remove(path);
     const WriteResult gone = RecordFile::writeRecordIfUnchanged(path, image, original, systemFileOps());
     EXPECT_FALSE(gone.changed);
-    EXPECT_EQ(gone.message, "Cannot write \"" + path + "\": " + noSuchFile() + ".");
+    EXPECT_EQ(gone.message, "Cannot write \"" + path + "\": " + testing::missingFileReason() + ".");
     EXPECT_FALSE(fs::exists(path));
 }
 

@@ -1,7 +1,14 @@
 #include "tests/support/TestFiles.h"
 
 #ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
 #include <future>
+
+#include "record/WindowsText.h"
 #else
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +48,8 @@ TempFolder::TempFolder() {
     std::mt19937_64 gen(seed());
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate = base / ("tavo-test-" + std::to_string(gen() % 1000000000000u));
+        const std::string name = "tavo-test-" + std::to_string(gen() % 1000000000000u);
+        const std::filesystem::path candidate = base / name;
         if (std::filesystem::create_directory(candidate)) {
             path_ = candidate;
             return;
@@ -71,6 +79,14 @@ void writeFile(const std::string& path, const Bytes& content) {
 Bytes contents(const std::string& path) {
     std::ifstream in(pathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string missingFileReason() {
+#ifdef _WIN32
+    return win32::reasonFor(ERROR_FILE_NOT_FOUND);
+#else
+    return "No such file or directory";
+#endif
 }
 
 #ifdef _WIN32

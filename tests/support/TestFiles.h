@@ -38,6 +38,9 @@ private:
 };
 
 Bytes contents(const std::string& path);
+
+// The system's reason for a path at which nothing stands, as file messages give it.
+std::string missingFileReason();
 // Replaces the whole content of the file at the path.
 void writeFile(const std::string& path, const Bytes& content);
 
