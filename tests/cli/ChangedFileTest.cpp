@@ -47,9 +47,8 @@ TEST_F(CliChangedFileTest, AFileChangedBetweenThePassesIsRefusedAndLeftAsTheOthe
         dir_.file("p.json", bytesOf(R"({"kind": "proj", "changes": {"Radius": {"from": )" +
                                     std::to_string(original_[188]) + R"(, "to": )" + radius + "}}}"));
     const std::string other = (dir_.path() / "other.proj").string();
-    std::string line = runTool({"show", "--all", "--json", "proj", other}).out;
-    line.replace(line.find(other), other.size(), unit_);
-    const std::string lines = dir_.file("s.jsonl", bytesOf(line));
+    const std::string shown = runTool({"show", "--all", "--json", "proj", other}).out;
+    const std::string lines = dir_.file("s.jsonl", bytesOf(withFileNamed(shown, other, unit_)));
     const std::vector<Case> cases = {
         {"set", {"set", "proj", "Sprite=ABCD", "--", unit_}},
         {"import", {"import", "proj", document_, unit_}},

@@ -29,13 +29,6 @@ const std::string kOddName = "odd 'name' \xc3\xb1 ";
 const std::string kOddName = "odd \"name\\ ";
 #endif
 
-// A line with the file `from` named `to` instead; the names as JSON writes them, quoted and
-// with their escapes (a Windows path has some).
-std::string withFile(std::string line, const std::string& from, const std::string& to) {
-    const std::string was = Json(from).dump();
-    return line.replace(line.find(was), was.size(), Json(to).dump());
-}
-
 class CliLinesTest : public ::testing::Test {
 protected:
     std::string file(const std::string& name, const Bytes& content) const { return dir_.file(name, content); }
@@ -142,7 +135,7 @@ TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
     const std::string lineA = linesOf(shown.out).front();
     // b's line, carrying a's fields: a stream that would change b if it were written.
     std::string lineB = lineA;
-    lineB = withFile(lineB, fa, fb);
+    lineB = withFileNamed(lineB, fa, fb);
     Json noRadius = Json::parse(lineB);
     noRadius["fields"].erase("Radius");
     Json big = Json::parse(lineB);
@@ -154,7 +147,7 @@ TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
         {"malformed JSON", lineB.substr(0, lineB.size() - 1), 2, "line 2:"},
         {"a line of show without --all", runTool({"show", "--json", "proj", fb}).out, 2, "Raw000 is missing"},
         {"the same file twice", lineA + "\n" + lineA, 2, "already names this file"},
-        {"a file that is not there", withFile(lineB, fb, path("none.proj")), 3, "line 2: Cannot read"},
+        {"a file that is not there", withFileNamed(lineB, fb, path("none.proj")), 3, "line 2: Cannot read"},
         {"a key twice", lineB.substr(0, lineB.size() - 1) + ",\"file\":\"x\"}", 2, "appears twice"},
     };
     for (const auto& [what, second, status, named] : cases) {

@@ -16,6 +16,8 @@
 extern char** environ;
 #endif
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -238,6 +240,13 @@ std::string agedFile(const std::string& path) {
     namespace fs = std::filesystem;
     fs::last_write_time(pathOf(path), fs::file_time_type::clock::now() - std::chrono::hours(24));
     return path;
+}
+
+std::string withFileNamed(std::string json, const std::string& from, const std::string& to) {
+    const std::string was = nlohmann::json(from).dump();
+    const std::size_t at = json.find(was);
+    if (at == std::string::npos) throw std::runtime_error("no " + was + " in " + json);
+    return json.replace(at, was.size(), nlohmann::json(to).dump());
 }
 
 std::string hexOf(const Bytes& bytes, std::size_t offset, std::size_t n) {

@@ -47,6 +47,10 @@ Snapshot snapshot(const std::string& path);
 // Sets the modification time of a file a day back, so that any write to it shows; the path.
 std::string agedFile(const std::string& path);
 
+// A JSON text (a line of show --json) with the file name `from` replaced by `to`; both as
+// JSON writes them, quoted and with their escapes (a Windows path has some).
+std::string withFileNamed(std::string json, const std::string& from, const std::string& to);
+
 // Bytes offset to offset + n - 1 as lower-case hexadecimal, two digits a byte.
 std::string hexOf(const Bytes& bytes, std::size_t offset, std::size_t n);
 
