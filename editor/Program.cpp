@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "editor/frmMain.h"
+#include "record/Notation.h"
 
 namespace tavo {
 
@@ -41,7 +42,7 @@ void Program::openFiles(const std::vector<std::string>& paths) {
             editor = this->editor(*kind);
         }
         if (!editor) {
-            main_->reportError("\"" + path + "\" was not opened: the editor for a file is chosen by its "
+            main_->reportError(inQuotes(path) + " was not opened: the editor for a file is chosen by its "
                                "extension, .MONS, .PROJ or .PRGR (in any letter case).");
             continue;
         }

@@ -72,6 +72,7 @@ void RecordEditor::openPath(const std::string& path) {
     image_ = std::move(scratch);
     path_ = path;
     diskBytes_ = copyOf(image_.bytes());
+    partWritten_ = false;
     undo_.clear();
     loadControls();
     updateHeader();
@@ -133,17 +134,30 @@ std::optional<std::vector<std::uint8_t>> RecordEditor::writeChecked(const Record
         const std::string change =
             now < image.size() ? " now holds " + std::to_string(now) + " bytes, fewer than the " +
                                      std::to_string(image.size()) + " bytes of the record."
+            : partWritten_     ? " may still hold part of the record from the write that failed."
                                : " has changed on disk since the editor last read or wrote it.";
         const Question question{inQuotes(path_) + change + " Overwrite it with " + what + "?", "Overwrite"};
         if (!window_->ask(question)) return std::nullopt;
         written = RecordFile::writeRecord(path_, image, files_);
     }
-    if (!written) {
-        std::string message = written.message;
-        if (written.outcome == WriteOutcome::MayHoldPart) message += " " + retry;
-        window_->reportError(message);
-        return std::nullopt;
+    switch (written.outcome) {
+        case WriteOutcome::Written:
+            break;
+        case WriteOutcome::MayNotBeOnDisk:
+            // Every byte went out, but the flush or the close failed: the file holds the new
+            // record as far as anyone can read it, so it counts as written once that is said.
+            window_->reportError(written.message);
+            break;
+        case WriteOutcome::MayHoldPart:
+            partWritten_ = true;
+            window_->reportError(written.message + " " + retry);
+            return std::nullopt;
+        case WriteOutcome::Untouched:
+        case WriteOutcome::Restored:
+            window_->reportError(written.message);
+            return std::nullopt;
     }
+    partWritten_ = false;
     diskBytes_ = copyOf(image.bytes());
     return std::move(written.replaced);
 }

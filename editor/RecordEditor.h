@@ -91,7 +91,8 @@ private:
     // Writes the image over the record of the file, which then holds the disk bytes; asks
     // first, naming the image as `what`, when the file no longer holds them. Reports a failed
     // write, adding `retry` where the file may now hold part of the image. The bytes that the
-    // write replaced; nothing when the user cancelled or the write failed.
+    // write replaced; nothing when the user cancelled or the write failed. A write whose bytes
+    // all went out but whose flush failed is reported and counts as written.
     std::optional<std::vector<std::uint8_t>> writeChecked(const RecordImage& image, const std::string& what,
                                                           const std::string& retry);
 
@@ -101,6 +102,7 @@ private:
     RecordImage image_;
     std::string path_;
     std::vector<std::uint8_t> diskBytes_;
+    bool partWritten_ = false;  // the last write failed part way, so the file may hold part of it
     std::vector<std::vector<std::uint8_t>> undo_;  // what each Apply replaced, the last one at the back
     std::unique_ptr<WindowModel> window_;
     bool headerShown_ = false;

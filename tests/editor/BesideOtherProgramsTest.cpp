@@ -285,12 +285,43 @@ TEST_F(BesideOtherProgramsTest, AWriteThatCannotBePutBackSaysTheEditorStillHolds
                   "\": Input/output error. The file may now hold part of the new record. "
                   "The editor still holds the whole record, so Apply can be tried again.");
 
-    // The file is no longer what the editor read: trying again asks, and overwriting mends it.
+    // The file is no longer what the editor read: trying again asks, saying why, and
+    // overwriting mends it.
     window().questionAnswers = {true};
     window().fire("Command1");
-    EXPECT_EQ(window().questions.size(), 1u);
+    ASSERT_EQ(window().questions.size(), 1u);
+    EXPECT_EQ(window().questions[0].text, "\"" + path +
+                                              "\" may still hold part of the record from the write that failed. "
+                                              "Overwrite it with the record in the editor?");
     EXPECT_EQ(first(contents(path), kProjSize), recordOfEditor());
     EXPECT_EQ(recordOfEditor()[kDamage], 77);
+}
+
+// A flush that fails after every byte went out: the file holds the new record, so the editor
+// says so and then counts it as written; the next Apply asks nothing, and Undo Apply puts the
+// record that Open read back.
+TEST_F(BesideOtherProgramsTest, AFailedFlushIsReportedAndTheWriteStillCounts) {
+    const std::string path = unit();
+    const Bytes original = contents(path);
+    openFile(path);
+    files_.flushFailure = "Input/output error";
+    applyDamage("77");
+    ASSERT_EQ(window().errors.size(), 1u);
+    EXPECT_EQ(window().errors[0].message,
+              "Cannot write \"" + path + "\": Input/output error. The data may not have reached the disk.");
+    EXPECT_EQ(contents(path)[kDamage], 77);
+    EXPECT_EQ(recordOfEditor()[kDamage], 77);
+    EXPECT_TRUE(window().enabled("mnuUndoApply"));
+
+    files_.flushFailure.reset();
+    window().errors.clear();
+    applyDamage("78");
+    expectNoQuestionOrError();
+    EXPECT_EQ(contents(path)[kDamage], 78);
+    window().fire("mnuUndoApply");
+    window().fire("mnuUndoApply");
+    expectNoQuestionOrError();
+    EXPECT_EQ(contents(path), original);
 }
 
 // The kind question, for the dialog and for a drop, in the PROJ and the MONS editor.

@@ -196,8 +196,9 @@ TEST(QuestionBoxTest, HasCancelAsItsDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // The checks stop at their first fatal failure; the box is closed after them in every
+        // case, so that a failure cannot leave the test waiting on it.
+        const auto check = [&](QMessageBox* box) {
             ASSERT_NE(box, nullptr);
             seen = true;
             EXPECT_EQ(box->windowTitle(), "PROJ Editor");
@@ -207,7 +208,10 @@ TEST(QuestionBoxTest, HasCancelAsItsDefault) {
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
             EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
             c.act(box);
-            if (QApplication::activeModalWidget() == box) box->reject();
+        };
+        QTimer::singleShot(0, [&] {
+            check(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+            if (QWidget* still = QApplication::activeModalWidget()) still->close();
         });
         EXPECT_EQ(ui::askQuestion(nullptr, "PROJ Editor", "Overwrite it?", "Overwrite", false), c.expected);
         EXPECT_TRUE(seen);
