@@ -17,7 +17,11 @@ bool readBatch(const RecordKind& kind, const std::vector<std::string>& paths, st
     files.clear();
     files.reserve(paths.size());
     bool allRead = true;
+    SameFiles sameFiles;
     for (const std::string& path : paths) {
+        // The same file named again, by its path or another name, gets the same changes:
+        // it is read and written once, under the name it was given first.
+        if (sameFiles.seenBefore(path, files.size() + 1) != 0) continue;
         BatchFile& f = files.emplace_back(path, *kind.layout);
         if (FileResult read = RecordFile::readRecord(path, f.read, fileOps()); !read) {
             report(io, read.message);
@@ -45,10 +49,14 @@ int writeBatch(const std::vector<BatchFile>& files, Streams io) {
                 RecordFile::writeRecordIfUnchanged(f.path, f.next, f.read.bytes(), fileOps());
             !result) {
             report(io, result.message);
+            // The message has said what this file now holds; the trailer says what became of
+            // the others.
+            const bool untouched =
+                result.outcome == WriteOutcome::Untouched || result.outcome == WriteOutcome::Restored;
             if (written > 0) {
                 const std::string before = written == 1 ? " file before it was" : " files before it were";
-                report(io, "The " + std::to_string(written) + before +
-                               " written; it and the files after it were not.");
+                report(io, "The " + std::to_string(written) + before + " written; " +
+                               (untouched ? "it and" : "") + " the files after it were not.");
             }
             return kFileFailed;
         }

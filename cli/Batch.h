@@ -40,7 +40,8 @@ private:
 };
 
 // Reads the record of each file into `read` and `next` of a new batch; reports every file
-// that cannot be read. False if any could not.
+// that cannot be read. A file named again (the same path, or another name of it) is taken
+// once. False if any could not be read.
 bool readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::vector<BatchFile>& files,
                Streams io);
 

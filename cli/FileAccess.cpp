@@ -80,8 +80,10 @@ FileResult createRecordFile(const std::string& path, const RecordImage& image) {
     if (done) done = file->flush();
     if (FileOpResult closed = file->close(); done && !closed) done = closed;
     if (!done) {
-        fileOps().remove(path);
-        return FileResult::failure("Cannot create " + inQuotes(path) + ": " + done.reason + ".");
+        std::string message = "Cannot create " + inQuotes(path) + ": " + done.reason + ".";
+        if (const FileOpResult removed = fileOps().remove(path); !removed)
+            message += " The unfinished file could not be removed: " + removed.reason + ".";
+        return FileResult::failure(message);
     }
     return FileResult::success();
 }

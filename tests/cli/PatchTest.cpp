@@ -103,6 +103,18 @@ TEST_F(CliPatchTest, PatchReproducesTheChangeAndLeavesAPatchedFileAlone) {
     }
 }
 
+// A file named twice is patched once: its second name finds the change made by its first.
+TEST_F(CliPatchTest, AFileNamedTwiceIsPatchedOnce) {
+    const PatchCase& c = kCases[1];
+    const std::string oldFile = file("old.dat", randomBytes(c.size, 30));
+    const std::string newFile = changed(c, oldFile, "new.dat");
+    const std::string p = patchFile(c.kind, oldFile, newFile);
+    const std::string target = file("copy.dat", contents(oldFile));
+    const ToolResult r = runTool({"patch", c.kind, p, target, (dir_.path() / "." / "copy.dat").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(contents(target), contents(newFile));
+}
+
 TEST_F(CliPatchTest, AConflictWritesNothingUnlessForced) {
     Bytes mons = patched(patched(randomBytes(576, 20), 360, {100}), 380, bytesOf("ABCD"));
     const std::string oldFile = file("old.mons", mons);

@@ -401,6 +401,20 @@ TEST_F(CliShowSetTest, SetReadsEveryFileBeforeItWritesAny) {
     }
 }
 
+// One file named several times, by the same path, another path or a second link to it, gets
+// its changes once; it is not taken for a file that another program changed meanwhile.
+TEST_F(CliShowSetTest, SetWritesAFileNamedTwiceOnce) {
+    const std::string a = file("a.proj", randomBytes(256, 52));
+    const std::string link = path("link.proj");
+    std::filesystem::create_hard_link(a, link);
+    const std::string again = (dir_.path() / "." / "a.proj").string();
+    const ToolResult r = runTool({"set", "proj", "Sprite=ABCD", "--", a, a, again, link});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const Bytes after = contents(a);
+    EXPECT_EQ(std::string(after.begin() + 68, after.begin() + 72), "ABCD");
+}
+
 TEST_F(CliShowSetTest, BadUsageExitsTwo) {
     const Bytes record = randomBytes(576, 60);
     const std::string f = file("a.mons", record);
