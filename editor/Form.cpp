@@ -33,16 +33,35 @@ std::string withoutColon(std::string caption) {
     return caption;
 }
 
+bool takesInput(const FormControl& c) {
+    return c.kind != ControlKind::Label && c.kind != ControlKind::Frame;
+}
+
 }  // namespace
 
 std::string Form::accessibleName(const std::string& controlName) const {
     const FormControl* c = control(controlName);
     if (!c) return controlName;
+    std::string spoken = nameInWindow(*c);
+    if (!takesInput(*c) || c->parent.empty()) return spoken;
+    // Boxes of two frames that share their captions ("Code" under Primary Attack and under
+    // Secondary Attack) are told apart by their frame.
+    for (const FormControl& other : controls) {
+        if (&other == c || !takesInput(other) || nameInWindow(other) != spoken) continue;
+        if (const FormControl* frame = control(c->parent); frame && !frame->caption.empty())
+            return frame->caption + ", " + spoken;
+        break;
+    }
+    return spoken;
+}
+
+std::string Form::nameInWindow(const FormControl& named) const {
+    const FormControl* c = &named;
     if (c->kind != ControlKind::TextBox) {
         if (!c->title.empty()) return c->title;
         return c->caption.empty() ? c->name : withoutColon(c->caption);
     }
-    const std::string spoken = withoutColon(describe(controlName));
+    const std::string spoken = withoutColon(describe(c->name));
     if (!c->title.empty() || c->label.empty()) return spoken;
     // The boxes that share this box's label, in the form's order.
     std::size_t place = 0, sharing = 0;

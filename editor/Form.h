@@ -109,8 +109,13 @@ struct Form {
     std::string describe(const std::string& controlName) const;
     // What a screen reader announces for a control: a box as a message names it, without the
     // caption's colon and, where several boxes share one label, with its place among them
-    // ("Sprite scale, second box"); any other control by its title or its caption.
+    // ("Sprite scale, second box"); any other control by its title or its caption. A control
+    // whose name another one in the window shares is named after its frame first
+    // ("Secondary Attack, Code").
     std::string accessibleName(const std::string& controlName) const;
+
+private:
+    std::string nameInWindow(const FormControl& control) const;
 };
 
 // One line per control in a window module.

@@ -126,10 +126,20 @@ TEST_P(FormWindowTest, NoCaptionOrContentIsClipped) {
 }
 
 TEST_P(FormWindowTest, EveryControlHasAnAccessibleName) {
+    std::map<std::string, std::string> named;  // accessible name -> the control that has it
     for (const FormControl& c : form().controls) {
         QWidget* w = window_.control(c.name);
         EXPECT_FALSE(w->accessibleName().isEmpty()) << form().name << "." << c.name;
         EXPECT_FALSE(w->accessibleName().endsWith(':')) << w->accessibleName().toStdString();
+        // A control that takes input is told apart from every other one by its name alone,
+        // and that name says more than the control's name in the form.
+        if (c.kind != ControlKind::Label && c.kind != ControlKind::Frame) {
+            const std::string name = w->accessibleName().toStdString();
+            EXPECT_NE(name, c.name);
+            const auto [at, added] = named.emplace(name, c.name);
+            EXPECT_TRUE(added) << form().name << ": " << c.name << " and " << at->second << " are both \"" << name
+                               << "\"";
+        }
         if (c.kind == ControlKind::OptionButton) {
             EXPECT_EQ(w->accessibleDescription().toStdString(), c.toolTip) << c.name;
         }
@@ -238,7 +248,9 @@ TEST(AccessibleNames, SayWhatEachControlHolds) {
         {&frmPrgr, "txtNumber", "Number of Proj codes"},
         {&frmMons, "txtScale1", "Sprite scale, first box"},
         {&frmMons, "txtScale2", "Sprite scale, second box"},
-        {&frmMons, "txtPArc3", "Arc/Etc, third box"},
+        {&frmMons, "txtPArc3", "Primary Attack, Arc/Etc, third box"},
+        {&frmMons, "txtSCode", "Secondary Attack, Code"},
+        {&frmMons, "txtPCode", "Primary Attack, Code"},
         {&frmMons, "optD0", "Target selection D0"},
         {&frmMons, "chkImp", "Impassable"},
         {&frmMons, "chkHealed", "Can be healed"},
