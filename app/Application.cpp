@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <iostream>
+#include <string_view>
 
 #include "ui/Fonts.h"
 
@@ -24,41 +25,59 @@ constexpr const char* kHelp =
     "Qt's own options, such as -platform and -style, are accepted as well.\n"
     "tavo-record(1) shows and changes the same records from the command line.\n";
 
-}  // namespace
+// Qt's own options, as QApplication reads them: -name, --name or -name=value.
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+};
 
-std::optional<int> answerAtOnce(std::span<char* const> args) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string word = args[i];
-        if (word == "--") break;
-        if (word == "--help" || word == "-h") {
-            std::cout << kHelp;
-        } else if (word == "--version") {
-            std::cout << "tavo-editor " << TAVO_VERSION << '\n';
-        } else {
-            continue;
-        }
-        std::cout.flush();
-        return std::cout ? 0 : 1;  // a help that could not be written is a failure
-    }
-    return std::nullopt;
+constexpr QtOption kQtOptions[] = {
+    {"style", true},          {"stylesheet", true},  {"widgetcount", false},      {"reverse", false},
+    {"qmljsdebugger", true},  {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true},         {"qwindowgeometry", true}, {"qwindowicon", true},   {"qwindowtitle", true},
+    {"session", true},        {"display", true},     {"geometry", true},          {"dialogs", true},
+    {"fontengine", true},
+};
+
+const QtOption* qtOption(const std::string& word) {
+    std::string_view name(word);
+    name.remove_prefix(name.starts_with("--") ? 2 : 1);
+    name = name.substr(0, name.find('='));
+    for (const QtOption& option : kQtOptions)
+        if (option.name == name) return &option;
+    return nullptr;
 }
 
-std::optional<std::vector<std::string>> filesToOpen(std::span<char* const> args) {
-    std::vector<std::string> files;
+}  // namespace
+
+CommandLine readCommandLine(std::span<char* const> args) {
+    CommandLine line;
+    if (args.empty()) return line;
+    line.qtArguments.push_back(args[0]);
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string word = args[i];
-        if (!optionsEnded && word == "--") {
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            line.files.push_back(word);
+        } else if (word == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+        } else if (word == "--help" || word == "-h" || word == "--version") {
+            std::cout << (word == "--version" ? std::string("tavo-editor ") + TAVO_VERSION + "\n" : kHelp);
+            std::cout.flush();
+            line.exitStatus = std::cout ? 0 : 1;  // a help that could not be written is a failure
+            return line;
+        } else if (const QtOption* qt = qtOption(word)) {
+            line.qtArguments.push_back(args[i]);
+            if (qt->takesValue && word.find('=') == std::string::npos && i + 1 < args.size())
+                line.qtArguments.push_back(args[++i]);
+        } else {
             std::cerr << "tavo-editor: unknown option \"" << word << "\"; to open a file that begins with -, "
                       << "write -- before it or ./" << word << " (see tavo-editor --help)\n";
-            return std::nullopt;
-        } else {
-            files.push_back(word);
+            line.exitStatus = 2;
+            return line;
         }
     }
-    return files;
+    return line;
 }
 
 void setUpApplication(QApplication& app) {

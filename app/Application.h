@@ -1,10 +1,10 @@
 // Program start: the command line, the application object's font and icon, then the main
 // window.
 //
-// tavo-editor [OPTION]... [FILE]...: --help and --version are answered before any window
-// system is touched, so they need no display. Qt's own options (-platform, -style, ...) are
-// taken by QApplication, which removes them from argv; any other word that begins with "-"
-// before a "--" is refused. The rest are the files to open.
+// tavo-editor [OPTION]... [FILE]...: the whole command line is read before any window system
+// is touched, so --help, --version and a bad word need no display. Qt's own options
+// (-platform, -style, ...) and their values go to QApplication, and nothing else does: every
+// word after "--" is a file, even one that Qt would take for an option.
 #pragma once
 
 #include <optional>
@@ -16,13 +16,16 @@ class QApplication;
 
 namespace tavo {
 
-// Prints the help or the version for --help, -h or --version and gives the exit status;
-// nothing when the command line asks for neither.
-std::optional<int> answerAtOnce(std::span<char* const> args);
+struct CommandLine {
+    // The program's name and Qt's own options with their values, for QApplication.
+    std::vector<char*> qtArguments;
+    std::vector<std::string> files;
+    // Set when the program ends at once with this status: after the help or the version, or
+    // after a word that is no option was reported on standard error.
+    std::optional<int> exitStatus;
+};
 
-// The files named after the program's name, or nothing when a word is an unknown option,
-// which is then reported on standard error.
-std::optional<std::vector<std::string>> filesToOpen(std::span<char* const> args);
+CommandLine readCommandLine(std::span<char* const> args);
 
 // Sets the default font (the one every control size was made for) and the icon that all
 // windows share.

@@ -1,7 +1,7 @@
 // TAVO Unit Editor: shows the main window and runs until Quit; the editors come into being
 // when their menu entries are chosen. It keeps no settings. Files named on the command line
-// open in the editors of their kinds once the main window is up; --help and --version are
-// answered before any window exists.
+// open in the editors of their kinds once the main window is up; the command line is read,
+// and --help and --version answered, before any window exists.
 #include <QApplication>
 #include <QTimer>
 
@@ -11,15 +11,17 @@
 #include "ui/QtWindow.h"
 
 int main(int argc, char** argv) {
-    if (const auto status = tavo::answerAtOnce({argv, static_cast<std::size_t>(argc)})) return *status;
-    QApplication app(argc, argv);  // takes Qt's own options out of argv
-    const auto files = tavo::filesToOpen({argv, static_cast<std::size_t>(argc)});
-    if (!files) return 2;
+    tavo::CommandLine line = tavo::readCommandLine({argv, static_cast<std::size_t>(argc)});
+    if (line.exitStatus) return *line.exitStatus;
+    int qtCount = static_cast<int>(line.qtArguments.size());
+    line.qtArguments.push_back(nullptr);  // argv ends with a null pointer, as QApplication may expect
+    QApplication app(qtCount, line.qtArguments.data());
+    const std::vector<std::string>& files = line.files;
 
     tavo::setUpApplication(app);
     tavo::Program program(tavo::ui::makeQtWindow, [] { QCoreApplication::exit(0); });
     tavo::addEditors(program);
     program.start();
-    if (!files->empty()) QTimer::singleShot(0, &app, [&] { program.openFiles(*files); });
+    if (!files.empty()) QTimer::singleShot(0, &app, [&] { program.openFiles(files); });
     return app.exec();
 }

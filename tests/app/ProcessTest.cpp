@@ -265,6 +265,13 @@ TEST(EditorCommandLineTest, VersionAndHelpNeedNoDisplay) {
         EXPECT_EQ(p.err, "");
     }
     EXPECT_NE(runWithoutDisplay({"--help"}).out.find("--version"), std::string::npos);
+
+    // A word that is no option is refused before a display is looked for.
+    const Printed bad = runWithoutDisplay({"--bogus"});
+    ASSERT_TRUE(bad.status) << "did not end";
+    ASSERT_TRUE(WIFEXITED(*bad.status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(*bad.status), 2) << bad.err;
+    EXPECT_TRUE(bad.err.starts_with("tavo-editor: unknown option \"--bogus\"")) << bad.err;
 }
 
 // What a user does with the keyboard and the mouse, through the X server.
