@@ -43,50 +43,42 @@ struct Spellings {
 };
 extern const Spellings kSpellings;
 
-// Appends what toUtf8 and formatByte give, without a string of their own: the commands
-// print thousands of records, and these run for every field of every one.
-inline void appendMapped(std::string& out, std::span<const std::uint8_t> bytes) {
-    for (const std::uint8_t b : bytes)
-        out.append(kSpellings.mapped[b].text, kSpellings.mapped[b].size);
-}
-inline void appendDecimal(std::string& out, std::uint8_t value) {
-    out.append(kSpellings.decimal[value].text, kSpellings.decimal[value].size);
+// Writes the spelling of each byte from one of the tables at `at` and returns the end. Each
+// spelling is copied four bytes at a time, so the room must allow three bytes beyond the
+// spelling of the last byte.
+inline char* putSpelled(char* at, const Spellings::Short (&table)[256], std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes) {
+        std::memcpy(at, table[b].text, sizeof table[b].text);
+        at += table[b].size;
+    }
+    return at;
 }
 
-// A text field's bytes through the character map, with `escape` written before each `special`
-// byte (a quote doubled in CSV, a quote or a backslash escaped in JSON).
-inline void appendMappedEscaped(std::string& out, std::span<const std::uint8_t> bytes, char special1,
-                                char special2, char escape) {
-    for (const std::uint8_t b : bytes) {
-        if (b == static_cast<std::uint8_t>(special1) || b == static_cast<std::uint8_t>(special2))
-            out += escape;
-        out.append(kSpellings.mapped[b].text, kSpellings.mapped[b].size);
+// A text field's bytes through the character map, with `escape` written before each byte
+// that is `special1` or `special2` (a quote doubled in CSV, a quote or a backslash escaped in
+// JSON): at most three bytes a byte.
+inline char* putMappedEscaped(char* at, std::span<const std::uint8_t> bytes, char special1, char special2,
+                              char escape) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == static_cast<std::uint8_t>(special1) || bytes[i] == static_cast<std::uint8_t>(special2))
+            *at++ = escape;
+        at = putSpelled(at, kSpellings.mapped, bytes.subspan(i, 1));
     }
+    return at;
 }
 
 // The value of a field as show prints it.
 void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field);
 
 // The same written at `at`, which has room for shownValueRoom(field) bytes; returns its end.
-// Each byte's spelling is copied four bytes at a time and the room allows for that.
 inline std::size_t shownValueRoom(const ValueField& field) { return 3 * field.ref.width() + 3; }
 inline char* putShownValue(char* at, const RecordImage& image, const ValueField& field) {
-    const auto put = [&at](const Spellings::Short& spelled) {
-        std::memcpy(at, spelled.text, sizeof spelled.text);
-        at += spelled.size;
-    };
     const std::span<const std::uint8_t> bytes = valueBytes(image, field);
-    if (field.opaque) {
-        for (const std::uint8_t b : bytes)
-            put(kSpellings.hex[b]);
-    } else if (field.ref.kind() == FieldKind::Byte) {
-        put(kSpellings.decimal[bytes[0]]);
-    } else {
-        *at++ = '"';
-        for (const std::uint8_t b : bytes)
-            put(kSpellings.mapped[b]);
-        *at++ = '"';
-    }
+    if (field.opaque) return putSpelled(at, kSpellings.hex, bytes);
+    if (field.ref.kind() == FieldKind::Byte) return putSpelled(at, kSpellings.decimal, bytes);
+    *at++ = '"';
+    at = putSpelled(at, kSpellings.mapped, bytes);
+    *at++ = '"';
     return at;
 }
 std::string shownValue(const RecordImage& image, const ValueField& field);

@@ -244,28 +244,13 @@ std::size_t fieldJsonRoom(const ValueField& field) { return 3 * field.ref.width(
 
 // A field's value as appendFieldJson appends it, written at `at`; returns its end.
 char* putFieldJson(char* at, const RecordImage& image, const ValueField& field) {
-    const auto put = [&at](const Spellings::Short& spelled) {
-        std::memcpy(at, spelled.text, sizeof spelled.text);
-        at += spelled.size;
-    };
     const std::span<const std::uint8_t> bytes = valueBytes(image, field);
-    if (field.opaque) {
-        *at++ = '"';
-        for (const std::uint8_t b : bytes)
-            put(kSpellings.hex[b]);
-        *at++ = '"';
-    } else if (field.ref.kind() == FieldKind::Byte) {
-        put(kSpellings.decimal[bytes[0]]);
-    } else {
-        // Through the character map a text holds no control character: only the quote and
-        // the backslash need escapes.
-        *at++ = '"';
-        for (const std::uint8_t b : bytes) {
-            if (b == '"' || b == '\\') *at++ = '\\';
-            put(kSpellings.mapped[b]);
-        }
-        *at++ = '"';
-    }
+    if (field.ref.kind() == FieldKind::Byte && !field.opaque) return putSpelled(at, kSpellings.decimal, bytes);
+    *at++ = '"';
+    // Through the character map a text holds no control character: only the quote and the
+    // backslash need escapes.
+    at = field.opaque ? putSpelled(at, kSpellings.hex, bytes) : putMappedEscaped(at, bytes, '"', '\\', '\\');
+    *at++ = '"';
     return at;
 }
 

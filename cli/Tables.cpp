@@ -18,19 +18,25 @@ constexpr std::size_t kMaxTableBytes = std::size_t{256} << 20;
 
 constexpr std::string_view kFileColumn = "File";
 
+// One cell and the comma before it, written in place: the room is what a field can take,
+// as for show.
 void appendCell(std::string& row, const RecordImage& image, const ValueField& field) {
     const std::span<const std::uint8_t> bytes = valueBytes(image, field);
-    row += ',';
+    const std::size_t start = row.size();
+    row.resize(start + shownValueRoom(field) + 1);
+    char* at = row.data() + start;
+    *at++ = ',';
     if (field.opaque) {
-        appendHex(row, bytes);
+        at = putSpelled(at, kSpellings.hex, bytes);
     } else if (field.ref.kind() == FieldKind::Byte) {
-        appendDecimal(row, bytes[0]);
+        at = putSpelled(at, kSpellings.decimal, bytes);
     } else {
         // A quoted cell as appendCsvCell writes it: each quote doubled, nothing else changed.
-        row += '"';
-        appendMappedEscaped(row, bytes, '"', '"', '"');
-        row += '"';
+        *at++ = '"';
+        at = putMappedEscaped(at, bytes, '"', '"', '"');
+        *at++ = '"';
     }
+    row.resize(static_cast<std::size_t>(at - row.data()));
 }
 
 // The header of a table: where the File column is and which field each other column holds.
