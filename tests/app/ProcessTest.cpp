@@ -281,10 +281,22 @@ public:
         : c_(c), root_(xcb_setup_roots_iterator(xcb_get_setup(c)).data->root) {}
     xcb_window_t root() const { return root_; }
 
+    // Gives the window the keyboard and waits until it has kept it for a moment: a window the
+    // program showed just before may still take the focus for itself once it is mapped.
     void focus(xcb_window_t w) {
-        xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
-        xcb_flush(c_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the window take the focus
+        const auto deadline = Clock::now() + kBound;
+        int steady = 0;
+        while (steady < 3 && Clock::now() < deadline) {
+            if (focused() == w) {
+                ++steady;
+            } else {
+                steady = 0;
+                xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+                xcb_flush(c_);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(focused(), w) << "the window did not keep the keyboard focus";
     }
     void key(xcb_keysym_t keysym, bool withControl = false) {
         const xcb_keycode_t ctrl = keycodeFor(c_, 0xffe3);  // Control_L
@@ -319,6 +331,12 @@ public:
     }
 
 private:
+    xcb_window_t focused() const {
+        auto* reply = xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr);
+        const xcb_window_t w = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return w;
+    }
     void fake(std::uint8_t type, xcb_keycode_t detail) {
         xcb_test_fake_input(c_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     }
