@@ -17,12 +17,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-struct Kind {
-    std::string name;
-    std::size_t size;
-};
-const Kind kKinds[] = {{"mons", 576}, {"proj", 256}, {"prgr", 576}};
-
 class CliExchangeTest : public ::testing::Test {
 protected:
     std::string file(const std::string& name, const Bytes& content) const { return dir_.file(name, content); }

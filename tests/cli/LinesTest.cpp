@@ -16,12 +16,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-struct Kind {
-    std::string name;
-    std::size_t size;
-};
-const Kind kKinds[] = {{"mons", 576}, {"proj", 256}, {"prgr", 576}};
-
 #ifdef _WIN32
 // A name that needs care where it is written out; Windows names hold no quote or backslash.
 const std::string kOddName = "odd 'name' \xc3\xb1 ";

@@ -20,12 +20,6 @@ const std::string kLf = "\xe2\x90\x8a";
 const std::string kDel = "\xe2\x90\xa1";
 const std::string kEAcute = "\xc3\xa9";
 
-struct Kind {
-    std::string name;
-    std::size_t size;
-};
-const Kind kKinds[] = {{"mons", 576}, {"proj", 256}, {"prgr", 576}};
-
 // The cells of one row as written, quotes kept, split at the commas outside quotes; and
 // the row again.
 std::vector<std::string> cellsOf(std::string row) {

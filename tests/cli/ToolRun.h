@@ -11,6 +11,13 @@
 
 namespace tavo::testing {
 
+// The three kinds as tavo-record names them, with the size of their records.
+struct Kind {
+    std::string name;
+    std::size_t size;
+};
+inline const Kind kKinds[] = {{"mons", 576}, {"proj", 256}, {"prgr", 576}};
+
 struct ToolResult {
     int status = -1;  // the exit status, -1 when the program died of a signal
     std::string out;
