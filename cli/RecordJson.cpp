@@ -25,39 +25,43 @@ namespace {
 template <class PlaceOf>
 bool storeField(const FieldRef& ref, const JsonDocument& document, const PlaceOf& placeOf, const Json& value,
                 RecordImage& image, std::string& why) {
-    const std::size_t width = ref.width();
-    const auto shown = [&] { return valueForMessage(document, placeOf(), value); };
+    const bool stored = value.is_string() ? storeFieldString(ref, value.get_ref<const std::string&>(), image)
+                                          : value.is_number_unsigned() &&
+                                                storeFieldNumber(ref, value.get<std::uint64_t>(), image);
+    if (stored) return true;
+    const std::string shown = valueForMessage(document, placeOf(), value);
+    if (isOpaque(*ref.field))
+        why = ref.name() + " must be " + std::to_string(ref.width() * 2) +
+              " hexadecimal digits in a string, not " + shown + ".";
+    else if (ref.kind() == FieldKind::Byte)
+        why = ref.name() + " must be a whole number from 0 to 255, not " + shown + ".";
+    else
+        why = ref.name() + " must be a text of exactly " + std::to_string(ref.width()) +
+              " characters of the character map, not " + shown + ".";
+    return false;
+}
+
+}  // namespace
+
+bool storeFieldString(const FieldRef& ref, std::string_view value, RecordImage& image) {
     if (isOpaque(*ref.field)) {
-        std::optional<std::vector<std::uint8_t>> bytes;
-        if (value.is_string()) bytes = fromHex(value.get_ref<const std::string&>());
-        if (!bytes || bytes->size() != width) {
-            why = ref.name() + " must be " + std::to_string(width * 2) + " hexadecimal digits in a string, not " +
-                  shown() + ".";
-            return false;
-        }
+        const std::optional<std::vector<std::uint8_t>> bytes = fromHex(value);
+        if (!bytes || bytes->size() != ref.width()) return false;
         image.writeFieldBytes(ref, *bytes);
         return true;
     }
-    if (ref.kind() == FieldKind::Byte) {
-        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 255) {
-            why = ref.name() + " must be a whole number from 0 to 255, not " + shown() + ".";
-            return false;
-        }
-        image.writeByte(ref, static_cast<std::uint8_t>(value.get<std::uint64_t>()));
-        return true;
-    }
-    std::optional<std::string> text;
-    if (value.is_string()) text = fromUtf8(value.get_ref<const std::string&>());
-    if (!text || text->size() != width) {
-        why = ref.name() + " must be a text of exactly " + std::to_string(width) +
-              " characters of the character map, not " + shown() + ".";
-        return false;
-    }
+    if (ref.kind() == FieldKind::Byte) return false;
+    const std::optional<std::string> text = fromUtf8(value);
+    if (!text || text->size() != ref.width()) return false;
     image.writeText(ref, *text);
     return true;
 }
 
-}  // namespace
+bool storeFieldNumber(const FieldRef& ref, std::uint64_t value, RecordImage& image) {
+    if (isOpaque(*ref.field) || ref.kind() != FieldKind::Byte || value > 255) return false;
+    image.writeByte(ref, static_cast<std::uint8_t>(value));
+    return true;
+}
 
 bool fieldFromJson(const FieldRef& ref, const JsonDocument& document, const Json::json_pointer& at,
                    const Json& value, RecordImage& image, std::string& why) {

@@ -3,7 +3,9 @@
 // each group as a nested object of its members.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "cli/JsonText.h"
 #include "cli/RecordKinds.h"
@@ -13,6 +15,12 @@ namespace tavo::cli {
 
 // The record's fields; without `withOpaque` only those a window shows.
 Json recordToJson(const RecordImage& image, bool withOpaque);
+
+// Stores a value that a document gives as a string, or as a number without a sign, into a
+// field under the rules of fieldFromJson; false, with `image` unchanged, where the field
+// does not take it (fieldFromJson says why).
+bool storeFieldString(const FieldRef& ref, std::string_view value, RecordImage& image);
+bool storeFieldNumber(const FieldRef& ref, std::uint64_t value, RecordImage& image);
 
 // Stores one field's value, written as in the record's document, into `image`; `at` is the
 // value's place in the document. On failure `why` says what the field takes.

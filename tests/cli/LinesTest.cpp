@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <tuple>
 
 #include "tests/cli/ToolRun.h"
@@ -157,6 +159,74 @@ TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
         }
         const ToolResult r = runTool({"import", "proj", "--lines", stream});
         EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+    }
+}
+
+
+// Lines are read fastest as show writes them; every other way of writing the same record,
+// and every fault, whichever key or value shows it, must come out as the documents of
+// import take them.
+TEST_F(CliLinesTest, ALineWrittenAnotherWayImportsTheSameAndAFaultyOneIsNamed) {
+    const Bytes a = randomBytes(576, 600), b = randomBytes(576, 601);
+    const std::string fa = file("a.prgr", a), fb = file("b.prgr", b);
+    const ToolResult shown = runTool({"show", "--all", "--json", "prgr", fa});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    // b's line, carrying a's fields.
+    const Json line = Json::parse(withFileNamed(linesOf(shown.out).front(), fa, fb));
+    const Json& fields = line["fields"];
+    const auto edited = [&](const std::function<void(Json&)>& edit) {
+        Json out = line;
+        edit(out["fields"]);
+        return out.dump();
+    };
+    const auto reordered = [&](const Json& object, const std::string& last) {
+        Json out = Json::object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (it.key() != last) out[it.key()] = *it;
+        out[last] = object[last];
+        return out;
+    };
+
+    const std::string sameRecord[] = {
+        Json{{"fields", fields}, {"file", line["file"]}}.dump(),
+        edited([&](Json& f) { f = reordered(f, "Spawn1"); }),
+        edited([&](Json& f) { f = reordered(f, "Number"); }),
+        edited([&](Json& f) { f["Spawn15"] = reordered(f["Spawn15"], "Name"); }),
+        std::string(" ").append(line.dump()).append("\t"),
+    };
+    for (const std::string& written : sameRecord) {
+        SCOPED_TRACE(written.substr(0, 60));
+        file("b.prgr", b);
+        const ToolResult r = runTool({"import", "prgr", "--lines", file("s.jsonl", bytesOf(written + "\n"))});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(contents(fb), a);
+    }
+
+    std::string minusZero = edited([](Json& f) { f["Number"] = 7; });
+    minusZero.replace(minusZero.find("\"Number\":7"), 10, "\"Number\":-0");
+    // A group's last member in a second object under the same key.
+    std::string split = edited([](Json& f) { f["Spawn3"].erase("Raw22"); });
+    split.insert(split.find("\"Spawn4\":"), "\"Spawn3\":{\"Raw22\":" + fields["Spawn3"]["Raw22"].dump() + "},");
+    const std::pair<std::string, std::string> faulty[] = {
+        {split, "Spawn3 appears twice."},
+        {edited([](Json& f) { f["Spawn15"].erase("Raw22"); }), "Spawn15.Raw22 is missing."},
+        {edited([](Json& f) { f["Spawn3"]["Extra"] = 1; }), "Spawn3 has no field \"Extra\"."},
+        {edited([](Json& f) { f["Extra"] = 1; }), "the record has no field \"Extra\"."},
+        {edited([](Json& f) { f["Spawn4"] = Json::array(); }), "Spawn4 must be a JSON object of its fields, not an array."},
+        {edited([](Json& f) { f["Spawn2"]["FirstNum"] = 256; }),
+         "Spawn2.FirstNum must be a whole number from 0 to 255, not 256."},
+        {edited([](Json& f) { f["Raw064"] = "00"; }), "Raw064 must be 10 hexadecimal digits in a string, not \"00\"."},
+        {minusZero, "Number must be a whole number from 0 to 255, not -0."},
+        {Json{{"file", ""}, {"fields", fields}}.dump(), "\"file\" must be the path of a data file."},
+        {line.dump() + " {}", "line 1: not JSON"},
+    };
+    for (const auto& [written, named] : faulty) {
+        SCOPED_TRACE(named);
+        file("b.prgr", b);
+        const ToolResult r = runTool({"import", "prgr", "--lines", file("s.jsonl", bytesOf(written + "\n"))});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+        EXPECT_EQ(contents(fb), b);
     }
 }
 
