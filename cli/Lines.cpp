@@ -89,7 +89,11 @@ public:
     }
 
 private:
-    enum class Step { Line, FileKey, FileValue, FieldsKey, FieldsObject, FieldKey, GroupObject, Value, LineEnd, Done };
+    // What comes next: the line's object, its keys and values, a field's key or the end of
+    // its object, a group's object, a field's value, the end of the line's object.
+    enum class Step {
+        Line, FileKey, FileValue, FieldsKey, FieldsObject, FieldKey, GroupObject, Value, LineEnd, Done
+    };
 
     bool next(Step step) {
         step_ = step;

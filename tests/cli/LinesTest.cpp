@@ -206,16 +206,19 @@ TEST_F(CliLinesTest, ALineWrittenAnotherWayImportsTheSameAndAFaultyOneIsNamed) {
     minusZero.replace(minusZero.find("\"Number\":7"), 10, "\"Number\":-0");
     // A group's last member in a second object under the same key.
     std::string split = edited([](Json& f) { f["Spawn3"].erase("Raw22"); });
-    split.insert(split.find("\"Spawn4\":"), "\"Spawn3\":{\"Raw22\":" + fields["Spawn3"]["Raw22"].dump() + "},");
+    split.insert(split.find("\"Spawn4\":"),
+                 "\"Spawn3\":{\"Raw22\":" + fields["Spawn3"]["Raw22"].dump() + "},");
     const std::pair<std::string, std::string> faulty[] = {
         {split, "Spawn3 appears twice."},
         {edited([](Json& f) { f["Spawn15"].erase("Raw22"); }), "Spawn15.Raw22 is missing."},
         {edited([](Json& f) { f["Spawn3"]["Extra"] = 1; }), "Spawn3 has no field \"Extra\"."},
         {edited([](Json& f) { f["Extra"] = 1; }), "the record has no field \"Extra\"."},
-        {edited([](Json& f) { f["Spawn4"] = Json::array(); }), "Spawn4 must be a JSON object of its fields, not an array."},
+        {edited([](Json& f) { f["Spawn4"] = Json::array(); }),
+         "Spawn4 must be a JSON object of its fields, not an array."},
         {edited([](Json& f) { f["Spawn2"]["FirstNum"] = 256; }),
          "Spawn2.FirstNum must be a whole number from 0 to 255, not 256."},
-        {edited([](Json& f) { f["Raw064"] = "00"; }), "Raw064 must be 10 hexadecimal digits in a string, not \"00\"."},
+        {edited([](Json& f) { f["Raw064"] = "00"; }),
+         "Raw064 must be 10 hexadecimal digits in a string, not \"00\"."},
         {minusZero, "Number must be a whole number from 0 to 255, not -0."},
         {Json{{"file", ""}, {"fields", fields}}.dump(), "\"file\" must be the path of a data file."},
         {line.dump() + " {}", "line 1: not JSON"},
