@@ -17,7 +17,7 @@ void appendCsvCell(std::string& out, std::string_view text, bool quote) {
     out += '"';
 }
 
-std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, std::string& why) {
+std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, CsvLimits limits, std::string& why) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     std::vector<CsvRow> rows;
     CsvRow row{1, {}};
@@ -29,6 +29,7 @@ std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, std::string& 
         const std::size_t next = row.number + 1;
         if (!blank) rows.push_back(std::move(row));
         row = CsvRow{next, {}};
+        return rows.size() <= limits.rows;
     };
     while (i < text.size()) {
         std::string cell;
@@ -59,7 +60,13 @@ std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, std::string& 
                       ": a double quote inside a cell that does not start with one.";
                 return std::nullopt;
             }
-            if (i < text.size() && text[i] == '\n' && cell.ends_with('\r')) cell.pop_back();
+            // A CR before the LF, or at the very end of the text, ends the row with it.
+            if ((i == text.size() || text[i] == '\n') && cell.ends_with('\r')) cell.pop_back();
+        }
+        if (row.cells.size() == limits.cells) {
+            why = "row " + std::to_string(row.number) + " has more than " + std::to_string(limits.cells) +
+                  " cells, more than any table of this kind.";
+            return std::nullopt;
         }
         row.cells.push_back(std::move(cell));
         if (i == text.size()) break;
@@ -68,6 +75,7 @@ std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, std::string& 
             if (i == text.size()) row.cells.emplace_back();  // a comma ends the text: one more empty cell
             continue;
         }
+        if (text.substr(i) == "\r") break;  // the last row, ended by a CR alone
         if (text.substr(i).starts_with("\r\n")) ++i;
         if (text[i] != '\n') {
             why = "row " + std::to_string(row.number) + ", cell " + std::to_string(row.cells.size()) +
@@ -75,9 +83,12 @@ std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, std::string& 
             return std::nullopt;
         }
         ++i;
-        endRow();
+        if (!endRow()) break;
     }
-    endRow();
+    if (!endRow() || rows.size() > limits.rows) {
+        why = "it has more than " + std::to_string(limits.rows) + " rows.";
+        return std::nullopt;
+    }
     return rows;
 }
 

@@ -21,8 +21,15 @@ struct CsvRow {
     std::vector<std::string> cells;
 };
 
-// The rows of a table, rows whose cells are all empty left out; nothing for malformed text,
-// with the row at fault and the reason in `why`.
-std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, std::string& why);
+// How much of a table is read at most, so that a hostile text cannot make the rows take
+// many times its own size in memory.
+struct CsvLimits {
+    std::size_t rows = 0;   // rows kept, blank ones not counted
+    std::size_t cells = 0;  // cells in one row
+};
+
+// The rows of a table, rows whose cells are all empty left out; nothing for malformed text
+// or text beyond the limits, with the row at fault and the reason in `why`.
+std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, CsvLimits limits, std::string& why);
 
 }  // namespace tavo::cli

@@ -46,12 +46,14 @@ FileOps& fileOps() { return current ? *current : systemFileOps(); }
 void useFileOps(FileOps& ops) { current = &ops; }
 
 bool nothingAt(const std::string& path) {
+    if (holdsNul(path)) return true;  // no file has such a name
     std::error_code error;
     const auto status = std::filesystem::symlink_status(std::u8string(path.begin(), path.end()), error);
     return status.type() == std::filesystem::file_type::not_found;
 }
 
 std::optional<FileIdentity> identityOf(const std::string& path) {
+    if (holdsNul(path)) return std::nullopt;  // names no file (the system would see another)
 #ifdef _WIN32
     // Opened for no access at all, which any sharing allows, only to ask for the index.
     const std::filesystem::path native(std::u8string(path.begin(), path.end()));

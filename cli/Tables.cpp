@@ -7,6 +7,7 @@
 #include "cli/Csv.h"
 #include "cli/FieldValues.h"
 #include "cli/FileAccess.h"
+#include "cli/JsonText.h"
 #include "record/CharMap.h"
 #include "record/RecordFile.h"
 
@@ -15,6 +16,10 @@ namespace {
 
 // Far more than the rows of many thousands of files, and still a size that fits in memory.
 constexpr std::size_t kMaxTableBytes = std::size_t{256} << 20;
+// A row for each of a million files, the header besides.
+constexpr std::size_t kMaxTableRows = 1'000'001;
+// A table's faults are reported up to this many; the rest are counted.
+constexpr std::size_t kFaultsShown = 100;
 
 constexpr std::string_view kFileColumn = "File";
 
@@ -79,11 +84,16 @@ std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, 
 }
 
 // The path a File cell names: a relative one is taken from the table's own folder.
+// Paths are UTF-8 throughout, so they go through std::filesystem as UTF-8 both ways (a
+// plain string would be taken in the system's code page on Windows).
 std::string resolve(const std::string& cell, const std::string& tablePath) {
-    const std::filesystem::path path(cell);
+    const auto utf8 = [](const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); };
+    const std::filesystem::path path = utf8(cell);
     if (isStandardInput(tablePath) || path.is_absolute()) return cell;
-    const std::filesystem::path folder = std::filesystem::path(tablePath).parent_path();
-    return folder.empty() ? cell : (folder / path).string();
+    const std::filesystem::path folder = utf8(tablePath).parent_path();
+    if (folder.empty()) return cell;
+    const std::u8string joined = (folder / path).u8string();
+    return std::string(joined.begin(), joined.end());
 }
 
 }  // namespace
@@ -130,7 +140,9 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
         return read.outcome == DocumentRead::TooLarge ? kBadInput : kFileFailed;
     }
     std::string why;
-    std::optional<std::vector<CsvRow>> rows = parseCsv(text, why);
+    // No row of a table can hold more cells than the File column and every field.
+    const CsvLimits limits{.rows = kMaxTableRows, .cells = kind.fields.size() + 1};
+    std::optional<std::vector<CsvRow>> rows = parseCsv(text, limits, why);
     if (!rows) return refuse(why, kBadInput);
     if (rows->empty()) return refuse("it holds no header row.", kBadInput);
     const std::optional<Columns> columns = readHeader(kind, rows->front(), why);
@@ -141,13 +153,15 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
     batch.reserve(rows->size() - 1);
     SameFiles sameFiles;
     int status = kSuccess;
+    std::size_t faults = 0;
     const auto bad = [&](const CsvRow& row, std::string_view column, const std::string& file,
                          const std::string& reason, int failure) {
+        status = std::max(status, failure);
+        if (++faults > kFaultsShown) return;
         std::string where = tableName + ", row " + std::to_string(row.number);
         if (!column.empty()) where += ", column " + std::string(column);
         if (!file.empty()) where += " (" + inQuotes(file) + ")";
         report(io, where + ": " + reason);
-        status = std::max(status, failure);
     };
     const std::size_t width = columns->fields.size();
     for (std::size_t r = 1; r < rows->size(); ++r) {
@@ -162,6 +176,10 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
         const std::string& fileCell = row.cells[columns->file];
         if (fileCell.empty()) {
             bad(row, kFileColumn, {}, "the cell names no file.", kBadInput);
+            continue;
+        }
+        if (holdsNul(fileCell)) {
+            bad(row, kFileColumn, {}, "the cell names no file: it holds a NUL character.", kBadInput);
             continue;
         }
         const std::string path = resolve(fileCell, tablePath);
@@ -197,6 +215,8 @@ int applyTable(const RecordKind& kind, const std::string& tablePath, bool dryRun
             store.applyTo(f.next);
     }
     if (status != kSuccess) {
+        if (faults > kFaultsShown)
+            report(io, "... and " + std::to_string(faults - kFaultsShown) + " more faults of the table.");
         report(io, "Nothing was written.");
         return status;
     }

@@ -84,4 +84,9 @@ public:
 // The operations of the platform the program was built for.
 FileOps& systemFileOps();
 
+// A path with a NUL character in it names no file: the system would take only the part before
+// the NUL, another file. Every implementation refuses such a path with this reason.
+inline constexpr const char* kNulInName = "the name holds a NUL character";
+inline bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 }  // namespace tavo

@@ -83,6 +83,7 @@ public:
         case Access::ReadWrite: flags |= O_RDWR; break;
         case Access::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
         }
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         const int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0) return systemError(errno);
         out = std::make_unique<PosixFile>(fd);
@@ -90,6 +91,7 @@ public:
     }
 
     FileOpResult remove(const std::string& path) override {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         if (::unlink(path.c_str()) != 0) return systemError(errno);
         return FileOpResult::done();
     }

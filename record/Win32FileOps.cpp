@@ -99,6 +99,7 @@ private:
 class Win32FileOps final : public FileOps {
 public:
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         std::wstring wide;
         if (!win32::toUtf16(path, wide)) return FileOpResult::failed(win32::kNotUtf8);
         const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
@@ -123,6 +124,7 @@ public:
     }
 
     FileOpResult remove(const std::string& path) override {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         std::wstring wide;
         if (!win32::toUtf16(path, wide)) return FileOpResult::failed(win32::kNotUtf8);
         if (!::DeleteFileW(wide.c_str())) return lastError();

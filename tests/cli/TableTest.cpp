@@ -195,6 +195,27 @@ TEST_F(CliTableTest, ATableAsSpreadsheetsSaveItIsApplied) {
     }
 }
 
+// What a table from anywhere may hold: a refused cell comes back escaped and cut short, never
+// as the raw control bytes or the whole of a huge cell; a table whose last row ends in a CR
+// alone, as old spreadsheets wrote it, is read like any other.
+TEST_F(CliTableTest, AHostileCellIsShownEscapedAndALoneCrEndsTheLastRow) {
+    const Bytes a = randomBytes(576, 43);
+    const std::string fa = file("a.mons", a);
+    const std::string escaped =
+        text("escaped.csv", "File,Health\na.mons,\"1\x1b[31m\r\n" + std::string(500, '9') + "\"\n");
+    const ToolResult bad = runTool({"apply-table", "mons", escaped});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("\"1\\u001B[31m\\r\\n999"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(bad.err.find(std::string(100, '9')), std::string::npos) << "the whole cell was repeated";
+    EXPECT_EQ(contents(fa), a);
+
+    const std::string lone = text("lone.csv", "File,Health\r\na.mons,5\r");
+    const ToolResult r = runTool({"apply-table", "mons", lone});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(contents(fa), patched(a, 360, {5}));
+}
+
 TEST_F(CliTableTest, StandardInputTakesPathsFromTheCurrentFolder) {
     const Bytes a = randomBytes(256, 42);
     const std::string fa = file("a.proj", a);
@@ -238,6 +259,11 @@ TEST_F(CliTableTest, ABadCellIsNamedAndNothingIsWritten) {
         {"a row without a file", good + ",2,DDDD\n", {"row 3", "column File"}},
         {"a row of too few cells", good + "b.mons,2\n", {"row 3", "2 cells", "3"}},
         {"an unclosed quote", good + "b.mons,2,\"BB\n", {"row 3", "never closes"}},
+        // The system would take the name only up to the NUL, which names a.mons.
+        {"a file name that holds a NUL", good + std::string("a.mons\0x,2,EEEE\n", 17),
+         {"row 3", "column File", "NUL"}},
+        {"a row of more cells than any table has", good + "b.mons" + std::string(100, ',') + "\n",
+         {"row 3", "more than"}},
     };
     const std::vector<BadTable> headers = {
         {"an unknown column", "File,Helth\na.mons,1\n", {"row 1", "column 2", "\"Helth\""}},
