@@ -127,9 +127,16 @@ ToolResult runProgram(const std::string& program, const std::vector<std::string>
         startup.hStdOutput = out.get();
         startup.hStdError = err.get();
         PROCESS_INFORMATION process{};
-        if (!::CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                              CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process))
-            throw std::runtime_error("cannot start " + program);
+        // Wine, with many tests starting programs at once, now and then fails to start one
+        // that starts the next moment: a few tries before giving up.
+        bool started = false;
+        for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+            if (attempt > 0) ::Sleep(200);
+            started = ::CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE,
+                                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
+                                       &process);
+        }
+        if (!started) throw std::runtime_error("cannot start " + program);
         ::WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         ::GetExitCodeProcess(process.hProcess, &code);
