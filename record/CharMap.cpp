@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "record/Utf8.h"
+
 namespace tavo {
 namespace {
 
@@ -12,19 +14,6 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {  // the map holds nothing above U+FFFF
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -55,22 +44,12 @@ std::string toUtf8(std::string_view bytes) {
 
 std::optional<std::string> fromUtf8(std::string_view utf8) {
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : 3;
-        if ((extra == 3 && (lead >> 3) != 0x1E) || i + extra >= utf8.size()) return std::nullopt;
-        char32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(utf8[i + k]);
-            if ((cont & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (cont & 0x3F);
-        }
-        constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[extra]) return std::nullopt;  // an overlong form
-        const auto byte = byteForCodePoint(cp);
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::optional<char32_t> cp = decodeUtf8(utf8, at);
+        const std::optional<std::uint8_t> byte = cp ? byteForCodePoint(*cp) : std::nullopt;
         if (!byte) return std::nullopt;
         out += static_cast<char>(*byte);
-        i += 1 + extra;
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // The few file operations that record files need, behind one small interface so that the
 // logic that reads and writes records is the same on every platform and tests can put their
 // own operations in place (short writes, writes that make no progress, I/O errors, a file
-// that someone changes between two passes).
+// that someone changes between two passes, a file that another program holds locked).
 //
 // One implementation per platform is built into the program (PosixFileOps.cpp on POSIX
 // systems); systemFileOps() returns it. Paths are UTF-8 everywhere; an implementation that
@@ -12,10 +12,14 @@
 // callers put the name and the sentence around it.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace tavo {
@@ -33,12 +37,22 @@ struct FileOpResult {
 };
 
 // What an open handle names. Only a regular file holds a record.
-enum class FileKind { Regular, Folder, Pipe, Device, Socket, Other };
+enum class FileType { Regular, Folder, Pipe, Device, Socket, Other };
 
 struct FileStatus {
-    FileKind kind = FileKind::Other;
+    FileType type = FileType::Other;
     std::uint64_t size = 0;  // in bytes; meaningful for a regular file
 };
+
+// An advisory lock over the whole file: any number of Shared locks (readers) at once, or one
+// Exclusive lock (a writer) and no other. It binds the programs that ask for locks too: this
+// one in every process and on every system, and on Windows every program, as Windows keeps
+// other handles from writing where a lock stands (and from reading under an exclusive one).
+enum class Lock { Shared, Exclusive };
+
+// How long the program waits for another program's lock to go before it gives up on the file:
+// long enough for any other program's read or write of a record, short enough for a person.
+inline constexpr std::chrono::milliseconds kLockWait{2000};
 
 // A file opened by FileOps::open. Destroying a file that is still open closes it and drops
 // any error of that close; call close() to learn it.
@@ -58,8 +72,13 @@ public:
     virtual FileOpResult writeAt(std::uint64_t offset, std::span<const std::uint8_t> from) = 0;
     // Forces the bytes written so far onto the disk (the data; the file's times need not).
     virtual FileOpResult flush() = 0;
-    // Closes the handle; every later call on this object fails. A failed close still
-    // releases the handle.
+    // Takes a lock over the whole file through this handle (an Exclusive one on a handle open
+    // for writing). While a lock that conflicts with it stands on another handle, of this
+    // program or another, it tries again after short sleeps until `wait` is over, then fails
+    // with lockRefusal(kind). A handle takes one lock at most; it holds it until close().
+    virtual FileOpResult lock(Lock kind, std::chrono::milliseconds wait) = 0;
+    // Closes the handle and so releases its lock; every later call on this object fails. A
+    // failed close still releases the handle.
     virtual FileOpResult close() = 0;
 };
 
@@ -79,6 +98,10 @@ public:
     virtual FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) = 0;
     // Removes the file at the path (not a folder).
     virtual FileOpResult remove(const std::string& path) = 0;
+
+    // How long the reads and writes of records (RecordFile.h) wait for a lock on a file opened
+    // through this object. Tests make it short on objects of their own.
+    std::chrono::milliseconds lockWait = kLockWait;
 };
 
 // The operations of the platform the program was built for.
@@ -88,5 +111,27 @@ FileOps& systemFileOps();
 // the NUL, another file. Every implementation refuses such a path with this reason.
 inline constexpr const char* kNulInName = "the name holds a NUL character";
 inline bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// Why a lock was refused once the wait was over, the same on every implementation. A shared
+// lock waits only for a writer; an exclusive one for readers and writers alike.
+inline const char* lockRefusal(Lock kind) {
+    return kind == Lock::Shared ? "another program is writing it"
+                                : "another program is reading or writing it";
+}
+
+// How the system's implementations wait for a lock: `attempt` makes one try that does not
+// block and gives its result, or nothing while a conflicting lock stands; it is tried again
+// every few milliseconds until `wait` is over.
+template <class Attempt>
+FileOpResult lockWithin(Lock kind, std::chrono::milliseconds wait, Attempt attempt) {
+    constexpr std::chrono::milliseconds kRetry{5};
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (std::optional<FileOpResult> tried = attempt()) return std::move(*tried);
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= left.zero()) return FileOpResult::failed(lockRefusal(kind));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kRetry));
+    }
+}
 
 }  // namespace tavo

@@ -1,22 +1,101 @@
 #include "record/Notation.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "record/Utf8.h"
+
 namespace tavo {
+namespace {
+
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+// Characters that show nothing or move the text around on a terminal.
+bool unprintable(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
+           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
+}
+
+// The character that starts at `at`, with `at` moved past it; nothing for a byte that is no
+// part of well-formed UTF-8, with `at` moved past that one byte, so that each such byte is a
+// character of its own.
+std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    const std::optional<char32_t> cp = decodeUtf8(text, at);
+    if (!cp) at = start + 1;
+    return cp;
+}
+
+// One character of a text (its bytes `bytes`, its code point `cp`, or nothing for a byte
+// outside well-formed UTF-8) as inQuotes shows it; `doubledBackslash` tells whether a
+// backslash is shown as two.
+void appendShown(std::string& out, std::string_view bytes, std::optional<char32_t> cp,
+                 bool doubledBackslash) {
+    const auto hex = [&out](char32_t value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out += kUpperDigits[(value >> shift) & 0x0F];
+    };
+    if (!cp) {
+        out += "\\x";
+        hex(static_cast<std::uint8_t>(bytes[0]), 2);
+    } else if (*cp == '"') {
+        out += "\\\"";
+    } else if (*cp == '\\') {
+        out += doubledBackslash ? "\\\\" : "\\";
+    } else if (*cp == '\n') {
+        out += "\\n";
+    } else if (*cp == '\r') {
+        out += "\\r";
+    } else if (*cp == '\t') {
+        out += "\\t";
+    } else if (unprintable(*cp)) {
+        out += "\\u";
+        hex(*cp, 4);  // every such character lies below U+10000
+    } else {
+        out += bytes;
+    }
+}
+
+}  // namespace
 
 void appendHex(std::string& out, std::span<const std::uint8_t> bytes, HexLetters letters) {
     static constexpr char kLower[] = "0123456789abcdef";
-    static constexpr char kUpper[] = "0123456789ABCDEF";
-    const char* digits = letters == HexLetters::Upper ? kUpper : kLower;
+    const char* digits = letters == HexLetters::Upper ? kUpperDigits : kLower;
     for (const std::uint8_t b : bytes) {
         out += digits[b >> 4];
         out += digits[b & 0x0F];
     }
 }
 
-std::string inQuotes(std::string_view text) {
+std::string escapedText(std::string_view text, std::size_t limit, Cut cut) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size(); ++count) nextCharacter(text, at);
+    // The characters shown are those before `head` and those from `tail` on.
+    std::size_t head = count, tail = count;
+    if (count > limit) {
+        head = cut == Cut::Middle ? limit / 2 : limit;
+        tail = count - (limit - head);
+    }
     std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    out += text;
+    std::size_t runEnd = 0;   // where the last run of backslashes met ends
+    bool doubledRun = false;  // whether that run stands right before a quote or at the end
+    std::size_t index = 0;
+    for (std::size_t at = 0; at < text.size(); ++index) {
+        const std::size_t start = at;
+        const std::optional<char32_t> cp = nextCharacter(text, at);
+        if (cp == U'\\' && start >= runEnd) {
+            runEnd = std::min(text.find_first_not_of('\\', start), text.size());
+            doubledRun = runEnd == text.size() || text[runEnd] == '"';
+        }
+        if (index == head && head < tail) out += "...";
+        if (index < head || index >= tail) appendShown(out, text.substr(start, at - start), cp, doubledRun);
+    }
+    return out;
+}
+
+std::string inQuotes(std::string_view text, std::size_t limit, Cut cut) {
+    std::string out = "\"";
+    out += escapedText(text, limit, cut);
     out += '"';
     return out;
 }

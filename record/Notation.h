@@ -1,6 +1,8 @@
-// How values are written for people: bytes as hexadecimal digits, texts in double quotes.
+// How values are written for people: bytes as hexadecimal digits, and text from outside in
+// double quotes as every message shows it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,7 +15,40 @@ enum class HexLetters { Lower, Upper };
 // Two hexadecimal digits a byte, nothing between them.
 void appendHex(std::string& out, std::span<const std::uint8_t> bytes, HexLetters letters = HexLetters::Lower);
 
-// The text between two double quotes, as it is: "Health".
-std::string inQuotes(std::string_view text);
+// How many characters of a text a message shows at most.
+inline constexpr std::size_t kQuotedCharacters = 100;
+
+// Where a text longer than that loses characters.
+enum class Cut {
+    Middle,  // its start and its end stay, so that a long path still shows its file name
+    End,     // its start stays: an excerpt of a document from the place of a fault on
+};
+
+// Text from outside the program (a file name, a header cell, a field name, a value from a
+// document) as every message shows it, so that no such text can hide, move or forge part of
+// the message: between double quotes, with
+//   \"          for a double quote inside;
+//   \\          for each backslash of a run that stands right before a double quote or at
+//               the end, so that none can be taken for one that escapes a quote (as Windows
+//               reads its command lines); every other backslash stays as it is, so that a
+//               Windows path reads as written ("C:\Mods\A.MONS", "C:\Mods\\");
+//   \n \r \t    for a line feed, a carriage return and a tab;
+//   \uXXXX      for every other control character (the C0 range with NUL, BEL and ESC, DEL,
+//               the C1 range U+0080-U+009F) and for the characters that show nothing or turn
+//               the text around on a terminal (soft hyphen, zero-width and direction marks,
+//               line and paragraph separators, direction embeddings and isolates, the byte
+//               order mark);
+//   \xNN        for each byte that is no part of well-formed UTF-8;
+// hexadecimal digits in upper case, and every other character as it is. A text of more than
+// `limit` characters (each byte outside well-formed UTF-8 counting as one) keeps `limit` of
+// them, with "..." in place of the rest: the first half and the last for Cut::Middle
+// ("/home/ana/mo...ragons/A.MONS"), the first `limit` for Cut::End. A cut never falls
+// inside a character.
+std::string inQuotes(std::string_view text, std::size_t limit = kQuotedCharacters, Cut cut = Cut::Middle);
+
+// What inQuotes puts between the quotes, for the one text that a message shows bare: a
+// number as a document wrote it (-0, 5.50, 1e999), which quotes would make a string.
+std::string escapedText(std::string_view text, std::size_t limit = kQuotedCharacters,
+                        Cut cut = Cut::Middle);
 
 }  // namespace tavo

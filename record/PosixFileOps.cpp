@@ -1,11 +1,20 @@
 // The file operations on POSIX systems: open(2) without blocking, fstat, pread, pwrite,
-// fdatasync, close and unlink.
+// fdatasync, fcntl locks, close and unlink.
+//
+// The locks are open-file-description locks (F_OFD_SETLK, Linux): they belong to the one
+// open file, as flock's do, so that closing some other descriptor of the file in this process
+// cannot drop them, as it drops a classic POSIX record lock. Unlike flock's they conflict
+// with classic record locks, which other programs take, and which Wine takes for every
+// LockFileEx of a Windows program: the Windows build under Wine and this one keep out of each
+// other's way.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "record/FileOps.h"
@@ -15,13 +24,13 @@ namespace {
 
 FileOpResult systemError(int error) { return FileOpResult::failed(std::strerror(error)); }
 
-FileKind kindOf(mode_t mode) {
-    if (S_ISREG(mode)) return FileKind::Regular;
-    if (S_ISDIR(mode)) return FileKind::Folder;
-    if (S_ISFIFO(mode)) return FileKind::Pipe;
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
-    if (S_ISSOCK(mode)) return FileKind::Socket;
-    return FileKind::Other;
+FileType typeOf(mode_t mode) {
+    if (S_ISREG(mode)) return FileType::Regular;
+    if (S_ISDIR(mode)) return FileType::Folder;
+    if (S_ISFIFO(mode)) return FileType::Pipe;
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return FileType::Device;
+    if (S_ISSOCK(mode)) return FileType::Socket;
+    return FileType::Other;
 }
 
 class PosixFile final : public OpenFile {
@@ -36,7 +45,7 @@ public:
     FileOpResult status(FileStatus& out) override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return systemError(errno);
-        out.kind = kindOf(st.st_mode);
+        out.type = typeOf(st.st_mode);
         out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
         return FileOpResult::done();
     }
@@ -60,6 +69,17 @@ public:
     FileOpResult flush() override {
         if (::fdatasync(fd_) != 0) return systemError(errno);
         return FileOpResult::done();
+    }
+
+    FileOpResult lock(Lock kind, std::chrono::milliseconds wait) override {
+        struct flock whole {};  // from offset 0 (l_start) to whatever end (l_len 0)
+        whole.l_type = kind == Lock::Shared ? F_RDLCK : F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        return lockWithin(kind, wait, [&]() -> std::optional<FileOpResult> {
+            if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) return FileOpResult::done();
+            if (errno == EAGAIN || errno == EACCES) return std::nullopt;  // another holds a lock
+            return systemError(errno);
+        });
     }
 
     // POSIX leaves the descriptor closed even when close() fails, so it is never retried.

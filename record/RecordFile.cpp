@@ -14,32 +14,33 @@ std::string cannot(const std::string& action, const std::string& path, const std
     return "Cannot " + action + " " + inQuotes(path) + ": " + reason + ".";
 }
 
-const char* whatItIs(FileKind kind) {
-    switch (kind) {
-    case FileKind::Folder: return "a folder";
-    case FileKind::Pipe: return "a pipe";
-    case FileKind::Device: return "a device";
-    case FileKind::Socket: return "a socket";
-    case FileKind::Regular:
-    case FileKind::Other: break;
+const char* whatItIs(FileType type) {
+    switch (type) {
+    case FileType::Folder: return "a folder";
+    case FileType::Pipe: return "a pipe";
+    case FileType::Device: return "a device";
+    case FileType::Socket: return "a socket";
+    case FileType::Regular:
+    case FileType::Other: break;
     }
     return "not a regular file";
 }
 
-// Opens the path and checks, on the open handle itself, that it names a regular file.
-// Returns the reason as a whole message on failure.
-std::optional<std::string> openRegular(FileOps& ops, const std::string& path, FileOps::Access access,
-                                       const std::string& action, std::unique_ptr<OpenFile>& out,
-                                       std::uint64_t& size) {
+// Opens the path, checks on the open handle itself that it names a regular file, and locks
+// it, waiting as long as `ops` says. The lock is held until the file is closed. Returns the
+// reason as a whole message on failure.
+std::optional<std::string> openLocked(FileOps& ops, const std::string& path, FileOps::Access access,
+                                      Lock lock, const std::string& action, std::unique_ptr<OpenFile>& out) {
     std::unique_ptr<OpenFile> file;
     if (const FileOpResult opened = ops.open(path, access, file); !opened)
         return cannot(action, path, opened.reason);
     FileStatus status;
     if (const FileOpResult described = file->status(status); !described)
         return cannot(action, path, described.reason);
-    if (status.kind != FileKind::Regular)
-        return cannot(action, path, std::string("it is ") + whatItIs(status.kind) + ", not a data file");
-    size = status.size;
+    if (status.type != FileType::Regular)
+        return cannot(action, path, std::string("it is ") + whatItIs(status.type) + ", not a data file");
+    if (const FileOpResult locked = file->lock(lock, ops.lockWait); !locked)
+        return cannot(action, path, locked.reason);
     out = std::move(file);
     return std::nullopt;
 }
@@ -65,12 +66,33 @@ WriteResult untouched(std::string message) {
     return {WriteOutcome::Untouched, false, std::move(message), {}};
 }
 
+// Reads under a shared lock, so that no writer that locks is half way through the record.
+FileResult read(const std::string& path, RecordImage& image, FileOps::Access access, FileOps& ops) {
+    const std::size_t n = image.size();
+    std::unique_ptr<OpenFile> file;
+    // A file that cannot be opened for writing is one that the caller cannot write.
+    const std::string action = access == FileOps::Access::Read ? "read" : "write";
+    if (auto refused = openLocked(ops, path, access, Lock::Shared, action, file))
+        return FileResult::failure(std::move(*refused));
+
+    std::vector<std::uint8_t> block(n);
+    const FileOpResult read = readFromStart(*file, block);
+    if (!read) return FileResult::failure(cannot("read", path, read.reason));
+    if (read.count < n) return shortFile(path, read.count, n);  // a short file, or one that shrank
+    if (const FileOpResult closed = file->close(); !closed)
+        return FileResult::failure(cannot("read", path, closed.reason));
+    image.replaceBytes(block);
+    return FileResult::success();
+}
+
+// Writes under an exclusive lock, taken before the bytes to be replaced are read and held
+// through the flush: no other writer that locks can come between the check and the write,
+// and no reader that locks sees part of the new record.
 WriteResult write(const std::string& path, const RecordImage& image,
                   std::optional<std::span<const std::uint8_t>> expected, FileOps& ops) {
     const auto block = image.bytes();
     std::unique_ptr<OpenFile> file;
-    std::uint64_t size = 0;
-    if (auto refused = openRegular(ops, path, FileOps::Access::ReadWrite, "write", file, size))
+    if (auto refused = openLocked(ops, path, FileOps::Access::ReadWrite, Lock::Exclusive, "write", file))
         return untouched(std::move(*refused));
 
     // The bytes about to be replaced: the check against `expected`, and what goes back if the
@@ -116,21 +138,11 @@ WriteResult write(const std::string& path, const RecordImage& image,
 }  // namespace
 
 FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops) {
-    const std::size_t n = image.size();
-    std::unique_ptr<OpenFile> file;
-    std::uint64_t size = 0;
-    if (auto refused = openRegular(ops, path, FileOps::Access::Read, "read", file, size))
-        return FileResult::failure(std::move(*refused));
-    if (size < n) return shortFile(path, static_cast<std::size_t>(size), n);
+    return read(path, image, FileOps::Access::Read, ops);
+}
 
-    std::vector<std::uint8_t> block(n);
-    const FileOpResult read = readFromStart(*file, block);
-    if (!read) return FileResult::failure(cannot("read", path, read.reason));
-    if (read.count < n) return shortFile(path, read.count, n);  // the file shrank since it was opened
-    if (const FileOpResult closed = file->close(); !closed)
-        return FileResult::failure(cannot("read", path, closed.reason));
-    image.replaceBytes(block);
-    return FileResult::success();
+FileResult readRecordToWrite(const std::string& path, RecordImage& image, FileOps& ops) {
+    return read(path, image, FileOps::Access::ReadWrite, ops);
 }
 
 WriteResult writeRecord(const std::string& path, const RecordImage& image, FileOps& ops) {

@@ -2,6 +2,14 @@
 // file, makes its one transfer and closes it again. Neither call ever creates, truncates
 // or shortens a file; the bytes behind the record are neither read nor changed. Every call
 // goes through a FileOps, the system's unless a caller passes its own.
+//
+// Each call holds a lock on the file while it has it open (FileOps.h): a read a shared one,
+// a write an exclusive one, from its read of the bytes it replaces through the flush. So two
+// writers, in this process or in two, never both pass the check of an unchanged file and
+// then write one over the other, and no reader sees half a record. A lock that another
+// program holds for longer than the FileOps's lockWait fails the call, naming the file, and
+// a write then writes nothing (Untouched). A new file and a rename over the old one cannot
+// serve instead: the bytes behind the record and the file's other names must stay.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +36,8 @@ struct FileResult {
 // What a write left in the file.
 enum class WriteOutcome {
     Written,         // every byte is written and flushed to the disk
-    Untouched,       // nothing was written (the file could not be opened, is no data file, or changed)
+    Untouched,       // nothing was written (the file could not be opened or locked, is no data file,
+                     // or changed)
     Restored,        // a write failed part way; the bytes it had replaced were written back and flushed
     MayHoldPart,     // a write failed part way and the earlier bytes are not surely back
     MayNotBeOnDisk,  // every byte was written, but the flush or the close failed
@@ -53,6 +62,11 @@ namespace RecordFile {
 // Refuses anything that is not a regular file (without blocking on a FIFO or device) and a
 // file shorter than N; on failure the image is left as it was.
 FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops = systemFileOps());
+
+// As readRecord, but opens the file for reading and writing (and closes it again), so that
+// a command that reads every file before it writes any finds in its read pass a file that it
+// could not write.
+FileResult readRecordToWrite(const std::string& path, RecordImage& image, FileOps& ops = systemFileOps());
 
 // Writes the N bytes of the image over bytes 0 to N-1 of an existing regular file and
 // flushes them to the disk before it reports success. It first reads the bytes it is about

@@ -1,17 +1,21 @@
-// The file operations on Windows: CreateFileW on the UTF-16 form of the path, GetFileType
-// and GetFileInformationByHandle, ReadFile and WriteFile at explicit offsets,
-// FlushFileBuffers, CloseHandle and DeleteFileW. The system's reasons come from
-// FormatMessageW, in UTF-8.
+// The file operations on Windows: CreateFileW on the UTF-16 form of the path (pathFromUtf8),
+// GetFileType and GetFileInformationByHandle, ReadFile and WriteFile at explicit offsets,
+// FlushFileBuffers, LockFileEx and UnlockFileEx, CloseHandle and DeleteFileW. The system's
+// reasons come from FormatMessageW, in UTF-8.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "record/FileOps.h"
+#include "record/Utf8.h"
 #include "record/WindowsText.h"
 
 namespace tavo {
@@ -35,7 +39,7 @@ class Win32File final : public OpenFile {
 public:
     explicit Win32File(HANDLE handle) : handle_(handle) {}
     ~Win32File() override {
-        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+        if (handle_ != INVALID_HANDLE_VALUE) close();
     }
     Win32File(const Win32File&) = delete;
     Win32File& operator=(const Win32File&) = delete;
@@ -45,21 +49,21 @@ public:
         ::SetLastError(NO_ERROR);
         switch (::GetFileType(handle_)) {
         case FILE_TYPE_DISK: break;
-        case FILE_TYPE_PIPE: out = {FileKind::Pipe, 0}; return FileOpResult::done();
-        case FILE_TYPE_CHAR: out = {FileKind::Device, 0}; return FileOpResult::done();
+        case FILE_TYPE_PIPE: out = {FileType::Pipe, 0}; return FileOpResult::done();
+        case FILE_TYPE_CHAR: out = {FileType::Device, 0}; return FileOpResult::done();
         default:
             if (::GetLastError() != NO_ERROR) return lastError();
-            out = {FileKind::Other, 0};
+            out = {FileType::Other, 0};
             return FileOpResult::done();
         }
         BY_HANDLE_FILE_INFORMATION info{};
         if (!::GetFileInformationByHandle(handle_, &info)) return lastError();
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out = {FileKind::Folder, 0};
+            out = {FileType::Folder, 0};
         } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
-            out = {FileKind::Device, 0};
+            out = {FileType::Device, 0};
         } else {
-            out = {FileKind::Regular, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+            out = {FileType::Regular, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
         }
         return FileOpResult::done();
     }
@@ -87,27 +91,51 @@ public:
         return FileOpResult::done();
     }
 
+    // Every byte from offset 0 on, even those past the end, with one try that never blocks.
+    FileOpResult lock(Lock kind, std::chrono::milliseconds wait) override {
+        if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
+        const DWORD flags =
+            LOCKFILE_FAIL_IMMEDIATELY | (kind == Lock::Exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+        return lockWithin(kind, wait, [&]() -> std::optional<FileOpResult> {
+            OVERLAPPED from = at(0);
+            if (::LockFileEx(handle_, flags, 0, MAXDWORD, MAXDWORD, &from)) {
+                locked_ = true;
+                return FileOpResult::done();
+            }
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_LOCK_VIOLATION) return std::nullopt;  // another holds a lock
+            return systemError(error);
+        });
+    }
+
+    // INVALID_HANDLE_VALUE is also the pseudo-handle of the current process, which
+    // CloseHandle accepts: a second close must be refused here. The lock goes first, as
+    // Windows may take a while to drop the locks of a closed handle itself.
     FileOpResult close() override {
+        if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
+        OVERLAPPED from = at(0);
+        if (std::exchange(locked_, false)) ::UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &from);
         if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) return lastError();
         return FileOpResult::done();
     }
 
 private:
     HANDLE handle_;
+    bool locked_ = false;
 };
 
 class Win32FileOps final : public FileOps {
 public:
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
         if (holdsNul(path)) return FileOpResult::failed(kNulInName);
-        std::wstring wide;
-        if (!win32::toUtf16(path, wide)) return FileOpResult::failed(win32::kNotUtf8);
+        const std::optional<std::filesystem::path> native = pathFromUtf8(path);
+        if (!native) return FileOpResult::failed(win32::kNotUtf8);
         const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
         const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
         // Other programs may go on reading, writing, renaming or deleting the file while it
         // is open here. Backup semantics let a folder open too, so that status() names it.
         const HANDLE handle =
-            ::CreateFileW(wide.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            ::CreateFileW(native->c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (handle == INVALID_HANDLE_VALUE) return lastError();
         auto file = std::make_unique<Win32File>(handle);
@@ -125,9 +153,9 @@ public:
 
     FileOpResult remove(const std::string& path) override {
         if (holdsNul(path)) return FileOpResult::failed(kNulInName);
-        std::wstring wide;
-        if (!win32::toUtf16(path, wide)) return FileOpResult::failed(win32::kNotUtf8);
-        if (!::DeleteFileW(wide.c_str())) return lastError();
+        const std::optional<std::filesystem::path> native = pathFromUtf8(path);
+        if (!native) return FileOpResult::failed(win32::kNotUtf8);
+        if (!::DeleteFileW(native->c_str())) return lastError();
         return FileOpResult::done();
     }
 };

@@ -5,30 +5,31 @@
 #endif
 #include <windows.h>
 
+#include "record/Utf8.h"
+
 namespace tavo::win32 {
 
+// wchar_t is UTF-16 on Windows: the units are copied one by one to and from char16_t.
 bool toUtf16(std::string_view text, std::wstring& out) {
-    if (text.empty()) {
-        out.clear();
-        return true;
-    }
-    const int size = static_cast<int>(text.size());
-    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (n <= 0) return false;
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), n);
-    out = std::move(wide);
+    const std::optional<std::u16string> wide = utf16FromUtf8(text);
+    if (!wide) return false;
+    out.assign(wide->begin(), wide->end());
     return true;
 }
 
-std::string toUtf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string narrow(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), n, nullptr, nullptr);
-    return narrow;
+std::optional<std::string> toUtf8(std::wstring_view text) {
+    return utf8FromUtf16(std::u16string(text.begin(), text.end()));
+}
+
+std::optional<std::vector<std::string>> argumentsInUtf8(std::span<wchar_t* const> words) {
+    std::vector<std::string> out;
+    out.reserve(words.size());
+    for (const wchar_t* word : words) {
+        std::optional<std::string> utf8 = toUtf8(word);
+        if (!utf8) return std::nullopt;
+        out.push_back(std::move(*utf8));
+    }
+    return out;
 }
 
 std::string reasonFor(unsigned long error) {
@@ -41,8 +42,8 @@ std::string reasonFor(unsigned long error) {
     while (!reason.empty() && (reason.back() == L'.' || reason.back() == L'\r' || reason.back() == L'\n' ||
                                reason.back() == L' '))
         reason.pop_back();
-    if (reason.empty()) return "Windows error " + std::to_string(error);
-    return toUtf8(reason);
+    const std::optional<std::string> utf8 = reason.empty() ? std::nullopt : toUtf8(reason);
+    return utf8 ? *utf8 : "Windows error " + std::to_string(error);
 }
 
 }  // namespace tavo::win32

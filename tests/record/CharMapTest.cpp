@@ -45,7 +45,10 @@ TEST(CharMap, Utf8RoundTripsEveryByte) {
 }
 
 TEST(CharMap, Utf8RefusesMalformedAndUnmappedText) {
-    for (const char* text : {"\xC3", "\x80", "\xC1\x81", "\xE2\x90", "\xFF", "\xE4\xB8\xAD", "\n"})
+    // Cut short, a stray continuation, overlong forms of A and of the map's U+00AC (C2 AC), a
+    // surrogate, a byte that starts nothing, a character outside the map, a control character.
+    for (const char* text : {"\xC3", "\xE2\x90", "\xC2\xC2\xAC", "\x80", "\xC1\x81", "\xE0\x82\xAC",
+                             "\xF0\x80\x82\xAC", "\xED\xA0\x80", "\xFF", "\xE4\xB8\xAD", "\n"})
         EXPECT_FALSE(fromUtf8(text)) << text;
     EXPECT_EQ(fromUtf8("caf\xC3\xA9"), std::optional<std::string>("caf\xE9"));
 }

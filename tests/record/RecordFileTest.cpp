@@ -16,6 +16,7 @@
 #include <iterator>
 #include <random>
 
+#include "record/Notation.h"
 #include "record/RecordFile.h"
 #include "record/modMonsDef.h"
 #include "record/modProjDef.h"
@@ -206,7 +207,82 @@ TEST_F(RecordFileTest, ReportsDeniedAccess) {
 }
 
 using testing::FaultyFileOps;
+using testing::ReadStep;
 using testing::WriteStep;
+
+// A fault of open, status, lock or read: the message names the file and gives the reason,
+// the image keeps every byte, and nothing is written.
+TEST_F(RecordFileTest, AReadThatMeetsAFaultNamesItAndChangesNothing) {
+    for (const testing::ReadFault& fault : testing::readFaults(MonsRecord.size)) {
+        SCOPED_TRACE(fault.name);
+        const Bytes original = randomBytes(676, 31);
+        const std::string path = file("unit.dat", original);
+        RecordImage image(MonsRecord);
+        const Bytes before = randomBytes(576, 32);
+        ASSERT_TRUE(image.replaceBytes(before));
+        FaultyFileOps ops;
+        fault.inject(ops);
+
+        const FileResult result = RecordFile::readRecord(path, image, ops);
+
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.message, "Cannot read " + inQuotes(path) + ": " + fault.reason + ".");
+        EXPECT_TRUE(holds(image, before));
+        EXPECT_EQ(contents(path), original);
+        EXPECT_EQ(ops.writeCalls, 0);
+    }
+}
+
+// A read call may move fewer bytes than asked for without being at the end: the reader goes on.
+TEST_F(RecordFileTest, ShortReadsThatGoOnGiveTheWholeRecord) {
+    const Bytes original = randomBytes(600, 33);
+    const std::string path = file("unit.dat", original);
+    RecordImage image(MonsRecord);
+    FaultyFileOps ops;
+    ops.reads = {ReadStep::upTo(1), ReadStep::upTo(3), ReadStep::upTo(200), ReadStep::upTo(371)};
+
+    ASSERT_TRUE(RecordFile::readRecord(path, image, ops));
+    EXPECT_TRUE(holds(image, firstBytes(original, 576)));
+    EXPECT_TRUE(ops.reads.empty()) << "every short read was made";
+}
+
+// A write first opens the file, takes its status, locks it and reads the bytes it replaces; a
+// fault there writes nothing.
+TEST_F(RecordFileTest, AWriteThatCannotReadTheFileFirstWritesNothing) {
+    const std::vector<testing::ReadFault> faults = {
+        {"the open fails", [](FaultyFileOps& ops) { ops.openFailure = "Permission denied"; },
+         "Permission denied"},
+        {"the status fails", [](FaultyFileOps& ops) { ops.statusFailure = "Input/output error"; },
+         "Input/output error"},
+        // Before the bytes to be replaced are read: a read that would fail is never made.
+        {"the lock fails",
+         [](FaultyFileOps& ops) {
+             ops.lockFailure = "No locks available";
+             ops.reads = {ReadStep::fails("Input/output error")};
+         },
+         "No locks available"},
+        {"a read fails part way",
+         [](FaultyFileOps& ops) { ops.reads = {ReadStep::upTo(10), ReadStep::fails("Stale file handle")}; },
+         "Stale file handle"},
+    };
+    for (const testing::ReadFault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        const Bytes original = randomBytes(676, 34);
+        const std::string path = file("unit.dat", original);
+        RecordImage image(MonsRecord);
+        ASSERT_TRUE(image.replaceBytes(randomBytes(576, 35)));
+        FaultyFileOps ops;
+        fault.inject(ops);
+
+        const WriteResult result = RecordFile::writeRecord(path, image, ops);
+
+        EXPECT_EQ(result.outcome, WriteOutcome::Untouched);
+        EXPECT_FALSE(result.changed);
+        EXPECT_EQ(result.message, "Cannot write " + inQuotes(path) + ": " + fault.reason + ".");
+        EXPECT_EQ(contents(path), original);
+        EXPECT_EQ(ops.writeCalls, 0);
+    }
+}
 
 // Every way a write can go wrong part way, on a file with bytes behind the record: what the
 // file holds afterwards and what the message says about it.
@@ -277,6 +353,96 @@ TEST_F(RecordFileTest, AFlushOrCloseThatFailsSaysTheDataMayNotBeOnTheDisk) {
         EXPECT_EQ(result.message, "Cannot write \"" + path + "\": " + c.flush.value_or(c.close.value_or("")) +
                                       ". The data may not have reached the disk.");
     }
+}
+
+// Another program holds the file locked (here, another handle of this one): a write waits for
+// no lock at all, a read only for an exclusive one. A call that cannot have its lock once the
+// wait is over reads and writes nothing and says why, naming the file; once the other
+// program lets go, the same write goes through.
+TEST_F(RecordFileTest, AFileLockedByAnotherProgramIsNeitherWrittenNorReadUnderAWriter) {
+    struct Case {
+        Lock held;
+        const char* readRefused;  // why a read is refused; nothing: it goes through
+    };
+    const Case cases[] = {
+        {Lock::Shared, nullptr},
+        {Lock::Exclusive, "another program is writing it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.held == Lock::Shared ? "a reader holds it" : "a writer holds it");
+        const Bytes original = randomBytes(676, 41);
+        const Bytes record = firstBytes(original, 576);
+        const std::string path = file("unit.dat", original);
+        RecordImage image(MonsRecord);
+        const Bytes next = randomBytes(576, 42);
+        ASSERT_TRUE(image.replaceBytes(next));
+        FaultyFileOps ops;
+        ops.lockWait = std::chrono::milliseconds(10);
+        {
+            std::unique_ptr<OpenFile> other;
+            const auto access = c.held == Lock::Shared ? FileOps::Access::Read : FileOps::Access::ReadWrite;
+            ASSERT_TRUE(systemFileOps().open(path, access, other));
+            ASSERT_TRUE(other->lock(c.held, std::chrono::milliseconds(0)));
+
+            const std::string writeRefused =
+                "Cannot write " + inQuotes(path) + ": another program is reading or writing it.";
+            for (const WriteResult& result : {RecordFile::writeRecord(path, image, ops),
+                                              RecordFile::writeRecordIfUnchanged(path, image, record, ops)}) {
+                EXPECT_EQ(result.outcome, WriteOutcome::Untouched);
+                EXPECT_FALSE(result.changed);
+                EXPECT_EQ(result.message, writeRefused);
+                EXPECT_TRUE(result.replaced.empty()) << "nothing was read";
+            }
+            EXPECT_EQ(ops.writeCalls, 0);
+
+            for (const bool toWrite : {false, true}) {
+                RecordImage read(MonsRecord);
+                const FileResult result = toWrite ? RecordFile::readRecordToWrite(path, read, ops)
+                                                  : RecordFile::readRecord(path, read, ops);
+                if (!c.readRefused) {
+                    EXPECT_TRUE(result) << result.message;
+                    EXPECT_TRUE(holds(read, record));
+                    continue;
+                }
+                EXPECT_EQ(result.message,
+                          "Cannot " + std::string(toWrite ? "write " : "read ") + inQuotes(path) + ": " +
+                              c.readRefused + ".");
+                EXPECT_TRUE(holds(read, Bytes(576, 0))) << "the image keeps its bytes";
+            }
+        }  // the other program lets go (and, on Windows, lets this test read the file again)
+        EXPECT_EQ(contents(path), original);
+
+        EXPECT_TRUE(RecordFile::writeRecordIfUnchanged(path, image, record, ops));
+        Bytes expected = next;
+        expected.insert(expected.end(), original.begin() + 576, original.end());
+        EXPECT_EQ(contents(path), expected);
+    }
+}
+
+// From the read of the bytes it replaces until the file is closed, a writer holds it: while
+// the bytes go out, another handle can take no lock at all, so no reader sees part of the new
+// record and no writer comes between the check and the write.
+TEST_F(RecordFileTest, AWriterHoldsTheFileWhileItWrites) {
+    const Bytes original = randomBytes(600, 43);
+    const std::string path = file("unit.dat", original);
+    RecordImage image(MonsRecord);
+    ASSERT_TRUE(image.replaceBytes(randomBytes(576, 44)));
+    FaultyFileOps ops;
+    ops.writes = {WriteStep::upTo(100)};  // two write calls
+    std::vector<std::string> refusals;
+    ops.beforeWrite = [&](const std::string& opened) {
+        EXPECT_EQ(opened, path);
+        std::unique_ptr<OpenFile> other;
+        ASSERT_TRUE(systemFileOps().open(path, FileOps::Access::Read, other));
+        refusals.push_back(other->lock(Lock::Shared, std::chrono::milliseconds(0)).reason);
+    };
+
+    ASSERT_TRUE(RecordFile::writeRecordIfUnchanged(path, image, firstBytes(original, 576), ops));
+
+    EXPECT_EQ(refusals, std::vector<std::string>(2, lockRefusal(Lock::Shared)));
+    std::unique_ptr<OpenFile> after;
+    ASSERT_TRUE(systemFileOps().open(path, FileOps::Access::ReadWrite, after));
+    EXPECT_TRUE(after->lock(Lock::Exclusive, std::chrono::milliseconds(0))) << "the writer let go";
 }
 
 // Someone changes the file between the read that the caller remembers and the write.

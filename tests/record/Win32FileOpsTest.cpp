@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -178,8 +179,37 @@ TEST_F(Win32FileOpsTest, AFileHeldOpenByAnotherHandle) {
     }
 }
 
-// While the file is open here, other programs may read it, write it, and rename or delete
-// it, as the editor must not lock a modder's files.
+// A lock that another Windows program takes itself with LockFileEx, as the game or another
+// editor may, stands in the way of this program's, and this program's in the way of theirs
+// until its file closes; then it is gone at once, not when Windows gets round to it.
+TEST_F(Win32FileOpsTest, LocksMeetTheLocksOfOtherWindowsPrograms) {
+    const std::string path = file("locked.MONS", randomBytes(576, 8));
+    const Handle other = openedBySomeoneElse(path, kShareAll);
+    ASSERT_TRUE(other.valid());
+    const auto lockOther = [&] {
+        OVERLAPPED from{};
+        return ::LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                            MAXDWORD, &from) != FALSE;
+    };
+    const auto unlockOther = [&] {
+        OVERLAPPED from{};
+        return ::UnlockFileEx(other.get(), 0, MAXDWORD, MAXDWORD, &from) != FALSE;
+    };
+    std::unique_ptr<OpenFile> mine;
+    ASSERT_TRUE(systemFileOps().open(path, FileOps::Access::Read, mine));
+
+    ASSERT_TRUE(lockOther());
+    EXPECT_EQ(mine->lock(Lock::Shared, std::chrono::milliseconds(0)).reason, lockRefusal(Lock::Shared));
+    ASSERT_TRUE(unlockOther());
+    const FileOpResult locked = mine->lock(Lock::Shared, std::chrono::milliseconds(0));
+    ASSERT_TRUE(locked) << locked.reason;
+    EXPECT_FALSE(lockOther()) << "this program's lock stands in the other's way";
+    EXPECT_TRUE(mine->close());
+    EXPECT_TRUE(lockOther()) << "closing the file let go of its lock";
+}
+
+// While the file is open here, unlocked, other programs may read it, write it, and rename or
+// delete it, as the editor must not hold a modder's files for itself.
 TEST_F(Win32FileOpsTest, OpenFilesLeaveOthersReadingWritingAndDeleting) {
     for (const FileOps::Access access : {FileOps::Access::Read, FileOps::Access::ReadWrite}) {
         const std::string path = file("open.MONS", randomBytes(576, 5));
@@ -270,7 +300,7 @@ TEST(WindowsText, ConvertsBetweenUtf8AndUtf16) {
         EXPECT_FALSE(win32::toUtf16(bad, out));
         EXPECT_EQ(out, L"kept");
     }
-    EXPECT_EQ(win32::toUtf8(std::wstring(1, wchar_t(0xD800))), "\xef\xbf\xbd");  // an unpaired surrogate
+    EXPECT_EQ(win32::toUtf8(std::wstring(1, wchar_t(0xD800))), std::nullopt);  // an unpaired surrogate
 }
 
 // The system's sentence, trimmed of its full stop and line end, so that the callers' own

@@ -1,0 +1,512 @@
+// The contract of the file operations (record/FileOps.h) as every implementation keeps it:
+// one suite, run on the system's (POSIX on Linux, Win32 in the Windows build, there under
+// Wine) and on the in-memory files of the fuzz targets, so that what the editor target finds
+// over memory holds on a disk too. Each implementation has an adapter that makes a path for
+// a name, puts bytes at a path and reads back what stands there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "fuzz/MemoryFiles.h"
+#include "record/FileOps.h"
+#include "tests/support/TestFiles.h"
+
+namespace tavo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::randomBytes;
+using Access = FileOps::Access;
+using enum FileOps::Access;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kNoWait{0};
+
+const char* nameOf(Access access) {
+    switch (access) {
+    case Read: return "Read";
+    case ReadWrite: return "ReadWrite";
+    case CreateNew: return "CreateNew";
+    }
+    return "?";
+}
+
+// The system's file operations over a temporary folder.
+class SystemFiles {
+public:
+    FileOps& ops() { return systemFileOps(); }
+    std::string pathTo(const std::string& name) const { return folder_.pathTo(name); }
+    void put(const std::string& path, const Bytes& bytes) { testing::writeFile(path, bytes); }
+    std::optional<Bytes> bytesAt(const std::string& path) const {
+        if (!fs::is_regular_file(testing::pathOf(path))) return std::nullopt;
+        return testing::contents(path);
+    }
+
+private:
+    testing::TempFolder folder_;
+};
+
+// The in-memory files, read and set through their map.
+class InMemoryFiles {
+public:
+    FileOps& ops() { return files_; }
+    std::string pathTo(const std::string& name) const { return "memory/" + name; }
+    void put(const std::string& path, const Bytes& bytes) { files_.files[path] = bytes; }
+    std::optional<Bytes> bytesAt(const std::string& path) const {
+        const auto found = files_.files.find(path);
+        if (found == files_.files.end()) return std::nullopt;
+        return found->second;
+    }
+
+private:
+    fuzz::MemoryFiles files_;
+};
+
+template <class Files>
+class FileOpsContract : public ::testing::Test {
+protected:
+    FileOps& ops() { return files_.ops(); }
+    // A path at which nothing stands yet.
+    std::string fresh(const std::string& name) const { return files_.pathTo(name); }
+    // A file of these bytes.
+    std::string file(const std::string& name, const Bytes& bytes) {
+        const std::string path = files_.pathTo(name);
+        files_.put(path, bytes);
+        return path;
+    }
+    std::optional<Bytes> bytesAt(const std::string& path) const { return files_.bytesAt(path); }
+
+    std::unique_ptr<OpenFile> opened(const std::string& path, Access access) {
+        std::unique_ptr<OpenFile> out;
+        const FileOpResult result = ops().open(path, access, out);
+        EXPECT_TRUE(result) << path << ": " << result.reason;
+        EXPECT_NE(out, nullptr);
+        return out;
+    }
+
+    Files files_;
+};
+
+struct ImplementationNames {
+    template <class T>
+    static std::string GetName(int) {
+#ifdef _WIN32
+        const char* system = "Win32";
+#else
+        const char* system = "Posix";
+#endif
+        return std::is_same_v<T, SystemFiles> ? system : "MemoryFiles";
+    }
+};
+
+using Implementations = ::testing::Types<SystemFiles, InMemoryFiles>;
+TYPED_TEST_SUITE(FileOpsContract, Implementations, ImplementationNames);
+
+// A refusal as the callers put it into their sentence: the system's reason alone, without
+// the file's name, a full stop or a line end, and no byte counted.
+void expectRefused(const FileOpResult& result, const std::string& name) {
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.count, 0u);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(result.reason.find(name), std::string::npos) << result.reason;
+    EXPECT_EQ(result.reason.find_first_of("\r\n"), std::string::npos) << result.reason;
+    if (!result.reason.empty()) {
+        EXPECT_NE(result.reason.back(), '.') << result.reason;
+    }
+}
+
+// Every byte from the offset to the end, call after call.
+Bytes readToEnd(OpenFile& file, std::uint64_t offset) {
+    Bytes out;
+    std::uint8_t chunk[97];
+    for (;;) {
+        const FileOpResult got = file.readAt(offset + out.size(), chunk);
+        EXPECT_TRUE(got) << got.reason;
+        if (!got || got.count == 0) return out;
+        out.insert(out.end(), chunk, chunk + got.count);
+    }
+}
+
+// Every byte written at the offset, call after call (a call may move fewer than asked).
+void writeWhole(OpenFile& file, std::uint64_t offset, const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const FileOpResult put = file.writeAt(offset + done, std::span(bytes).subspan(done));
+        ASSERT_TRUE(put) << put.reason;
+        ASSERT_GT(put.count, 0u) << "a write to a regular file made no progress";
+        done += put.count;
+    }
+}
+
+FileStatus statusOf(OpenFile& file) {
+    FileStatus status;
+    const FileOpResult described = file.status(status);
+    EXPECT_TRUE(described) << described.reason;
+    return status;
+}
+
+// An open that fails leaves `out` as it was: here a handle on another file, still usable.
+TYPED_TEST(FileOpsContract, OpeningWhatIsNotThereFailsAndSetsNothing) {
+    const Bytes other = randomBytes(40, 1);
+    std::unique_ptr<OpenFile> out = this->opened(this->file("other.MONS", other), Read);
+    OpenFile* const before = out.get();
+    const std::string missing = this->fresh("missing.MONS");
+    for (const Access access : {Read, ReadWrite}) {
+        SCOPED_TRACE(nameOf(access));
+        expectRefused(this->ops().open(missing, access, out), "missing.MONS");
+        EXPECT_EQ(out.get(), before);
+        EXPECT_FALSE(this->bytesAt(missing)) << "an open never makes a file";
+    }
+    EXPECT_EQ(readToEnd(*out, 0), other);
+}
+
+TYPED_TEST(FileOpsContract, ReadAndReadWriteNeverCreateTruncateOrShorten) {
+    for (const Access access : {Read, ReadWrite}) {
+        for (const std::size_t size : {std::size_t{0}, std::size_t{700}}) {
+            SCOPED_TRACE(nameOf(access) + (", " + std::to_string(size)) + " bytes");
+            const Bytes original = randomBytes(size, 2);
+            const std::string path = this->file("unit.MONS", original);
+            const std::unique_ptr<OpenFile> f = this->opened(path, access);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(statusOf(*f).size, size);
+            EXPECT_EQ(readToEnd(*f, 0), original);
+            EXPECT_TRUE(f->close());
+            EXPECT_EQ(this->bytesAt(path), original);
+        }
+    }
+}
+
+TYPED_TEST(FileOpsContract, CreateNewMakesAnEmptyFileAndRefusesATakenPath) {
+    const std::string path = this->fresh("new.MONS");
+    const std::unique_ptr<OpenFile> made = this->opened(path, CreateNew);
+    ASSERT_NE(made, nullptr);
+    const FileStatus status = statusOf(*made);
+    EXPECT_EQ(status.type, FileType::Regular);
+    EXPECT_EQ(status.size, 0u);
+    const Bytes written = randomBytes(30, 3);
+    writeWhole(*made, 0, written);
+    EXPECT_EQ(readToEnd(*made, 0), written) << "a new file is read as well as written";
+    EXPECT_TRUE(made->close());
+    EXPECT_EQ(this->bytesAt(path), written);
+
+    // Something at the path, even an empty file, and it is neither opened nor touched.
+    for (const Bytes& standing : {written, Bytes{}}) {
+        const std::string taken = this->file("taken.MONS", standing);
+        std::unique_ptr<OpenFile> out;
+        expectRefused(this->ops().open(taken, CreateNew, out), "taken.MONS");
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(this->bytesAt(taken), standing);
+    }
+}
+
+TYPED_TEST(FileOpsContract, ReadsAtOrPastTheEndGiveNothing) {
+    const Bytes original = randomBytes(100, 4);
+    const std::unique_ptr<OpenFile> f = this->opened(this->file("unit.MONS", original), Read);
+    ASSERT_NE(f, nullptr);
+    std::uint8_t into[10];
+    for (const std::uint64_t offset : {std::uint64_t{100}, std::uint64_t{101}, std::uint64_t{1} << 40}) {
+        const FileOpResult got = f->readAt(offset, into);
+        EXPECT_TRUE(got) << offset << ": " << got.reason;
+        EXPECT_EQ(got.count, 0u) << offset;
+    }
+    EXPECT_EQ(readToEnd(*f, 95), Bytes(original.end() - 5, original.end())) << "up to the end, not beyond";
+    EXPECT_EQ(readToEnd(*f, 37), Bytes(original.begin() + 37, original.end())) << "from the offset given";
+}
+
+// Within the file a write replaces exactly its bytes; past the end it makes the file longer,
+// with zeros in any gap.
+TYPED_TEST(FileOpsContract, WritesReplaceTheirBytesAndGrowTheFilePastTheEnd) {
+    struct Case {
+        const char* name;
+        std::size_t offset;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"inside", 3, 4},
+        {"over the end", 8, 5},
+        {"at the end", 10, 6},
+        {"past the end", 20, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes original = randomBytes(10, 5);
+        const Bytes put = randomBytes(c.length, 6);
+        const std::string path = this->file("unit.MONS", original);
+        const std::unique_ptr<OpenFile> f = this->opened(path, ReadWrite);
+        ASSERT_NE(f, nullptr);
+        writeWhole(*f, c.offset, put);
+
+        Bytes expected = original;
+        expected.resize(std::max(original.size(), c.offset + c.length), 0);
+        std::copy(put.begin(), put.end(), expected.begin() + static_cast<long>(c.offset));
+        const FileStatus status = statusOf(*f);
+        EXPECT_EQ(status.type, FileType::Regular);
+        EXPECT_EQ(status.size, expected.size());
+        EXPECT_EQ(readToEnd(*f, 0), expected);
+        EXPECT_TRUE(f->flush());
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(this->bytesAt(path), expected);
+    }
+}
+
+TYPED_TEST(FileOpsContract, AReadHandleRefusesWrites) {
+    const Bytes original = randomBytes(50, 7);
+    const std::string path = this->file("unit.MONS", original);
+    const std::unique_ptr<OpenFile> f = this->opened(path, Read);
+    ASSERT_NE(f, nullptr);
+    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{50}}) {
+        expectRefused(f->writeAt(offset, randomBytes(8, 8)), "unit.MONS");
+    }
+    EXPECT_EQ(readToEnd(*f, 0), original) << "the handle still reads";
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(this->bytesAt(path), original);
+}
+
+TYPED_TEST(FileOpsContract, StatusNamesARegularFileAndItsSize) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{576}, std::size_t{70000}}) {
+        for (const Access access : {Read, ReadWrite}) {
+            SCOPED_TRACE(nameOf(access) + (", " + std::to_string(size)) + " bytes");
+            const std::unique_ptr<OpenFile> f =
+                this->opened(this->file("unit.MONS", randomBytes(size, 9)), access);
+            ASSERT_NE(f, nullptr);
+            const FileStatus status = statusOf(*f);
+            EXPECT_EQ(status.type, FileType::Regular);
+            EXPECT_EQ(status.size, size);
+        }
+    }
+}
+
+TYPED_TEST(FileOpsContract, EveryCallAfterCloseFails) {
+    for (const Access access : {Read, ReadWrite, CreateNew}) {
+        SCOPED_TRACE(nameOf(access));
+        const std::string name = access == CreateNew ? "closed-new.MONS" : "closed.MONS";
+        const std::string path =
+            access == CreateNew ? this->fresh(name) : this->file(name, randomBytes(20, 10));
+        const std::unique_ptr<OpenFile> f = this->opened(path, access);
+        ASSERT_NE(f, nullptr);
+        ASSERT_TRUE(f->close());
+        const Bytes left = *this->bytesAt(path);
+
+        FileStatus status;
+        std::uint8_t into[4];
+        const Bytes put = randomBytes(4, 11);
+        const std::pair<const char*, std::function<FileOpResult()>> calls[] = {
+            {"status", [&] { return f->status(status); }},
+            {"readAt", [&] { return f->readAt(0, into); }},
+            {"writeAt", [&] { return f->writeAt(0, put); }},
+            {"flush", [&] { return f->flush(); }},
+            {"lock", [&] { return f->lock(Lock::Shared, kNoWait); }},
+            {"close", [&] { return f->close(); }},
+        };
+        for (const auto& [call, run] : calls) {
+            SCOPED_TRACE(call);
+            expectRefused(run(), name);
+        }
+        EXPECT_EQ(this->bytesAt(path), left);
+    }
+}
+
+TYPED_TEST(FileOpsContract, RemoveRemovesAFileAndFailsOnAMissingOne) {
+    const Bytes kept = randomBytes(10, 12);
+    const std::string beside = this->file("beside.MONS", kept);
+    const std::string path = this->file("unit.MONS", randomBytes(10, 13));
+    EXPECT_TRUE(this->ops().remove(path));
+    EXPECT_FALSE(this->bytesAt(path));
+    expectRefused(this->ops().remove(path), "unit.MONS");
+    expectRefused(this->ops().remove(this->fresh("never.MONS")), "never.MONS");
+    EXPECT_EQ(this->bytesAt(beside), kept);
+
+    // The path is free again for a new file.
+    const std::unique_ptr<OpenFile> made = this->opened(path, CreateNew);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(statusOf(*made).size, 0u);
+}
+
+// A handle names the file it opened, not the path: another program may delete the file, and
+// the handle still describes and reads what it opened.
+TYPED_TEST(FileOpsContract, AnOpenFileOutlivesItsName) {
+    const Bytes original = randomBytes(300, 14);
+    const std::string path = this->file("unit.MONS", original);
+    const std::unique_ptr<OpenFile> first = this->opened(path, Read);
+    const std::unique_ptr<OpenFile> second = this->opened(path, ReadWrite);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(this->ops().remove(path));
+
+    const Bytes put = randomBytes(7, 15);
+    writeWhole(*second, 10, put);
+    Bytes expected = original;
+    std::copy(put.begin(), put.end(), expected.begin() + 10);
+    for (OpenFile* f : {first.get(), second.get()}) {
+        const FileStatus status = statusOf(*f);
+        EXPECT_EQ(status.type, FileType::Regular);
+        EXPECT_EQ(status.size, original.size());
+        EXPECT_EQ(readToEnd(*f, 0), expected) << "both handles still name the one file";
+        EXPECT_TRUE(f->close());
+    }
+    EXPECT_FALSE(this->bytesAt(path));
+}
+
+// Two handles on one file see each other's writes at once, as another program's handle does.
+TYPED_TEST(FileOpsContract, HandlesOnOneFileSeeEachOthersWrites) {
+    const Bytes original = randomBytes(64, 16);
+    const std::string path = this->file("unit.MONS", original);
+    const std::unique_ptr<OpenFile> reader = this->opened(path, Read);
+    const std::unique_ptr<OpenFile> writer = this->opened(path, ReadWrite);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(writer, nullptr);
+    const Bytes put = randomBytes(80, 17);
+    writeWhole(*writer, 0, put);
+    EXPECT_EQ(statusOf(*reader).size, put.size());
+    EXPECT_EQ(readToEnd(*reader, 0), put);
+}
+
+const char* nameOf(Lock kind) { return kind == Lock::Shared ? "Shared" : "Exclusive"; }
+
+// A handle for a lock of this kind: a reader's, or a writer's for an exclusive lock.
+Access accessFor(Lock kind) { return kind == Lock::Shared ? Read : ReadWrite; }
+
+// Two handles on one file, each taking a lock: shared locks stand side by side, an exclusive
+// one beside no other. A refused lock fails once its wait is over (none, or a few
+// milliseconds of tries) and leaves the other handle's lock standing, until that handle is
+// closed or destroyed.
+TYPED_TEST(FileOpsContract, SharedLocksStandTogetherAndAnExclusiveOneAlone) {
+    struct Case {
+        Lock first, second;
+        bool together;
+    };
+    const Case cases[] = {
+        {Lock::Shared, Lock::Shared, true},
+        {Lock::Shared, Lock::Exclusive, false},
+        {Lock::Exclusive, Lock::Shared, false},
+        {Lock::Exclusive, Lock::Exclusive, false},
+    };
+    const Bytes original = randomBytes(100, 19);
+    for (const Case& c : cases) {
+        for (const milliseconds wait : {kNoWait, milliseconds(20)}) {
+            for (const bool byClose : {true, false}) {
+                SCOPED_TRACE(std::string(nameOf(c.first)) + ", then " + nameOf(c.second) + ", waiting " +
+                             std::to_string(wait.count()) + " ms, ended by " +
+                             (byClose ? "close" : "destruction"));
+                const std::string path = this->file("unit.MONS", original);
+                std::unique_ptr<OpenFile> first = this->opened(path, accessFor(c.first));
+                const std::unique_ptr<OpenFile> second = this->opened(path, accessFor(c.second));
+                ASSERT_NE(first, nullptr);
+                ASSERT_NE(second, nullptr);
+                const FileOpResult firstLock = first->lock(c.first, wait);
+                ASSERT_TRUE(firstLock) << firstLock.reason;
+
+                const FileOpResult secondLock = second->lock(c.second, wait);
+                if (c.together) {
+                    EXPECT_TRUE(secondLock) << secondLock.reason;
+                    EXPECT_EQ(readToEnd(*first, 0), original) << "both read";
+                    EXPECT_EQ(readToEnd(*second, 0), original) << "both read";
+                    continue;
+                }
+                expectRefused(secondLock, "unit.MONS");
+                EXPECT_EQ(secondLock.reason, lockRefusal(c.second));
+                const FileOpResult again = second->lock(c.second, kNoWait);
+                EXPECT_EQ(again.reason, lockRefusal(c.second)) << "the first lock still stands";
+
+                if (byClose) {
+                    EXPECT_TRUE(first->close());
+                } else {
+                    first.reset();
+                }
+                const FileOpResult freed = second->lock(c.second, kNoWait);
+                EXPECT_TRUE(freed) << freed.reason;
+                EXPECT_TRUE(second->close());
+                EXPECT_EQ(this->bytesAt(path), original) << "a lock changes no byte";
+            }
+        }
+    }
+}
+
+// A lock covers its own file only, and a handle that was refused one holds nothing that stands
+// in another's way.
+TYPED_TEST(FileOpsContract, ALockKeepsToItsFileAndARefusedOneHoldsNothing) {
+    const std::string path = this->file("unit.MONS", randomBytes(50, 20));
+    const std::string beside = this->file("beside.MONS", randomBytes(50, 21));
+    const std::unique_ptr<OpenFile> writer = this->opened(path, ReadWrite);
+    const std::unique_ptr<OpenFile> refused = this->opened(path, ReadWrite);
+    const std::unique_ptr<OpenFile> other = this->opened(beside, ReadWrite);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_NE(refused, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(writer->lock(Lock::Exclusive, kNoWait));
+    const FileOpResult besideLock = other->lock(Lock::Exclusive, kNoWait);
+    EXPECT_TRUE(besideLock) << besideLock.reason;
+
+    EXPECT_EQ(refused->lock(Lock::Exclusive, kNoWait).reason, lockRefusal(Lock::Exclusive));
+    ASSERT_TRUE(writer->close());
+    const std::unique_ptr<OpenFile> reader = this->opened(path, Read);
+    ASSERT_NE(reader, nullptr);
+    const FileOpResult readLock = reader->lock(Lock::Shared, kNoWait);
+    EXPECT_TRUE(readLock) << readLock.reason;
+}
+
+// The system would take only the part before the NUL, another file's name: every call on such
+// a path is refused with the one reason, whether anything stands at that part or not.
+TYPED_TEST(FileOpsContract, APathHoldingANulIsRefused) {
+    const Bytes original = randomBytes(30, 18);
+    const std::string existing = this->file("unit.MONS", original);
+    const std::string missing = this->fresh("new.MONS");
+    std::unique_ptr<OpenFile> out;
+    for (const std::string& before : {existing, missing}) {
+        for (const std::string& tail : {std::string(), std::string(".PROJ")}) {
+            const std::string path = before + std::string(1, '\0') + tail;
+            for (const Access access : {Read, ReadWrite, CreateNew}) {
+                SCOPED_TRACE(before + "\\0" + tail + ", " + nameOf(access));
+                const FileOpResult opened = this->ops().open(path, access, out);
+                EXPECT_FALSE(opened.ok);
+                EXPECT_EQ(opened.reason, kNulInName);
+                EXPECT_EQ(out, nullptr);
+            }
+            const FileOpResult removed = this->ops().remove(path);
+            EXPECT_FALSE(removed.ok);
+            EXPECT_EQ(removed.reason, kNulInName);
+        }
+    }
+    EXPECT_EQ(this->bytesAt(existing), original);
+    EXPECT_FALSE(this->bytesAt(missing));
+}
+
+// What only a disk holds: a folder opens for reading and says what it is, so that a caller can
+// refuse it by name; nothing makes a file over it or in a folder that is not there, and remove
+// leaves it.
+TEST(SystemFileOps, AFolderIsNamedAndNeitherReplacedNorRemoved) {
+    const testing::TempFolder dir;
+    const std::string folder = dir.pathTo("tavo-units");
+    ASSERT_TRUE(fs::create_directory(testing::pathOf(folder)));
+    FileOps& ops = systemFileOps();
+
+    std::unique_ptr<OpenFile> out;
+    ASSERT_TRUE(ops.open(folder, Read, out));
+    FileStatus status;
+    ASSERT_TRUE(out->status(status));
+    EXPECT_EQ(status.type, FileType::Folder);
+    EXPECT_TRUE(out->close());
+
+    out.reset();
+    expectRefused(ops.open(folder, CreateNew, out), "tavo-units");
+    EXPECT_EQ(out, nullptr);
+    expectRefused(ops.remove(folder), "tavo-units");
+    EXPECT_TRUE(fs::is_directory(testing::pathOf(folder)));
+
+    const std::string inMissing = dir.pathTo("nowhere/unit.MONS");
+    expectRefused(ops.open(inMissing, CreateNew, out), "unit.MONS");
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(fs::exists(testing::pathOf(dir.pathTo("nowhere"))));
+}
+
+}  // namespace
+}  // namespace tavo
