@@ -1,8 +1,10 @@
 // The least work that a tavo-record command over many files could do, for scripts/bench-cli
-// to time the command against: for each file, open it, read its record and close it, and
-// write as many bytes of output as the command wrote, in blocks of the same size. With
-// "write", every record is then written back over its file as the commands write one: the
-// same bytes, one positioned write, flushed to the disk before the file is closed.
+// to time the command against: for each file, open it, take a shared lock, read its record
+// and close it, and write as many bytes of output as the command wrote, in blocks of the same
+// size. With "write", each file is opened for writing in that first pass (so that one that
+// cannot be written is found before any is), and every record is then written back over its
+// file as the commands write one: under an exclusive lock, the same bytes, one positioned
+// write, flushed to the disk before the file is closed.
 //
 //   tavo-bench-floor read|write RECORD-SIZE OUTPUT-BYTES FILE...
 #include <fcntl.h>
@@ -21,6 +23,14 @@ constexpr std::size_t kBlock = 1 << 16;  // the block in which tavo-record write
 [[noreturn]] void fail(const char* what, const char* path) {
     std::fprintf(stderr, "tavo-bench-floor: %s %s: %s\n", what, path, std::strerror(errno));
     std::exit(1);
+}
+
+// An open-file-description lock over the whole file, as the commands take one.
+void lock(int fd, short type, const char* path) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) fail("lock", path);
 }
 
 void writeOut(const char* block, std::size_t n) {
@@ -45,8 +55,9 @@ int main(int argc, char** argv) {
     std::size_t pending = 0, written = 0;
     for (int i = 0; i < files; ++i) {
         const char* path = argv[4 + i];
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path, (rewrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
         if (fd < 0) fail("open", path);
+        lock(fd, F_RDLCK, path);
         if (::pread(fd, records.data() + size * static_cast<std::size_t>(i), size, 0) !=
             static_cast<ssize_t>(size))
             fail("read", path);
@@ -63,8 +74,9 @@ int main(int argc, char** argv) {
     if (rewrite) {
         for (int i = 0; i < files; ++i) {
             const char* path = argv[4 + i];
-            const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+            const int fd = ::open(path, O_RDWR | O_CLOEXEC);
             if (fd < 0) fail("open", path);
+            lock(fd, F_WRLCK, path);
             if (::pwrite(fd, records.data() + size * static_cast<std::size_t>(i), size, 0) !=
                 static_cast<ssize_t>(size))
                 fail("write", path);

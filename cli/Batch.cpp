@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include "cli/FileAccess.h"
+#include "record/Notation.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -12,24 +13,34 @@ std::size_t SameFiles::seenBefore(const std::string& path, std::size_t number) {
     return added ? 0 : at->second;
 }
 
-bool readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::vector<BatchFile>& files,
-               Streams io) {
+int readForBatch(const RecordKind& kind, const std::string& path, Reach reach, RecordImage& image,
+                 Faults& faults, const std::string& where) {
+    const std::string prefix = where.empty() ? std::string() : where + ": ";
+    if (const std::optional<std::string> refused = outOfReach(kind, path, reach)) {
+        faults.add(prefix + *refused, kBadInput);
+        return kBadInput;
+    }
+    if (FileResult read = RecordFile::readRecordToWrite(path, image, fileOps()); !read) {
+        faults.add(prefix + read.message, kFileFailed);
+        return kFileFailed;
+    }
+    return kSuccess;
+}
+
+int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Reach reach,
+              std::vector<BatchFile>& files, Faults& faults) {
     files.clear();
     files.reserve(paths.size());
-    bool allRead = true;
     SameFiles sameFiles;
     for (const std::string& path : paths) {
         // The same file named again, by its path or another name, gets the same changes:
         // it is read and written once, under the name it was given first.
         if (sameFiles.seenBefore(path, files.size() + 1) != 0) continue;
         BatchFile& f = files.emplace_back(path, *kind.layout);
-        if (FileResult read = RecordFile::readRecord(path, f.read, fileOps()); !read) {
-            report(io, read.message);
-            allRead = false;
-        }
+        readForBatch(kind, path, reach, f.read, faults);
         f.next = f.read;
     }
-    return allRead;
+    return faults.status();
 }
 
 void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& files, Output& out) {
@@ -56,7 +67,7 @@ int writeBatch(const std::vector<BatchFile>& files, Streams io) {
             if (written > 0) {
                 const std::string before = written == 1 ? " file before it was" : " files before it were";
                 report(io, "The " + std::to_string(written) + before + " written; " +
-                               (untouched ? "it and" : "") + " the files after it were not.");
+                               (untouched ? "it and " : "") + "the files after it were not.");
             }
             return kFileFailed;
         }

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Commands.h"
+#include "cli/Report.h"
 #include "cli/FileAccess.h"
+#include "cli/Reach.h"
 #include "record/RecordImage.h"
 
 namespace tavo::cli {
@@ -39,11 +40,18 @@ private:
     std::map<FileIdentity, std::size_t> seen_;
 };
 
-// Reads the record of each file into `read` and `next` of a new batch; reports every file
-// that cannot be read. A file named again (the same path, or another name of it) is taken
-// once. False if any could not be read.
-bool readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::vector<BatchFile>& files,
-               Streams io);
+// The read pass of one file: refuses a path out of the command's reach (kBadInput), then
+// reads its record opened for writing, so that a file that could not be written ends the
+// command before anything is (kFileFailed). kSuccess, or the status of the fault, whose
+// message has gone to `faults`.
+int readForBatch(const RecordKind& kind, const std::string& path, Reach reach, RecordImage& image,
+                 Faults& faults, const std::string& where = {});
+
+// Reads the record of each file into `read` and `next` of a new batch, through
+// readForBatch. A file named again (the same path, or another name of it) is taken once.
+// kSuccess when every file can be written, or the worst status of the faults reported.
+int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Reach reach,
+              std::vector<BatchFile>& files, Faults& faults);
 
 // What a dry run prints: `Name: old -> new` for each change, under a `==> path <==` line
 // for each file when there are several.

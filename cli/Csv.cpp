@@ -1,5 +1,9 @@
 #include "cli/Csv.h"
 
+#include <algorithm>
+
+#include "cli/FileAccess.h"
+
 namespace tavo::cli {
 
 void appendCsvCell(std::string& out, std::string_view text, bool quote) {
@@ -17,79 +21,133 @@ void appendCsvCell(std::string& out, std::string_view text, bool quote) {
     out += '"';
 }
 
-std::optional<std::vector<CsvRow>> parseCsv(std::string_view text, CsvLimits limits, std::string& why) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<CsvRow> rows;
-    CsvRow row{1, {}};
-    std::size_t i = 0;
-    const auto endRow = [&] {
-        bool blank = true;
-        for (const std::string& cell : row.cells)
-            blank = blank && cell.empty();
-        const std::size_t next = row.number + 1;
-        if (!blank) rows.push_back(std::move(row));
-        row = CsvRow{next, {}};
-        return rows.size() <= limits.rows;
-    };
-    while (i < text.size()) {
-        std::string cell;
-        if (text[i] == '"') {
-            // A quoted cell runs to the quote that is not doubled; it may hold line ends.
-            ++i;
-            for (;;) {
-                const std::size_t quote = text.find('"', i);
-                if (quote == std::string_view::npos) {
-                    why = "row " + std::to_string(row.number) + " opens a quoted cell that never closes.";
-                    return std::nullopt;
-                }
-                cell.append(text.substr(i, quote - i));
-                i = quote + 1;
-                if (i < text.size() && text[i] == '"') {
-                    cell += '"';
-                    ++i;
-                    continue;
-                }
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string rowAt(const CsvRow& row) { return "row " + std::to_string(row.number); }
+
+}  // namespace
+
+bool CsvReader::next(CsvRow& row, std::string& why) {
+    if (!started_) {
+        started_ = true;
+        const std::size_t mark = kByteOrderMark.size();
+        if (source_.peek(mark).starts_with(kByteOrderMark)) source_.take(mark);
+    }
+    while (!ended_) {
+        row.number = number_++;
+        if (!readRow(row, why)) {
+            ended_ = true;
+            return false;
+        }
+        if (std::ranges::all_of(row.cells, [](const std::string& cell) { return cell.empty(); })) continue;
+        if (++kept_ > limits_.rows) {
+            why = "it has more than " + std::to_string(limits_.rows) + " rows.";
+            ended_ = true;
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The cells of one row, in the strings of the row before where there are any; the source
+// ending with the row ends the table.
+bool CsvReader::readRow(CsvRow& row, std::string& why) {
+    rowBytes_ = 0;
+    std::size_t count = 0;
+    for (;;) {
+        if (count == row.cells.size()) row.cells.emplace_back();
+        if (!readCell(row.cells[count], row, count, why)) return false;
+        if (++count > limits_.cells) {
+            why = rowAt(row) + " has more than " + std::to_string(limits_.cells) +
+                  " cells, more than any table of this kind.";
+            return false;
+        }
+        const std::string_view after = source_.peek();
+        if (after.empty()) {
+            ended_ = true;
+            break;
+        }
+        take(1);
+        if (after.front() == ',') continue;
+        if (after.front() == '\n') break;
+        if (after.front() == '\r') {
+            const std::string_view next = source_.peek();
+            if (next.empty()) {  // the last row, ended by a CR alone
+                ended_ = true;
                 break;
             }
-        } else {
-            const std::size_t end = text.find_first_of(",\n\"", i);
-            cell.assign(text.substr(i, (end == std::string_view::npos ? text.size() : end) - i));
-            i = end == std::string_view::npos ? text.size() : end;
-            if (i < text.size() && text[i] == '"') {
-                why = "row " + std::to_string(row.number) + ", cell " + std::to_string(row.cells.size() + 1) +
-                      ": a double quote inside a cell that does not start with one.";
-                return std::nullopt;
+            if (next.front() == '\n') {
+                take(1);
+                break;
             }
-            // A CR before the LF, or at the very end of the text, ends the row with it.
-            if ((i == text.size() || text[i] == '\n') && cell.ends_with('\r')) cell.pop_back();
         }
-        if (row.cells.size() == limits.cells) {
-            why = "row " + std::to_string(row.number) + " has more than " + std::to_string(limits.cells) +
-                  " cells, more than any table of this kind.";
-            return std::nullopt;
-        }
-        row.cells.push_back(std::move(cell));
-        if (i == text.size()) break;
-        if (text[i] == ',') {
-            ++i;
-            if (i == text.size()) row.cells.emplace_back();  // a comma ends the text: one more empty cell
-            continue;
-        }
-        if (text.substr(i) == "\r") break;  // the last row, ended by a CR alone
-        if (text.substr(i).starts_with("\r\n")) ++i;
-        if (text[i] != '\n') {
-            why = "row " + std::to_string(row.number) + ", cell " + std::to_string(row.cells.size()) +
-                  ": text after the closing double quote.";
-            return std::nullopt;
-        }
-        ++i;
-        if (!endRow()) break;
+        why = rowAt(row) + ", cell " + std::to_string(count) + ": text after the closing double quote.";
+        return false;
     }
-    if (!endRow() || rows.size() > limits.rows) {
-        why = "it has more than " + std::to_string(limits.rows) + " rows.";
-        return std::nullopt;
+    if (rowBytes_ > limits_.rowBytes) return tooLong(row, why);
+    row.cells.resize(count);
+    return true;
+}
+
+bool CsvReader::readCell(std::string& cell, const CsvRow& row, std::size_t index, std::string& why) {
+    cell.clear();
+    // Each piece is cut to what the row may still hold, so that no cell outgrows the bound.
+    const auto append = [&](std::string_view ready, std::size_t end) {
+        const std::size_t room = rowBytes_ > limits_.rowBytes ? 0 : limits_.rowBytes + 1 - rowBytes_;
+        const std::size_t length = std::min({end, ready.size(), room});
+        cell.append(ready.data(), length);
+        take(length);
+        return length;
+    };
+    if (source_.peek().starts_with('"')) {
+        // A quoted cell runs to the quote that is not doubled; it may hold line ends.
+        take(1);
+        for (;;) {
+            const std::string_view ready = source_.peek();
+            if (ready.empty()) {
+                why = rowAt(row) + " opens a quoted cell that never closes.";
+                return false;
+            }
+            const std::size_t quote = ready.find('"');
+            const std::size_t length = append(ready, quote);
+            if (rowBytes_ > limits_.rowBytes) return tooLong(row, why);
+            if (length != quote) continue;  // the quote lies further on
+            take(1);
+            if (!source_.peek().starts_with('"')) return true;
+            cell += '"';
+            take(1);
+        }
     }
-    return rows;
+    for (;;) {
+        const std::string_view ready = source_.peek();
+        const std::size_t end = ready.find_first_of(",\n\"");
+        const std::size_t length = append(ready, end);
+        if (rowBytes_ > limits_.rowBytes) return tooLong(row, why);
+        if (length == end || ready.empty()) break;
+    }
+    const std::string_view after = source_.peek();
+    if (after.starts_with('"')) {
+        why = rowAt(row) + ", cell " + std::to_string(index + 1) +
+              ": a double quote inside a cell that does not start with one.";
+        return false;
+    }
+    // A CR before the LF, or at the very end of the text, ends the row with it.
+    if ((after.empty() || after.front() == '\n') && cell.ends_with('\r')) cell.pop_back();
+    return true;
+}
+
+bool CsvReader::tooLong(const CsvRow& row, std::string& why) const {
+    why = rowAt(row) + " is longer than " + std::to_string(limits_.rowBytes) +
+          " bytes, far more than any row of a table of this kind.";
+    return false;
+}
+
+void CsvReader::take(std::size_t n) {
+    source_.take(n);
+    rowBytes_ += n;
 }
 
 }  // namespace tavo::cli

@@ -1,14 +1,9 @@
 #include "cli/FieldValues.h"
 
-#include "cli/JsonText.h"
 #include "record/CharMap.h"
 
 namespace tavo::cli {
 namespace {
-
-// How much of a refused value a message repeats, escaped: values come from tables and
-// documents that anyone may have written.
-constexpr std::size_t kValueShown = 64;
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -97,8 +92,7 @@ std::optional<Assignment> Assignment::make(const FieldRef& ref, std::string_view
         std::optional<std::vector<std::uint8_t>> bytes = fromHex(value);
         if (!bytes || bytes->size() != ref.width()) {
             const std::string width = std::to_string(ref.width());
-            why = fieldName + ": " + inQuotes(escapedExcerpt(value, kValueShown)) + " is not " +
-                  std::to_string(ref.width() * 2) +
+            why = fieldName + ": " + inQuotes(value) + " is not " + std::to_string(ref.width() * 2) +
                   " hexadecimal digits (the field is " + width + (ref.width() == 1 ? " byte" : " bytes") +
                   " wide).";
             return std::nullopt;
@@ -108,15 +102,20 @@ std::optional<Assignment> Assignment::make(const FieldRef& ref, std::string_view
     if (ref.kind() == FieldKind::Byte) {
         const std::optional<std::uint8_t> number = parseByte(value);
         if (!number) {
-            why = notAByteMessage(fieldName + ":", escapedExcerpt(value, kValueShown));
+            why = notAByteMessage(fieldName + ":", value);
             return std::nullopt;
         }
         return Assignment(ref, fieldName, *number);
     }
     std::optional<std::string> text = fromUtf8(value);
     if (!text) {
-        why = fieldName + ": " + inQuotes(escapedExcerpt(value, kValueShown)) +
-              " holds a character that a text field cannot store.";
+        why = fieldName + ": " + inQuotes(value) + " holds a character that a text field cannot store.";
+        return std::nullopt;
+    }
+    // A longer text would lose its end unseen; a shorter one is filled with spaces.
+    if (text->size() > ref.width()) {
+        why = fieldName + ": " + inQuotes(value) + " has " + std::to_string(text->size()) +
+              " characters; the field holds " + std::to_string(ref.width()) + ".";
         return std::nullopt;
     }
     return Assignment(ref, fieldName, std::move(*text));

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "cli/RecordKinds.h"
+#include "record/RecordKinds.h"
 #include "record/Notation.h"
 #include "record/RecordImage.h"
 

@@ -6,51 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "cli/Encoding.h"
 #include "cli/FieldValues.h"
-#include "cli/RecordKinds.h"
+#include "record/RecordKinds.h"
 #include "record/CharMap.h"
+#include "record/Notation.h"
+#include "record/Utf8.h"
 
 namespace tavo::cli {
 namespace {
 
-// The length of the well-formed UTF-8 sequence that starts at `at`, or 0 when the bytes
-// there are not one; `bad` is then how many of them make up the malformed part (at least
-// one), so that a byte that merely ended a sequence too early is looked at again.
-std::size_t sequenceAt(std::string_view s, std::size_t at, std::size_t& bad) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const std::uint8_t lead = byte(at);
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        bad = 1;
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const bool fits = at + k < s.size() && byte(at + k) >= (k == 1 ? low : 0x80) &&
-                          byte(at + k) <= (k == 1 ? high : 0xBF);
-        if (!fits) {
-            bad = k;
-            return 0;
-        }
-    }
-    return length;
-}
-
-// Characters that show nothing or move the text around on a terminal.
-bool unprintable(char32_t cp) {
-    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
-           (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
-}
+// How much of a document a message that it is no JSON shows from the fault on.
+constexpr std::size_t kNearCharacters = 16;
 
 // Builds the document from the parser's events. Nesting deeper than allowed and a key that
 // its object already holds are refused at the event that shows them, so that nothing ever
@@ -96,7 +63,7 @@ public:
     bool parse_error(std::size_t position, const std::string& lastToken,
                      const nlohmann::detail::exception& e) override {
         if (e.id == 406) {  // the library's out_of_range for a number beyond a double
-            why_ = nextPlace().second + " holds " + escapedExcerpt(lastToken) + ", a number too large to read.";
+            why_ = nextPlace().second + " holds " + escapedText(lastToken) + ", a number too large to read.";
             return false;
         }
         // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ...;
@@ -111,7 +78,7 @@ public:
         why_ = "not JSON " + what;
         // `position` counts the characters read, the one at fault included.
         if (position > 0 && position <= text_.size())
-            why_ += " (near \"" + escapedExcerpt(text_.substr(position - 1), 16) + "\")";
+            why_ += " (near " + inQuotes(text_.substr(position - 1), kNearCharacters, Cut::End) + ")";
         else
             why_ += " (at the end)";
         why_ += ".";
@@ -124,8 +91,9 @@ private:
         std::string key;  // in an object, the key of the value that comes next
     };
 
-    // The JSON pointer of the value that comes next, and its name in messages: keys joined
-    // by dots ("Spawn3.FirstNum"), array positions in brackets.
+    // The JSON pointer of the value that comes next, and its name in messages: the keys as
+    // the document wrote them, joined by dots, and array positions in brackets, all in
+    // quotes ("Spawn3.FirstNum", "[0][2]"); the document itself when it is the value.
     std::pair<Json::json_pointer, std::string> nextPlace() const {
         Json::json_pointer at;
         std::string name;
@@ -139,10 +107,10 @@ private:
             } else {
                 at /= frames_[i].key;
                 if (!name.empty()) name += '.';
-                name += escapedExcerpt(frames_[i].key);
+                name += frames_[i].key;
             }
         }
-        return {std::move(at), name.empty() ? "the document" : name};
+        return {std::move(at), frames_.empty() ? "the document" : inQuotes(name)};
     }
 
     void noteWritten(const std::string& written) {
@@ -196,6 +164,70 @@ private:
 
 }  // namespace
 
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string toBase64(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = 0;
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kBase64[group >> (18 - 6 * k) & 0x3F] : '=';
+    }
+    return out;
+}
+
+// Standard base64 with its padding, nothing else; nothing for any other text.
+std::optional<std::string> fromBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t group = 0;
+        std::size_t padding = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const char c = text[i + k];
+            std::uint32_t value = 0;
+            if (c == '=') {
+                // Padding stands only in the last two places of the last group.
+                if (i + 4 != text.size() || k < 2) return std::nullopt;
+                ++padding;
+            } else {
+                const char* at = c == '\0' ? nullptr : std::strchr(kBase64, c);
+                if (!at || padding > 0) return std::nullopt;
+                value = static_cast<std::uint32_t>(at - kBase64);
+            }
+            group = group << 6 | value;
+        }
+        for (std::size_t k = 0; k < 3 - padding; ++k) out += static_cast<char>(group >> (16 - 8 * k) & 0xFF);
+    }
+    return out;
+}
+
+}  // namespace
+
+void appendJsonPath(std::string& out, std::string_view path) {
+    if (isUtf8(path)) return appendJsonString(out, path);
+    out += "{\"bytes\":\"";
+    out += toBase64(path);
+    out += "\"}";
+}
+
+std::optional<std::string> pathFromJson(const Json& value) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+    if (!value.is_object() || value.size() != 1 || !value.contains("bytes") || !value.at("bytes").is_string())
+        return std::nullopt;
+    std::optional<std::string> bytes = fromBase64(value.at("bytes").get_ref<const std::string&>());
+    if (!bytes || bytes->empty()) return std::nullopt;
+    return bytes;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += '"';
@@ -203,14 +235,11 @@ void appendJsonString(std::string& out, std::string_view text) {
     while (i < text.size()) {
         const auto c = static_cast<std::uint8_t>(text[i]);
         if (c >= 0x80) {
-            std::size_t bad = 0;
-            if (const std::size_t length = sequenceAt(text, i, bad)) {
-                out.append(text.substr(i, length));
-                i += length;
-            } else {
-                out += "\xEF\xBF\xBD";
-                i += bad;
-            }
+            const std::size_t start = i;
+            if (decodeUtf8(text, i))
+                out.append(text.substr(start, i - start));
+            else
+                out += "\xEF\xBF\xBD";  // one for the whole malformed part
             continue;
         }
         switch (c) {
@@ -311,47 +340,6 @@ void appendRecordJson(std::string& out, const RecordKind& kind, const RecordImag
     out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-std::string escapedExcerpt(std::string_view text, std::size_t limit) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    std::size_t shown = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && shown < limit; ++shown) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        std::size_t bad = 0;
-        const std::size_t length = lead < 0x80 ? 1 : sequenceAt(text, i, bad);
-        if (length == 0) {  // one byte at a time: the next may start a sequence of its own
-            out += "\\x";
-            out += kDigits[lead >> 4];
-            out += kDigits[lead & 0x0F];
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            cp = (cp << 6) | (static_cast<std::uint8_t>(text[i + k]) & 0x3Fu);
-        if (cp == '"' || cp == '\\') {
-            out += '\\';
-            out += static_cast<char>(cp);
-        } else if (cp == '\n') {
-            out += "\\n";
-        } else if (cp == '\r') {
-            out += "\\r";
-        } else if (cp == '\t') {
-            out += "\\t";
-        } else if (unprintable(cp)) {
-            out += "\\u";
-            for (int shift = 12; shift >= 0; shift -= 4)
-                out += kDigits[(cp >> shift) & 0x0F];
-        } else {
-            out.append(text.substr(i, length));
-        }
-        i += length;
-    }
-    if (i < text.size()) out += "...";
-    return out;
-}
-
 bool parseJson(std::string_view text, JsonBounds bounds, JsonDocument& document, std::string& why) {
     document = {};
     if (text.size() > bounds.maxBytes) {
@@ -363,6 +351,10 @@ bool parseJson(std::string_view text, JsonBounds bounds, JsonDocument& document,
         why = "the document is empty.";
         return false;
     }
+    if (const std::optional<std::string> encoding = foreignEncoding(text)) {
+        why = *encoding;
+        return false;
+    }
     LimitedBuilder builder(text, bounds.maxDepth, document);
     if (Json::sax_parse(text.data(), text.data() + text.size(), &builder)) return true;
     why = builder.why();
@@ -370,12 +362,12 @@ bool parseJson(std::string_view text, JsonBounds bounds, JsonDocument& document,
 }
 
 std::string valueForMessage(const JsonDocument& document, const Json::json_pointer& at, const Json& value) {
-    if (value.is_string()) return inQuotes(escapedExcerpt(value.get_ref<const std::string&>()));
+    if (value.is_string()) return inQuotes(value.get_ref<const std::string&>());
     if (value.is_object()) return "an object";
     if (value.is_array()) return "an array";
     if (value.is_number()) {
         if (const auto it = document.writtenNumbers.find(at.to_string()); it != document.writtenNumbers.end())
-            return escapedExcerpt(it->second);
+            return escapedText(it->second);
     }
     return value.dump();  // a whole number, true, false or null: each is written one way only
 }

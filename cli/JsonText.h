@@ -7,10 +7,11 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "cli/RecordKinds.h"
+#include "record/RecordKinds.h"
 #include "record/RecordImage.h"
 
 namespace tavo::cli {
@@ -21,6 +22,14 @@ using Json = nlohmann::ordered_json;
 // quote, the backslash and the control characters, which are escaped; a byte that is not
 // part of well-formed UTF-8 becomes U+FFFD.
 void appendJsonString(std::string& out, std::string_view text);
+
+// A file's name as JSON: a string where the name is UTF-8, and otherwise, so that its bytes
+// come back exactly, an object {"bytes": BASE64} of the name's bytes in standard base64.
+void appendJsonPath(std::string& out, std::string_view path);
+
+// The name that a JSON value written by appendJsonPath gives back; nothing for any other
+// value (an empty string included).
+std::optional<std::string> pathFromJson(const Json& value);
 
 // One field's value: a text as a string through the character map, a byte as a number, an
 // opaque field as a string of hexadecimal digits.
@@ -60,14 +69,9 @@ struct JsonDocument {
 // with no long excerpt, and `document` is unusable.
 bool parseJson(std::string_view text, JsonBounds bounds, JsonDocument& document, std::string& why);
 
-// A value as a message shows it: a text in double quotes, cut short and escaped; a number
-// as it was written; an object or an array by its kind alone. `at` is its JSON pointer.
+// A value as a message shows it: a text through inQuotes; a number as it was written, cut
+// short and escaped in the same way; an object or an array by its kind alone. `at` is its
+// JSON pointer.
 std::string valueForMessage(const JsonDocument& document, const Json::json_pointer& at, const Json& value);
-
-// Text from outside (a document, a value) as a message may show it: cut after `limit`
-// characters with "..." added, a backslash before quotes and backslashes, and everything
-// that does not print escaped: \n, \r, \t, \uXXXX for other control and format characters,
-// \xNN for a byte that is no part of well-formed UTF-8.
-std::string escapedExcerpt(std::string_view text, std::size_t limit = 32);
 
 }  // namespace tavo::cli

@@ -86,7 +86,7 @@ bool objectFromJson(const RecordLayout& record, const FieldSpec* group, const Js
     for (auto it = object.begin(); it != object.end(); ++it, ++index) {
         const bool inOrder = index < layout.fields.size() && layout.fields[index].name == it.key();
         if (!inOrder && !layout.find(it.key())) {
-            why = where() + " has no field " + inQuotes(escapedExcerpt(it.key())) + ".";
+            why = where() + " has no field " + inQuotes(it.key()) + ".";
             return false;
         }
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "cli/JsonText.h"
-#include "cli/RecordKinds.h"
+#include "record/RecordKinds.h"
 #include "record/RecordImage.h"
 
 namespace tavo::cli {

@@ -1,6 +1,7 @@
 // tavo-record's start on Windows: the arguments arrive in UTF-16 and are converted once to
-// the UTF-8 that the rest of the program uses; the standard streams pass bytes unchanged
-// (no CR added before LF, so output is the same as on Linux) and the console shows UTF-8.
+// the UTF-8 that the rest of the program uses (a word that no UTF-8 can spell is refused
+// there, before any command runs); the standard streams pass bytes unchanged (no CR added
+// before LF, so output is the same as on Linux) and the console shows UTF-8.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -12,12 +13,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "cli/Platform.h"
+#include "cli/Report.h"
+#include "record/Utf8.h"
 #include "record/WindowsText.h"
 
 namespace tavo::cli {
@@ -56,15 +60,6 @@ bool matches(const std::wstring& pattern, const std::wstring& name) {
     return p == pattern.size();
 }
 
-std::filesystem::path pathOf(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string nameOf(const std::filesystem::path& path) {
-    const std::u8string text = path.filename().u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // The paths that match one pattern, as the user spelt every part without wildcards.
 std::vector<std::string> expand(const std::string& pattern) {
     std::vector<std::string> found{""};  // the paths matched so far, each with its separator
@@ -84,13 +79,16 @@ std::vector<std::string> expand(const std::string& pattern) {
             if (!win32::toUtf16(part, wanted)) return {};
             wanted = upper(std::move(wanted));
             for (const std::string& prefix : found) {
+                const auto folder = pathFromUtf8(prefix.empty() ? "." : prefix);
+                if (!folder) continue;  // a text that is no UTF-8 names no folder
                 std::error_code ec;
-                for (std::filesystem::directory_iterator it(pathOf(prefix.empty() ? "." : prefix), ec), done;
-                     !ec && it != done; it.increment(ec)) {
+                for (std::filesystem::directory_iterator it(*folder, ec), done; !ec && it != done;
+                     it.increment(ec)) {
                     if (!last && !it->is_directory(ec)) continue;
-                    const std::string name = nameOf(it->path());
-                    if (matches(wanted, upper(it->path().filename().wstring())))
-                        next.push_back(prefix + name + separator);
+                    // A name with an unpaired surrogate has no UTF-8 to be passed on in.
+                    const std::optional<std::string> name = utf8FromPath(it->path().filename());
+                    if (name && matches(wanted, upper(it->path().filename().wstring())))
+                        next.push_back(prefix + *name + separator);
                 }
             }
         }
@@ -99,8 +97,9 @@ std::vector<std::string> expand(const std::string& pattern) {
     }
     // Parts after the last wildcard were taken as written; keep what is really there.
     std::erase_if(found, [](const std::string& path) {
+        const std::optional<std::filesystem::path> native = pathFromUtf8(path);
         std::error_code ec;
-        return !std::filesystem::exists(std::filesystem::symlink_status(pathOf(path), ec));
+        return !native || !std::filesystem::exists(std::filesystem::symlink_status(*native, ec));
     });
     std::sort(found.begin(), found.end());
     return found;
@@ -145,11 +144,14 @@ int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i)
-        args.push_back(tavo::win32::toUtf8(argv[i]));
+    std::optional<std::vector<std::string>> args =
+        tavo::win32::argumentsInUtf8({argv, static_cast<std::size_t>(argc)});
+    if (!args) {
+        std::fprintf(stderr, "tavo-record: %s.\n", tavo::win32::kArgumentNotUnicode);
+        return tavo::cli::kBadInput;
+    }
     std::vector<char*> pointers;
-    for (std::string& arg : args)
+    for (std::string& arg : *args)
         pointers.push_back(arg.data());
     pointers.push_back(nullptr);
     return tavoRecordMain(argc, pointers.data());

@@ -142,7 +142,8 @@ private:
         }
         const std::string& path = paths_[pick];
         const bool otherKind = pick == 4;
-        if (otherKind) window().questionAnswers.push_back(agree);
+        if (otherKind)
+            window().questionAnswers.push_back(agree ? Question::Choice::Proceed : Question::Choice::Cancel);
         if (drop) {
             window().dropFile(path);
         } else {
@@ -300,6 +301,7 @@ private:
         record_ = *next;
         require(bytesOfEditor() == record_, "Apply kept another record than it wrote");
         require(files_.files.at(path_) == file, "Apply wrote other bytes than the rules name");
+        checkLoaded();  // the controls show what was written
     }
 
     Bytes bytesOfEditor() const {

@@ -1,6 +1,6 @@
-// What every fuzz target shares: a check that stops the run on a broken invariant, and a
-// UTF-8 decoder of its own, so that the targets judge the program's texts without the
-// program's code.
+// What every fuzz target shares: a check that stops the run on a broken invariant, a UTF-8
+// decoder of its own, so that the targets judge the program's texts without the program's
+// code, and records made from the input.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "record/RecordImage.h"
+#include "record/RecordKinds.h"
 
 namespace tavo::fuzz {
 
@@ -62,6 +66,22 @@ inline bool printableMessage(std::string_view message, std::size_t most) {
     for (const char32_t cp : *points)
         if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
     return true;
+}
+
+// The kind that one byte of the input chooses.
+inline const RecordKind& kindOf(std::uint8_t choice) {
+    return recordKinds()[choice % recordKinds().size()];
+}
+
+// A record of the kind holding `pattern` repeated over all its bytes (zeros for an empty
+// one), so that a short input reaches every field.
+inline RecordImage recordOf(const RecordKind& kind, std::string_view pattern) {
+    RecordImage image(*kind.layout);
+    std::vector<std::uint8_t> bytes(image.size(), 0);
+    for (std::size_t i = 0; i < bytes.size() && !pattern.empty(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(pattern[i % pattern.size()]);
+    image.replaceBytes(bytes);
+    return image;
 }
 
 }  // namespace tavo::fuzz

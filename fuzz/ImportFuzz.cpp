@@ -12,7 +12,7 @@
 
 #include "cli/JsonText.h"
 #include "cli/RecordJson.h"
-#include "cli/RecordKinds.h"
+#include "record/RecordKinds.h"
 #include "fuzz/FuzzSupport.h"
 #include "record/CharMap.h"
 

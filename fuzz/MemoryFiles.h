@@ -1,12 +1,18 @@
 // File operations over files held in memory, for the editor target: every Open and Apply of
 // a fuzzing run goes through them, so that a run costs no disk and the target can compare
-// every byte of every file after each step.
+// every byte of every file after each step. They keep the contract of the system's file
+// operations (tests/record/FileOpsContractTest.cpp runs the same suite on both), locks
+// included: as nothing else runs while a call waits here, a lock that conflicts with another
+// handle's is refused at once, whatever the wait.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,56 +23,98 @@ namespace tavo::fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Must outlive every file it opened.
 class MemoryFiles : public FileOps {
 public:
+    // The files by path; a test may set or change one at any time, as another program would.
     std::map<std::string, Bytes> files;
 
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         const bool exists = files.count(path) != 0;
         if (access == Access::CreateNew && exists) return FileOpResult::failed("File exists");
         if (access != Access::CreateNew && !exists) return FileOpResult::failed("No such file or directory");
-        out = std::make_unique<Handle>(files[path], access != Access::Read);
+        out = std::make_unique<Handle>(files[path], access != Access::Read, open_);
         return FileOpResult::done();
     }
+    // An open file outlives its name, as on a disk: its handles go on with the bytes it held.
     FileOpResult remove(const std::string& path) override {
-        if (files.erase(path) == 0) return FileOpResult::failed("No such file or directory");
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
+        const auto found = files.find(path);
+        if (found == files.end()) return FileOpResult::failed("No such file or directory");
+        const auto kept = std::make_shared<Bytes>(std::move(found->second));
+        for (Handle* handle : open_)
+            if (handle->names(found->second)) handle->keep(kept);
+        files.erase(found);
         return FileOpResult::done();
     }
 
 private:
     class Handle : public OpenFile {
     public:
-        Handle(Bytes& bytes, bool writable) : bytes_(bytes), writable_(writable) {}
+        Handle(Bytes& bytes, bool writable, std::set<Handle*>& open)
+            : bytes_(&bytes), writable_(writable), open_(open) {
+            open_.insert(this);
+        }
+        ~Handle() override { open_.erase(this); }
+        Handle(const Handle&) = delete;
+        Handle& operator=(const Handle&) = delete;
+
+        bool names(const Bytes& bytes) const { return bytes_ == &bytes; }
+        void keep(std::shared_ptr<Bytes> removed) {
+            removed_ = std::move(removed);
+            bytes_ = removed_.get();
+        }
 
         FileOpResult status(FileStatus& out) override {
-            if (closed_) return FileOpResult::failed("Bad file descriptor");
-            out = {FileKind::Regular, bytes_.size()};
+            if (closed_) return badHandle();
+            out = {FileType::Regular, bytes_->size()};
             return FileOpResult::done();
         }
         FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-            if (closed_) return FileOpResult::failed("Bad file descriptor");
-            if (offset >= bytes_.size()) return FileOpResult::done(0);
-            const std::size_t n = std::min<std::size_t>(into.size(), bytes_.size() - offset);
-            std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
+            if (closed_) return badHandle();
+            if (offset >= bytes_->size()) return FileOpResult::done(0);
+            const std::size_t n = std::min<std::size_t>(into.size(), bytes_->size() - offset);
+            std::copy_n(bytes_->begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
             return FileOpResult::done(n);
         }
         FileOpResult writeAt(std::uint64_t offset, std::span<const std::uint8_t> from) override {
-            if (closed_ || !writable_) return FileOpResult::failed("Bad file descriptor");
-            if (bytes_.size() < offset + from.size()) bytes_.resize(offset + from.size());
-            std::copy(from.begin(), from.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+            if (closed_ || !writable_) return badHandle();
+            if (bytes_->size() < offset + from.size()) bytes_->resize(offset + from.size());
+            std::copy(from.begin(), from.end(), bytes_->begin() + static_cast<std::ptrdiff_t>(offset));
             return FileOpResult::done(from.size());
         }
-        FileOpResult flush() override { return closed_ ? FileOpResult::failed("Bad file descriptor") : FileOpResult::done(); }
+        FileOpResult flush() override { return closed_ ? badHandle() : FileOpResult::done(); }
+        FileOpResult lock(Lock kind, std::chrono::milliseconds) override {
+            if (closed_ || (kind == Lock::Exclusive && !writable_)) return badHandle();
+            for (const Handle* other : open_) {
+                if (other == this || !other->names(*bytes_) || !other->lock_) continue;
+                if (kind == Lock::Exclusive || *other->lock_ == Lock::Exclusive)
+                    return FileOpResult::failed(lockRefusal(kind));
+            }
+            lock_ = kind;
+            return FileOpResult::done();
+        }
         FileOpResult close() override {
+            if (closed_) return badHandle();
             closed_ = true;
+            open_.erase(this);
+            removed_.reset();
             return FileOpResult::done();
         }
 
     private:
-        Bytes& bytes_;
+        static FileOpResult badHandle() { return FileOpResult::failed("Bad file descriptor"); }
+
+        Bytes* bytes_;                    // in `files`, or removed_ once the name is gone
+        std::shared_ptr<Bytes> removed_;  // shared by the handles of a removed file
         bool writable_;
         bool closed_ = false;
+        std::optional<Lock> lock_;  // held until close; a closed handle leaves open_
+        std::set<Handle*>& open_;
     };
+
+    std::set<Handle*> open_;  // the handles not yet closed
 };
 
 }  // namespace tavo::fuzz

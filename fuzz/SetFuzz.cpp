@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cli/FieldValues.h"
-#include "cli/RecordKinds.h"
+#include "record/RecordKinds.h"
 #include "fuzz/FuzzSupport.h"
 #include "record/CharMap.h"
 #include "record/RecordImage.h"
@@ -101,8 +101,8 @@ std::optional<Expected> reference(const RecordKind& kind, std::string_view argum
         return Expected{field, {*number}};
     }
     std::optional<Bytes> text = referenceText(value);
-    if (!text) return std::nullopt;
-    text->resize(width, ' ');  // cut to the width, or filled with spaces up to it
+    if (!text || text->size() > width) return std::nullopt;  // a longer text is refused, never cut
+    text->resize(width, ' ');  // filled with spaces up to the width
     return Expected{field, std::move(*text)};
 }
 

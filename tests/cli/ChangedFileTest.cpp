@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "record/Notation.h"
 #include "tests/cli/ToolRun.h"
 
 namespace tavo::testing {
@@ -92,6 +93,60 @@ TEST_F(CliChangedFileTest, AWriteWithoutProgressFailsAndLeavesNothingHalfWritten
     const ToolResult made = runFaultyTool("none", {"import", "--create", "proj", document_, created});
     EXPECT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(contents(created).size(), 256u);
+}
+
+TEST_F(CliChangedFileTest, ABatchThatStopsAtItsSecondFileSaysWhatBecameOfTheOthers) {
+    const std::string second = dir_.file("second.proj", randomBytes(256, 9));
+    const std::string third = dir_.file("third.proj", randomBytes(256, 10));
+    const Bytes secondBefore = contents(second);
+    struct Case {
+        const char* fault;
+        const char* trailer;  // the last line of the messages
+        bool secondChanged;   // the second file holds the new record or the other program's change
+    };
+    const Case cases[] = {
+        {"second-changed", "tavo-record: The 1 file before it was written; it and the files after it were not.\n",
+         true},
+        {"second-flush-fails", "tavo-record: The 1 file before it was written; the files after it were not.\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        writeFile(unit_, original_);
+        writeFile(second, secondBefore);
+        const Bytes thirdBefore = contents(third);
+        const ToolResult set = runFaultyTool(c.fault, {"set", "proj", "Sprite=ABCD", "--", unit_, second, third});
+        EXPECT_EQ(set.status, 3) << set.err;
+        EXPECT_TRUE(set.err.ends_with(c.trailer)) << set.err;
+        const Bytes unit = contents(unit_);
+        EXPECT_EQ(std::string(unit.begin() + 68, unit.begin() + 72), "ABCD") << "the first file is written";
+        EXPECT_EQ(contents(second) != secondBefore, c.secondChanged);
+        EXPECT_EQ(contents(third), thirdBefore) << "no file after the failed one is written";
+    }
+}
+
+TEST_F(CliChangedFileTest, AFileThatCannotBeWrittenEndsTheBatchBeforeAnyIsWritten) {
+    const std::string second = dir_.file("ro.proj", randomBytes(256, 11));
+    const std::string third = dir_.file("third.proj", randomBytes(256, 12));
+    const std::string table = dir_.file("t.csv", bytesOf("File,Radius\n" + unit_ + ",1\n" + second + ",1\n"));
+    const std::vector<std::vector<std::string>> commands = {
+        {"set", "proj", "Radius=1", "--", unit_, second, third},
+        {"set", "--dry-run", "proj", "Radius=1", "--", unit_, second, third},
+        {"apply-table", "proj", table},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[1]);
+        const Bytes before[] = {contents(unit_), contents(second), contents(third)};
+        const ToolResult r = runFaultyTool("read-only:ro.proj", args);
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("Cannot write " + inQuotes(second) + ": Permission denied."), std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "a dry run lists no change of a batch that cannot be written";
+        EXPECT_EQ(contents(unit_), before[0]);
+        EXPECT_EQ(contents(second), before[1]);
+        EXPECT_EQ(contents(third), before[2]);
+    }
 }
 
 }  // namespace

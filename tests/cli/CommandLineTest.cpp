@@ -12,16 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs the rest of a test in another folder, and goes back when it ends.
-class InFolder {
-public:
-    explicit InFolder(const fs::path& folder) : back_(fs::current_path()) { fs::current_path(folder); }
-    ~InFolder() { fs::current_path(back_); }
-
-private:
-    fs::path back_;
-};
-
 // The commands named by a message that ends "; commands: a, b, c".
 std::vector<std::string> listedCommands(const std::string& message) {
     std::vector<std::string> names;
@@ -49,7 +39,7 @@ TEST(CliCommandLineTest, VersionIsOneLineWithTheProjectVersion) {
 TEST(CliCommandLineTest, HelpWordPrintsTheUsageOfTheProgramOrOfACommand) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
         {{"help"}, "Usage: tavo-record [OPTIONS] SUBCOMMAND"},
-        {{"help", "show"}, "Usage: tavo-record show [OPTIONS] KIND FILE..."},
+        {{"help", "show"}, "Usage: tavo-record show [OPTIONS] KIND [FILE...]"},
         {{"help", "import"}, "Usage: tavo-record import [OPTIONS] KIND [JSON] [FILE]"},
     };
     for (const auto& [args, usage] : rows) {
@@ -91,7 +81,7 @@ TEST(CliCommandLineTest, FileNameWithALeadingDashGetsAHintThatWorks) {
     TempFolder dir;
     const Bytes record = randomBytes(576, 7);
     dir.file("-dash.MONS", record);
-    const InFolder here(dir.path());
+    const RunIn here(dir.path().string());
 
     const std::vector<std::vector<std::string>> refused = {
         {"show", "mons", "-dash.MONS"},
@@ -159,7 +149,7 @@ TEST(CliCommandLineTest, BadDocumentOnStandardInputIsNamedSoAndWritesNothing) {
 TEST(CliCommandLineTest, UsageErrorsNameTheProgramAndTheHelpToRead) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
         {{"show"}, "tavo-record: KIND is required (see tavo-record show --help)\n"},
-        {{"show", "mons"}, "tavo-record: FILE is required (see tavo-record show --help)\n"},
+        {{"show", "mons"}, "tavo-record: FILE or --files-from is required (see tavo-record show --help)\n"},
         {{"diff", "proj", "A"}, "tavo-record: B is required (see tavo-record diff --help)\n"},
     };
     for (const auto& [args, message] : rows) {

@@ -1,9 +1,24 @@
 // The file operations of the test build of tavo-record. TAVO_TEST_FAULT says what goes wrong:
-//   changed      just before a data file is opened for writing, its byte 0 is flipped, as if
+//   changed      just before a data file is opened to be written, its byte 0 is flipped, as if
 //                another program changed the file between the read pass and the write pass
 //   no-progress  the first write call moves no byte
+//   second-changed       as changed, for the second file written only
+//   second-flush-fails   the flush of the second file written, and every one after it, fails
+//   read-only:NAME       the file named NAME cannot be opened for writing, as a read-only file
+//                        cannot by an ordinary user
+//   hold-at-write:FOLDER at its first write call, after the check of the file that it writes,
+//                        the program makes the file FOLDER/held and waits until a file
+//                        FOLDER/go stands (a minute at most), so that a test can run another
+//                        program in between
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "cli/FileAccess.h"
 #include "tests/support/FaultyFileOps.h"
@@ -15,16 +30,46 @@ void installTestFileOps() {
     static testing::FaultyFileOps ops;
     const char* fault = std::getenv("TAVO_TEST_FAULT");
     const std::string chosen = fault ? fault : "";
+    // A writing command opens each file twice for writing: in its read pass, to learn that it
+    // can write the file, and to write it. The faults strike at the second of these, the write.
+    const auto atWrites = [](std::function<void(const std::string& path, int write)> strike) {
+        return [strike, opened = std::map<std::string, int>(), writes = 0](const std::string& path,
+                                                                        FileOps::Access access) mutable {
+            if (++opened[path] > 1 && access == FileOps::Access::ReadWrite) strike(path, ++writes);
+        };
+    };
+    const auto flipFirstByte = [](const std::string& path) {
+        testing::Bytes bytes = testing::contents(path);
+        if (bytes.empty()) return;
+        bytes[0] ^= 0xff;
+        testing::writeFile(path, bytes);
+    };
     if (chosen == "changed") {
-        ops.beforeOpen = [](const std::string& path, FileOps::Access access) {
-            if (access != FileOps::Access::ReadWrite) return;
-            testing::Bytes bytes = testing::contents(path);
-            if (bytes.empty()) return;
-            bytes[0] ^= 0xff;
-            testing::writeFile(path, bytes);
+        ops.beforeOpen = atWrites([&](const std::string& path, int) { flipFirstByte(path); });
+    } else if (chosen == "second-changed") {
+        ops.beforeOpen = atWrites([&](const std::string& path, int write) {
+            if (write == 2) flipFirstByte(path);
+        });
+    } else if (chosen == "second-flush-fails") {
+        ops.beforeOpen = atWrites([](const std::string&, int write) {
+            if (write == 2) ops.flushFailure = "Input/output error";
+        });
+    } else if (chosen.starts_with("read-only:")) {
+        ops.beforeOpen = [name = chosen.substr(10)](const std::string& path, FileOps::Access access) {
+            const bool denied = access != FileOps::Access::Read && path.ends_with(name);
+            ops.openFailure = denied ? std::optional<std::string>("Permission denied") : std::nullopt;
         };
     } else if (chosen == "no-progress") {
         ops.writes.push_back(testing::WriteStep::noProgress());
+    } else if (chosen.starts_with("hold-at-write:")) {
+        ops.beforeWrite = [folder = chosen.substr(14), held = false](const std::string&) mutable {
+            if (std::exchange(held, true)) return;
+            testing::writeFile(folder + "/held", {});
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!std::filesystem::exists(testing::pathOf(folder + "/go")) &&
+                   std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
     }
     useFileOps(ops);
 }

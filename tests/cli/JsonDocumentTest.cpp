@@ -1,43 +1,11 @@
 // The pieces that stand between a document from outside and a message about it: the limits
-// of the parser, the numbers kept as written, and the excerpt that a message shows.
+// of the parser and the numbers kept as written.
 #include <gtest/gtest.h>
 
 #include "cli/JsonText.h"
 
 namespace tavo::cli {
 namespace {
-
-TEST(JsonDocumentTest, ExcerptsEscapeWhatDoesNotPrintAndCutLongTexts) {
-    struct Row {
-        std::string text;
-        std::string shown;
-    };
-    const Row rows[] = {
-        {"ABCD", "ABCD"},
-        {"a\"b\\c", "a\\\"b\\\\c"},
-        {"\n\r\t", "\\n\\r\\t"},
-        {std::string("\x00\x1b\x7f", 3), "\\u0000\\u001B\\u007F"},
-        {"\xc2\x85 \xc2\xad \xe2\x80\xae \xe2\x81\xa6 \xef\xbb\xbf", "\\u0085 \\u00AD \\u202E \\u2066 \\uFEFF"},
-        {"\xc3\xa9 \xe2\x90\x80 \xe2\x82\xac", "\xc3\xa9 \xe2\x90\x80 \xe2\x82\xac"},  // é ␀ €
-        {"\xff\x80", "\\xFF\\x80"},                      // no lead byte, a stray continuation
-        {"\xc0\x80", "\\xC0\\x80"},                      // an overlong NUL
-        {"\xe0\x80\x80", "\\xE0\\x80\\x80"},             // an overlong three-byte form
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},             // a surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},    // above U+10FFFF
-        {"\xe2\x82", "\\xE2\\x82"},                      // cut short at the end
-        {"\xe2\x82z", "\\xE2\\x82z"},                    // cut short before another character
-        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},        // a four-byte character stays
-        {std::string(32, 'x'), std::string(32, 'x')},
-        {std::string(33, 'x'), std::string(32, 'x') + "..."},
-        {std::string(40, '\x01'), [] {
-             std::string s;
-             for (int i = 0; i < 32; ++i) s += "\\u0001";
-             return s + "...";
-         }()},
-    };
-    for (const Row& row : rows) EXPECT_EQ(escapedExcerpt(row.text), row.shown) << row.shown;
-    EXPECT_EQ(escapedExcerpt("abcdef", 3), "abc...");
-}
 
 TEST(JsonDocumentTest, ParsingRefusesDepthAndRepeatedKeysAndNamesThePlace) {
     struct Row {
@@ -47,16 +15,19 @@ TEST(JsonDocumentTest, ParsingRefusesDepthAndRepeatedKeysAndNamesThePlace) {
     };
     const Row rows[] = {
         {R"({"a": {"b": 1}, "c": [1, 2]})", 2, ""},
-        {R"({"a": {"b": []}})", 2, "nesting too deep at a.b: a document of this kind is at most 2 levels deep."},
+        {R"({"a": {"b": []}})", 2,
+         "nesting too deep at \"a.b\": a document of this kind is at most 2 levels deep."},
         {"[[]]", 2, ""},
-        {"[[[]]]", 2, "nesting too deep at [0][0]: a document of this kind is at most 2 levels deep."},
-        {"[1, [2, 3], [[4]]]", 2, "nesting too deep at [2][0]: a document of this kind is at most 2 levels deep."},
-        {"[[]]", 1, "nesting too deep at [0]: a document of this kind is at most 1 level deep."},
+        {"[[[]]]", 2,
+         "nesting too deep at \"[0][0]\": a document of this kind is at most 2 levels deep."},
+        {"[1, [2, 3], [[4]]]", 2,
+         "nesting too deep at \"[2][0]\": a document of this kind is at most 2 levels deep."},
+        {"[[]]", 1, "nesting too deep at \"[0]\": a document of this kind is at most 1 level deep."},
         {"5", 0, ""},
-        {R"({"a": 1, "b": 2, "a": 3})", 2, "a appears twice."},
-        {R"({"a": {"x": 1}, "b": {"x": 1, "y": 2, "x": 3}})", 2, "b.x appears twice."},
-        {R"([{"k": 1}, {"k": 2, "k": 3}])", 2, "[1].k appears twice."},
-        {R"({"a": [1, 1e999]})", 2, "a[1] holds 1e999, a number too large to read."},
+        {R"({"a": 1, "b": 2, "a": 3})", 2, "\"a\" appears twice."},
+        {R"({"a": {"x": 1}, "b": {"x": 1, "y": 2, "x": 3}})", 2, "\"b.x\" appears twice."},
+        {R"([{"k": 1}, {"k": 2, "k": 3}])", 2, "\"[1].k\" appears twice."},
+        {R"({"a": [1, 1e999]})", 2, "\"a[1]\" holds 1e999, a number too large to read."},
         {"-1e400", 2, "the document holds -1e400, a number too large to read."},
         {"", 2, "the document is empty."},
         {"[" + std::string(998, ' ') + "]", 2, ""},

@@ -21,8 +21,12 @@ namespace fs = std::filesystem;
 #ifdef _WIN32
 // A name that needs care where it is written out; Windows names hold no quote or backslash.
 const std::string kOddName = "odd 'name' \xc3\xb1 ";
+// A name that UTF-8 cannot spell cannot stand on Windows either.
+const std::string kNotUtf8Name = kOddName;
 #else
 const std::string kOddName = "odd \"name\\ ";
+// The Windows-1252 spelling of é, as an archive from Windows leaves it.
+const std::string kNotUtf8Name = "caf\xe9 ";
 #endif
 
 class CliLinesTest : public ::testing::Test {
@@ -41,13 +45,38 @@ Json withoutOpaque(const Json& object) {
     return out;
 }
 
+// Standard base64 with padding, as RFC 4648 gives it.
+std::string base64(const std::string& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t bits = 0, held = 0;
+    for (const unsigned char byte : bytes) {
+        held = held << 8 | byte;
+        for (bits += 8; bits >= 6; bits -= 6) out += digits[held >> (bits - 6) & 63];
+    }
+    if (bits > 0) out += digits[held << (6 - bits) & 63];
+    while (out.size() % 4 != 0) out += '=';
+    return out;
+}
+
+// The name of a file as show --json gives it: a string where the library can write the name
+// as UTF-8, else the name's bytes.
+Json nameAsJson(const std::string& path) {
+    try {
+        (void)Json(path).dump();
+        return path;
+    } catch (const Json::type_error&) {
+        return Json{{"bytes", base64(path)}};
+    }
+}
+
 // The document of one file as a JSON library writes it, from the record's export.
 std::string libraryLine(const std::string& kind, const std::string& path, bool all) {
     const ToolResult exported = runTool({"export", kind, path});
     EXPECT_EQ(exported.status, 0) << exported.err;
     const Json fields = Json::parse(exported.out);
-    const Json line = {{"file", path}, {"fields", all ? fields : withoutOpaque(fields)}};
-    return line.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const Json line = {{"file", nameAsJson(path)}, {"fields", all ? fields : withoutOpaque(fields)}};
+    return line.dump();
 }
 
 TEST_F(CliLinesTest, ShowJsonWritesExactlyWhatAJsonLibraryWrites) {
@@ -95,7 +124,8 @@ TEST_F(CliLinesTest, ImportLinesBringsEveryFileBackByteForByte) {
         std::vector<Bytes> originals;
         for (int i = 0; i < 40; ++i) {
             originals.push_back(randomBytes(kind.size + static_cast<std::size_t>(i % 3) * 17, ++seed));
-            const std::string name = (i % 10 == 0 ? kOddName : "f") + std::to_string(i);
+            const std::string start = i % 10 == 0 ? kOddName : i % 10 == 5 ? kNotUtf8Name : "f";
+            const std::string name = start + std::to_string(i);
             files.push_back(file(kind.name + "-" + name + ".dat", originals.back()));
         }
         std::vector<std::string> args = {"show", "--all", "--json", kind.name};
@@ -143,7 +173,7 @@ TEST_F(CliLinesTest, ABadLineOrFileWritesNothing) {
         {"malformed JSON", lineB.substr(0, lineB.size() - 1), 2, "line 2:"},
         {"a line of show without --all", runTool({"show", "--json", "proj", fb}).out, 2, "Raw000 is missing"},
         {"the same file twice", lineA + "\n" + lineA, 2, "already names this file"},
-        {"a file that is not there", withFileNamed(lineB, fb, path("none.proj")), 3, "line 2: Cannot read"},
+        {"a file that is not there", withFileNamed(lineB, fb, path("none.proj")), 3, "line 2: Cannot write"},
         {"a key twice", lineB.substr(0, lineB.size() - 1) + ",\"file\":\"x\"}", 2, "appears twice"},
     };
     for (const auto& [what, second, status, named] : cases) {
@@ -209,7 +239,7 @@ TEST_F(CliLinesTest, ALineWrittenAnotherWayImportsTheSameAndAFaultyOneIsNamed) {
     split.insert(split.find("\"Spawn4\":"),
                  "\"Spawn3\":{\"Raw22\":" + fields["Spawn3"]["Raw22"].dump() + "},");
     const std::pair<std::string, std::string> faulty[] = {
-        {split, "Spawn3 appears twice."},
+        {split, "\"fields.Spawn3\" appears twice."},
         {edited([](Json& f) { f["Spawn15"].erase("Raw22"); }), "Spawn15.Raw22 is missing."},
         {edited([](Json& f) { f["Spawn3"]["Extra"] = 1; }), "Spawn3 has no field \"Extra\"."},
         {edited([](Json& f) { f["Extra"] = 1; }), "the record has no field \"Extra\"."},
@@ -220,7 +250,8 @@ TEST_F(CliLinesTest, ALineWrittenAnotherWayImportsTheSameAndAFaultyOneIsNamed) {
         {edited([](Json& f) { f["Raw064"] = "00"; }),
          "Raw064 must be 10 hexadecimal digits in a string, not \"00\"."},
         {minusZero, "Number must be a whole number from 0 to 255, not -0."},
-        {Json{{"file", ""}, {"fields", fields}}.dump(), "\"file\" must be the path of a data file."},
+        {Json{{"file", ""}, {"fields", fields}}.dump(), "\"file\" must be the path of a data file"},
+        {Json{{"file", {{"bytes", "not base64!"}}}, {"fields", fields}}.dump(), "\"file\" must be the path"},
         {line.dump() + " {}", "line 1: not JSON"},
     };
     for (const auto& [written, named] : faulty) {

@@ -163,10 +163,10 @@ TEST_F(CliPatchTest, ABadPatchOrOneOfAnotherKindIsRefused) {
         {R"({"kind": "proj", "changes": {"Radius": {"from": 1e999, "to": 2}}})", "1e999"},
         {R"({"kind": "proj", "changes": {"Radius": {"from": 1}}})", "\"to\""},
         {R"({"kind": "proj", "changes": {"Radius": {"from": 1, "to": 2, "to": 3}}})",
-         "changes.Radius.to appears twice"},
+         "\"changes.Radius.to\" appears twice"},
         {R"({"kind": "proj", "changes": {"Sprite": {"from": "AB", "to": "ABCD"}}})", "Sprite"},
         {R"({"kind": "proj", "changes": {"Radius": {"from": [[[1]]], "to": 2}}})",
-         "nesting too deep at changes.Radius.from"},
+         "nesting too deep at \"changes.Radius.from\""},
         {R"({"kind": "proj", "changes": {}, "extra": 1})", "\"extra\""},
         {R"({"kind": "proj", "changes": )", "not JSON at line 1, column 29"},
     };

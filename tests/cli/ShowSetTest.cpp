@@ -259,7 +259,7 @@ TEST_F(CliShowSetTest, SetStoresEachValueIntoItsFieldAndNothingElse) {
          576,
          {{"Health=200", 360, {200}, "Health = 200"},
           {"SpriteSet=XY", 68, bytesOf("XY  "), "SpriteSet = \"XY  \""},
-          {"Name=ABCDEF", 380, bytesOf("ABCD"), "Name = \"ABCD\""},
+          {"Name=ABCD", 380, bytesOf("ABCD"), "Name = \"ABCD\""},
           {"Flavor=" + kEuro + kNulPicture,
            384,
            {0x80, 0x00, ' ', ' '},
@@ -357,6 +357,8 @@ TEST_F(CliShowSetTest, BadAssignmentExitsTwoAndTouchesNoFile) {
         {"mons", "Health", "Health"},
         {"mons", "Name=\xe6\x97\xa5", "Name"},    // a character outside the map
         {"mons", "Name=\xff", "Name"},            // not UTF-8 at all
+        {"mons", "Name=ABCDEFG", "Name: \"ABCDEFG\" has 7 characters; the field holds 4."},
+        {"prgr", "Spawn3.Name=FIRE!", "Spawn3.Name"},
         {"mons", "Raw064=001122", "Raw064"},      // 3 bytes for a 4-byte field
         {"mons", "Raw064=0011223344", "Raw064"},  // 5 bytes
         {"mons", "Raw064=0011223g", "Raw064"},

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "tests/cli/ToolRun.h"
 
@@ -55,6 +56,9 @@ protected:
     }
 
     TempFolder dir_;
+    // The program runs in the folder of the files, as a user runs it in the game's folder, so
+    // that the File cells name them relative to it.
+    const RunIn here_{dir_.path().string()};
 };
 
 TEST_F(CliTableTest, TableQuotesTextsAndWritesNumbersAndOpaqueFieldsBare) {
@@ -140,8 +144,8 @@ struct CellCase {
 TEST_F(CliTableTest, OneChangedCellChangesExactlyThatFieldOfThatFile) {
     const std::vector<CellCase> cases = {
         {"mons", 576, "Health", "7", 360, {7}},
-        {"mons", 576, "Name", "\"W,Z\"", 380, bytesOf("W,Z ")},
-        {"proj", 256, "Sprite", "\"" + kNul + "XY\"", 68, {0, 'X', 'Y', ' '}},
+        {"mons", 576, "Name", "\"W,Z \"", 380, bytesOf("W,Z ")},
+        {"proj", 256, "Sprite", "\"" + kNul + "XY \"", 68, {0, 'X', 'Y', ' '}},
         {"prgr", 576, "Spawn3.FirstNum", "200", 96 + 64 + 9, {200}},
         {"prgr", 576, "Spawn3.Raw22", "00112233445566778899", 96 + 64 + 22,
          {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}},
@@ -178,7 +182,7 @@ TEST_F(CliTableTest, OneChangedCellChangesExactlyThatFieldOfThatFile) {
 
 TEST_F(CliTableTest, ATableAsSpreadsheetsSaveItIsApplied) {
     // A byte-order mark, columns reordered and left out, bare and quoted cells, paths taken
-    // from the table's folder, and an empty line at the end; with either line end.
+    // from the current folder, and an empty line at the end; with either line end.
     fs::create_directory(path("sub"));
     for (const std::string eol : {"\r\n", "\n"}) {
         SCOPED_TRACE(eol == "\n" ? "LF" : "CRLF");
@@ -232,7 +236,7 @@ TEST_F(CliTableTest, DryRunListsEachChangeWithItsFileAndWritesNothing) {
     const std::string table = text("t.csv", "File,Health,Name\r\na.mons,120,ABCD\r\n");
     const ToolResult r = runTool({"apply-table", "--dry-run", "mons", table});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, fa + ": Health: 100 -> 120\n");
+    EXPECT_EQ(r.out, "a.mons: Health: 100 -> 120\n");
     EXPECT_EQ(snapshot(fa), before);
 }
 
@@ -241,6 +245,7 @@ struct BadTable {
     std::string what;
     std::string table;  // rows after the header "File,Health,Name"
     std::vector<std::string> named;
+    int status = 2;  // 3 where a file cannot be read
 };
 
 TEST_F(CliTableTest, ABadCellIsNamedAndNothingIsWritten) {
@@ -250,11 +255,12 @@ TEST_F(CliTableTest, ABadCellIsNamedAndNothingIsWritten) {
     const std::vector<BadTable> cases = {
         {"a number too large",
          good + "b.mons,256,BBBB\n",
-         {"row 3", "column Health", b, "\"256\"", "0 to 255"}},
-        {"an empty number", good + "b.mons,,BBBB\n", {"row 3", "column Health", b, "\"\""}},
-        {"a character outside the map", good + "b.mons,2,\xe2\x98\x83\n", {"row 3", "column Name", b}},
-        {"a file that does not exist", good + "c.mons,2,CCCC\n", {"row 3", "column File", path("c.mons")}},
-        {"a bad cell of a file that does not exist", good + "c.mons,300,CCCC\n", {"column Health", "column File"}},
+         {"row 3", "column Health", "\"b.mons\"", "\"256\"", "0 to 255"}},
+        {"an empty number", good + "b.mons,,BBBB\n", {"row 3", "column Health", "\"b.mons\"", "\"\""}},
+        {"a character outside the map", good + "b.mons,2,\xe2\x98\x83\n", {"row 3", "column Name", "\"b.mons\""}},
+        {"a file that does not exist", good + "c.mons,2,CCCC\n", {"row 3", "column File", "\"c.mons\""}, 3},
+        {"a bad cell of a file that does not exist", good + "c.mons,300,CCCC\n", {"column Health", "column File"},
+         3},
         {"the same file twice", good + "./a.mons,2,DDDD\n", {"row 3", "column File", "row 2"}},
         {"a row without a file", good + ",2,DDDD\n", {"row 3", "column File"}},
         {"a row of too few cells", good + "b.mons,2\n", {"row 3", "2 cells", "3"}},
@@ -276,7 +282,7 @@ TEST_F(CliTableTest, ABadCellIsNamedAndNothingIsWritten) {
             SCOPED_TRACE(c.what);
             const std::string table = text("t.csv", (header ? "" : "File,Health,Name\n") + c.table);
             const ToolResult r = runTool({"apply-table", "mons", table});
-            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.status, c.status);
             EXPECT_NE(r.err.find("\"" + table + "\""), std::string::npos) << r.err;
             for (const std::string& part : c.named)
                 EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
@@ -284,6 +290,32 @@ TEST_F(CliTableTest, ABadCellIsNamedAndNothingIsWritten) {
             EXPECT_EQ(snapshot(a), beforeA);
             EXPECT_EQ(snapshot(b), beforeB);
         }
+    }
+}
+
+// A spreadsheet runs a cell that begins with =, +, - or @ as a formula, quoted or not, so
+// table writes such a name as ./NAME, which apply-table takes for the same file.
+TEST_F(CliTableTest, ANameThatASpreadsheetWouldRunIsWrittenAsAPathThatNamesTheSameFile) {
+#ifdef _WIN32
+    const std::string formula = "=HYPERLINK(1,2).mons";  // Windows names hold no double quote
+#else
+    const std::string formula = "=HYPERLINK(\"http:x\",\"y\").mons";
+#endif
+    for (const std::string& name : {formula, std::string("+1.mons"), std::string("-x.mons"),
+                                    std::string("@sum.mons")}) {
+        SCOPED_TRACE(name);
+        const Bytes record = randomBytes(576, 60);
+        file(name, record);
+        const ToolResult shown = runTool({"table", "mons", "--", name});
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        std::string row = linesOf(shown.out).at(1);
+        if (row.ends_with('\r')) row.pop_back();
+        EXPECT_LE(row.find("./" + name.substr(0, 1)), 1u) << row;
+        const std::string edited = text("t.csv", shown.out.substr(0, shown.out.find("\r\n") + 2) +
+                                                     std::regex_replace(row, std::regex(",[0-9]+$"), ",9") + "\r\n");
+        const ToolResult r = runTool({"apply-table", "mons", edited});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(contents(path(name)), patched(record, 479, {9})) << "the Cost of the same file";
     }
 }
 

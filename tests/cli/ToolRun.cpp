@@ -21,7 +21,9 @@ extern char** environ;
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace tavo::testing {
 namespace {
@@ -33,6 +35,22 @@ ToolResult finish(ToolResult result, const std::string& outPath, const std::stri
     result.err.assign(err.begin(), err.end());
     return result;
 }
+
+}  // namespace
+
+// The capture outlives the program, which writes into it.
+struct StartedTool::Process {
+    TempFolder capture;
+    std::string outPath = (capture.path() / "stdout").string();
+    std::string errPath = (capture.path() / "stderr").string();
+#ifdef _WIN32
+    HANDLE handle = nullptr;
+#else
+    pid_t pid = 0;
+#endif
+};
+
+namespace {
 
 #ifdef _WIN32
 // One argument as the C runtime's command-line parser reads it back: in double quotes, a
@@ -100,14 +118,14 @@ std::wstring environmentWith(const std::string& setting) {
     return block;
 }
 
-ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& setting, const std::string& stdoutPath,
-                      const std::string& stdinPath) {
-    const TempFolder capture;
-    const std::string outPath = (capture.path() / "stdout").string();
-    const std::string errPath = (capture.path() / "stderr").string();
-    ToolResult result;
-    {  // the handles are closed before the captures are read
+// The program's own copies of the standard handles stay open in it when this returns.
+std::unique_ptr<StartedTool::Process> start(const std::string& program, const std::vector<std::string>& args,
+                                            const std::string& setting, const std::string& stdoutPath,
+                                            const std::string& stdinPath) {
+    auto launched = std::make_unique<StartedTool::Process>();
+    const std::string& outPath = launched->outPath;
+    const std::string& errPath = launched->errPath;
+    {
         const InheritedHandle in(stdinPath.empty() ? "NUL" : stdinPath, GENERIC_READ, OPEN_EXISTING);
         const InheritedHandle out(stdoutPath.empty() ? outPath : stdoutPath, GENERIC_WRITE,
                                   stdoutPath.empty() ? CREATE_ALWAYS : OPEN_EXISTING);
@@ -133,29 +151,35 @@ ToolResult runProgram(const std::string& program, const std::vector<std::string>
         for (int attempt = 0; attempt < 5 && !started; ++attempt) {
             if (attempt > 0) ::Sleep(200);
             started = ::CreateProcessW(wide(program).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                       CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup,
-                                       &process);
+                                       CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                       wide(RunIn::folder()).c_str(), &startup, &process);
         }
         if (!started) throw std::runtime_error("cannot start " + program);
-        ::WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        ::GetExitCodeProcess(process.hProcess, &code);
-        PROCESS_MEMORY_COUNTERS memory{};
-        if (::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-            result.peakKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
         ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
-        result.status = static_cast<int>(code);
+        launched->handle = process.hProcess;
     }
-    return finish(result, outPath, errPath);
+    return launched;
+}
+
+ToolResult collect(StartedTool::Process& started) {
+    ToolResult result;
+    ::WaitForSingleObject(started.handle, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(started.handle, &code);
+    PROCESS_MEMORY_COUNTERS memory{};
+    if (::GetProcessMemoryInfo(started.handle, &memory, sizeof memory))
+        result.peakKiB = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+    ::CloseHandle(started.handle);
+    result.status = static_cast<int>(code);
+    return finish(result, started.outPath, started.errPath);
 }
 #else
-ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& setting, const std::string& stdoutPath,
-                      const std::string& stdinPath) {
-    const TempFolder capture;
-    const std::string outPath = (capture.path() / "stdout").string();
-    const std::string errPath = (capture.path() / "stderr").string();
+std::unique_ptr<StartedTool::Process> start(const std::string& program, const std::vector<std::string>& args,
+                                            const std::string& setting, const std::string& stdoutPath,
+                                            const std::string& stdinPath) {
+    auto launched = std::make_unique<StartedTool::Process>();
+    const std::string& outPath = launched->outPath;
+    const std::string& errPath = launched->errPath;
 
     // This process's environment, with `setting` ("NAME=value") in place of its own NAME.
     const std::string name = setting.substr(0, setting.find('=') + 1);
@@ -177,6 +201,7 @@ ToolResult runProgram(const std::string& program, const std::vector<std::string>
     else
         posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, RunIn::folder().c_str());
 
     std::vector<std::string> words{program};
     words.insert(words.end(), args.begin(), args.end());
@@ -185,24 +210,61 @@ ToolResult runProgram(const std::string& program, const std::vector<std::string>
         argv.push_back(w.data());
     argv.push_back(nullptr);
 
-    pid_t pid = 0;
     const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data());
+        posix_spawn(&launched->pid, program.c_str(), &actions, nullptr, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("cannot start " + program);
+    return launched;
+}
 
+ToolResult collect(StartedTool::Process& started) {
     int wstatus = 0;
     struct rusage usage {};
-    while (::wait4(pid, &wstatus, 0, &usage) < 0) {
+    while (::wait4(started.pid, &wstatus, 0, &usage) < 0) {
     }
     ToolResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     result.peakKiB = usage.ru_maxrss;
-    return finish(result, outPath, errPath);
+    return finish(result, started.outPath, started.errPath);
 }
 #endif
 
+ToolResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& setting, const std::string& stdoutPath,
+                      const std::string& stdinPath) {
+    return StartedTool(start(program, args, setting, stdoutPath, stdinPath)).wait();
+}
+
 }  // namespace
+
+StartedTool::StartedTool(std::unique_ptr<Process> process) : process_(std::move(process)) {}
+StartedTool::StartedTool(StartedTool&&) noexcept = default;
+StartedTool::~StartedTool() {
+    if (!process_) return;
+    try {
+        wait();
+    } catch (const std::exception&) {  // what it printed is of no use to anyone now
+    }
+}
+
+ToolResult StartedTool::wait() {
+    if (!process_) throw std::logic_error("the program was waited for already");
+    const std::unique_ptr<Process> process = std::move(process_);
+    return collect(*process);
+}
+
+namespace {
+
+std::string& currentRunFolder() {
+    static std::string folder = std::filesystem::temp_directory_path().string();
+    return folder;
+}
+
+}  // namespace
+
+RunIn::RunIn(std::string folder) : before_(std::exchange(currentRunFolder(), std::move(folder))) {}
+RunIn::~RunIn() { currentRunFolder() = before_; }
+const std::string& RunIn::folder() { return currentRunFolder(); }
 
 ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath,
                    const std::string& stdinPath) {
@@ -211,6 +273,14 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdo
 
 ToolResult runFaultyTool(const std::string& fault, const std::vector<std::string>& args) {
     return runProgram(TAVO_RECORD_FAULTY_EXE, args, "TAVO_TEST_FAULT=" + fault, "", "");
+}
+
+StartedTool startTool(const std::vector<std::string>& args) {
+    return StartedTool(start(TAVO_RECORD_EXE, args, "", "", ""));
+}
+
+StartedTool startFaultyTool(const std::string& fault, const std::vector<std::string>& args) {
+    return StartedTool(start(TAVO_RECORD_FAULTY_EXE, args, "TAVO_TEST_FAULT=" + fault, "", ""));
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

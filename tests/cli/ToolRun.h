@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,22 @@ struct ToolResult {
     long peakKiB = 0;  // the most memory the program held at once, in KiB
 };
 
-// Runs the program with these arguments. `stdoutPath`, if given, receives standard output
+// The folder the program runs in: the system's folder of temporary files, which holds every
+// TempFolder, unless a test names another for the runs within its scope.
+class RunIn {
+public:
+    explicit RunIn(std::string folder);
+    ~RunIn();
+    RunIn(const RunIn&) = delete;
+    RunIn& operator=(const RunIn&) = delete;
+
+    static const std::string& folder();
+
+private:
+    std::string before_;
+};
+
+// Runs the program with these arguments in RunIn::folder(). `stdoutPath`, if given, receives standard output
 // instead of the capture file; standard input reads `stdinPath`, or nothing when none is given.
 ToolResult runTool(const std::vector<std::string>& args, const std::string& stdoutPath = "",
                    const std::string& stdinPath = "");
@@ -33,6 +49,28 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdo
 // Runs the test build of the program, whose file operations go wrong as `fault` says
 // ("changed", "no-progress"; see FaultyTool.cpp).
 ToolResult runFaultyTool(const std::string& fault, const std::vector<std::string>& args);
+
+// A program started by startTool or startFaultyTool, running beside the test until wait()
+// collects what runTool gives. One that goes without being waited for is waited for then.
+class StartedTool {
+public:
+    struct Process;  // the system's handle on the program, and the capture of what it prints
+
+    explicit StartedTool(std::unique_ptr<Process> process);
+    StartedTool(StartedTool&&) noexcept;
+    StartedTool& operator=(StartedTool&&) = delete;
+    ~StartedTool();
+
+    ToolResult wait();
+
+private:
+    std::unique_ptr<Process> process_;
+};
+
+// As runTool and runFaultyTool, but they return once the program has started, so that a test
+// can run several at once.
+StartedTool startTool(const std::vector<std::string>& args);
+StartedTool startFaultyTool(const std::string& fault, const std::vector<std::string>& args);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);

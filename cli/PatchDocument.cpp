@@ -1,36 +1,20 @@
-#include "cli/Patches.h"
+#include "cli/PatchDocument.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "cli/Batch.h"
 #include "cli/FieldValues.h"
-#include "cli/FileAccess.h"
-#include "cli/JsonText.h"
 #include "cli/RecordJson.h"
-#include "record/RecordFile.h"
+#include "record/Notation.h"
 
 namespace tavo::cli {
 namespace {
-
-// A patch of every field of the largest record takes a few kilobytes.
-constexpr JsonBounds kPatchBounds{std::size_t{1} << 20, 3};
-
-// One field that a patch changes: its bytes before and after, and both as show prints them.
-struct Change {
-    const ValueField* field = nullptr;
-    std::vector<std::uint8_t> from, to;
-    std::string fromShown, toShown;
-};
 
 // The keys of an object are exactly these.
 bool hasKeys(const Json& object, std::initializer_list<std::string_view> keys, const std::string& where,
              std::string& why) {
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (std::ranges::find(keys, it.key()) == keys.end()) {
-            std::string key;
-            appendJsonString(key, it.key().substr(0, 60));
-            why = where + " has no place for the key " + key + ".";
+            why = where + " has no place for the key " + inQuotes(it.key()) + ".";
             return false;
         }
     }
@@ -42,6 +26,8 @@ bool hasKeys(const Json& object, std::initializer_list<std::string_view> keys, c
     }
     return true;
 }
+
+}  // namespace
 
 std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonDocument& parsed,
                                              std::string& why) {
@@ -75,7 +61,7 @@ std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonD
         change.field = findField(kind, it.key());
         if (!change.field) {
             why = "a " + std::string(kind.title) + " record has no field " +
-                  inQuotes(it.key().substr(0, 60)) + ".";
+                  inQuotes(it.key()) + ".";
             return std::nullopt;
         }
         const std::string& name = change.field->name;
@@ -100,8 +86,6 @@ std::optional<std::vector<Change>> readPatch(const RecordKind& kind, const JsonD
     return out;
 }
 
-}  // namespace
-
 int appendPatch(const RecordKind& kind, const RecordImage& from, const RecordImage& to, Output& out) {
     // One change a line, so that patches kept in version control differ line by line.
     std::string& text = out.buffer();
@@ -121,57 +105,6 @@ int appendPatch(const RecordKind& kind, const RecordImage& from, const RecordIma
     }
     text += changes == 0 ? "}\n}\n" : "\n  }\n}\n";
     return changes;
-}
-
-int patch(const RecordKind& kind, const std::string& patchPath, const std::vector<std::string>& files,
-          bool force, bool dryRun, Streams io) {
-    const std::string patchName = documentName(patchPath);
-    std::string text;
-    if (const DocumentRead read = readDocument(patchPath, kPatchBounds.maxBytes, text); !read) {
-        report(io, read.message);
-        return read.outcome == DocumentRead::TooLarge ? kBadInput : kFileFailed;
-    }
-    std::string why;
-    std::optional<std::vector<Change>> changes;
-    if (JsonDocument document; parseJson(text, kPatchBounds, document, why))
-        changes = readPatch(kind, document, why);
-    if (!changes) {
-        report(io, "Cannot apply the patch " + patchName + ": " + why);
-        report(io, "Nothing was written.");
-        return kBadInput;
-    }
-
-    std::vector<BatchFile> batch;
-    if (!readBatch(kind, files, batch, io)) {
-        report(io, "Nothing was written.");
-        return kFileFailed;
-    }
-
-    bool conflicts = false;
-    for (BatchFile& f : batch) {
-        for (const Change& change : *changes) {
-            const FieldRef& ref = change.field->ref;
-            const auto now = f.read.fieldBytes(ref);
-            if (std::ranges::equal(now, change.to)) continue;
-            if (!std::ranges::equal(now, change.from)) {
-                report(io, inQuotes(f.path) + ": " + change.field->name + " is " +
-                               shownValue(f.read, *change.field) + "; the patch changes it from " +
-                               change.fromShown + " to " + change.toShown + ".");
-                conflicts = true;
-                if (!force) continue;
-            }
-            f.next.writeFieldBytes(ref, change.to);
-        }
-    }
-    if (dryRun) {
-        listBatchChanges(kind, batch, io.out);
-        return finish(io, conflicts && !force ? kConflicts : kSuccess);
-    }
-    if (conflicts && !force) {
-        report(io, "Nothing was written; --force writes the patch's values over the conflicts.");
-        return finish(io, kConflicts);
-    }
-    return finish(io, writeBatch(batch, io));
 }
 
 }  // namespace tavo::cli

@@ -1,0 +1,81 @@
+#include "cli/Reach.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "record/Notation.h"
+#include "record/Utf8.h"
+
+namespace tavo::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether `path` is `folder` or lies below it, component by component.
+bool isWithin(const fs::path& path, const fs::path& folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) continue;  // a trailing separator of the folder
+        if (p == path.end() || *p != *f) return false;
+    }
+    return true;
+}
+
+constexpr const char* kOnlyInside =
+    "; a command writes only files inside the current folder (--outside allows any).";
+
+// The current folder with every link along it followed, looked up once: a command does not
+// change its folder. Nothing, with the reason in `why`, when it cannot be looked at (a folder
+// removed while the command runs in it has no path, and every path would seem inside it).
+const std::optional<fs::path>& currentFolder(std::string& why) {
+    static std::string reason;
+    static const std::optional<fs::path> folder = []() -> std::optional<fs::path> {
+        std::error_code error;
+        const fs::path here = fs::current_path(error);
+        fs::path real;
+        if (!error) real = fs::weakly_canonical(here, error);
+        if (error || real.empty()) {
+            reason = error ? error.message() : "it has no path";
+            return std::nullopt;
+        }
+        return real;
+    }();
+    why = reason;
+    return folder;
+}
+
+// The path is followed as the system would follow it, through every link along it, and must
+// end inside the current folder; the message says how it leads out.
+std::optional<std::string> outsideFolder(const std::string& text) {
+    const std::optional<fs::path> named = pathFromUtf8(text);
+    if (!named) return "cannot be checked: the name is not UTF-8, which no file name here can be.";
+    const fs::path& path = *named;
+    std::string unknown;
+    const std::optional<fs::path>& folder = currentFolder(unknown);
+    if (!folder) return "cannot be checked: the current folder cannot be looked at (" + unknown + ").";
+    const fs::path& here = *folder;
+    std::error_code error;
+    const fs::path real = fs::weakly_canonical(here / path, error);
+    if (error) return "cannot be checked: " + error.message() + ".";
+    if (isWithin(real, here)) return std::nullopt;
+    if (path.has_root_name() || path.has_root_directory())
+        return "is an absolute path outside the current folder" + std::string(kOnlyInside);
+    if (const fs::path normal = path.lexically_normal(); !normal.empty() && *normal.begin() == "..")
+        return "climbs out of the current folder" + std::string(kOnlyInside);
+    return "leads out of the current folder through a link" + std::string(kOnlyInside);
+}
+
+}  // namespace
+
+std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach) {
+    std::optional<std::string> why;
+    if (const RecordKind* named = kindNamedBy(path); !reach.otherKinds && named && named != &kind)
+        why = "is named as a " + std::string(named->title) + " file, not a " + std::string(kind.title) +
+              " file (--any-kind writes it all the same).";
+    else if (!reach.outside)
+        why = outsideFolder(path);
+    if (!why) return std::nullopt;
+    return "Cannot write " + inQuotes(path) + ": it " + *why;
+}
+
+}  // namespace tavo::cli

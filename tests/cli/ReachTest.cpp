@@ -1,0 +1,132 @@
+// What a table, a stream or a patch run over a pattern can reach: only files inside the
+// folder tavo-record works in, and only files named for the command's kind, unless the user
+// widens the reach with --outside or --any-kind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "tests/cli/ToolRun.h"
+
+namespace tavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder to work in, with a sub folder, and beside it a folder the commands must not
+// reach, holding the target of every attack. Where the system lets a test make links, the
+// game folder also holds a link to the target and a link to its folder.
+class CliReachTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(root_.path() / "game" / "sub");
+        fs::create_directories(root_.path() / "away");
+        target_ = root_.pathTo("away/target.MONS");
+        writeFile(target_, randomBytes(600, 1));
+        // The record of every command's stream: Health 7, as the other commands write it.
+        inside_ = root_.pathTo("game/inside.MONS");
+        writeFile(inside_, patched(randomBytes(576, 2), 360, {7}));
+        std::error_code error;
+        fs::create_symlink(target_, root_.path() / "game" / "link.MONS", error);
+        fs::create_directory_symlink(root_.path() / "away", root_.path() / "game" / "folder", error);
+        linksMade_ = !error && fs::is_symlink(root_.path() / "game" / "link.MONS");
+    }
+
+    std::string game(const std::string& name) const { return root_.pathTo("game/" + name); }
+
+    // How each attack names the target from inside the game folder.
+    struct Path {
+        const char* name;
+        std::string path;
+        bool link;
+    };
+    std::vector<Path> attacks() const {
+        return {{"an absolute path", target_, false},
+                {"a path that climbs out", "../away/target.MONS", false},
+                {"a path that climbs out past a sub folder", "sub/../../away/target.MONS", false},
+                {"a link to a file outside", "link.MONS", true},
+                {"a link to a folder outside", "folder/target.MONS", true}};
+    }
+
+    // The words of each command that writes the file at `path` with a Health of 7.
+    struct Command {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    std::vector<Command> commands(const std::string& path) const {
+        const std::string table = game("t.csv");
+        writeFile(table, bytesOf("File,Health\n\"" + path + "\",7\n"));
+        const std::string shown = runTool({"show", "--all", "--json", "mons", inside_}).out;
+        std::string line = withFileNamed(shown, inside_, path);
+        const std::string stream = game("s.jsonl");
+        writeFile(stream, bytesOf(line));
+        const std::string patch = game("p.json");
+        writeFile(patch, bytesOf(R"({"kind": "mons", "changes": {"Health": {"from": )" +
+                                 std::to_string(contents(target_)[360]) + R"(, "to": 7}}})"));
+        return {{"apply-table", {"apply-table", "mons", table}},
+                {"import --lines", {"import", "mons", "--lines", stream}},
+                {"patch", {"patch", "--force", "mons", patch, path}}};
+    }
+
+    TempFolder root_;
+    std::string target_, inside_;
+    bool linksMade_ = false;
+};
+
+TEST_F(CliReachTest, NothingOutsideTheFolderIsWrittenUnlessOutsideIsGiven) {
+    const RunIn inGame(root_.pathTo("game"));
+    for (const Path& attack : attacks()) {
+        if (attack.link && !linksMade_) continue;  // the system does not let this test make links
+        for (const Command& command : commands(attack.path)) {
+            SCOPED_TRACE(std::string(command.name) + " over " + attack.name);
+            const Bytes before = contents(target_);
+            const Bytes insideBefore = contents(inside_);
+            const ToolResult refused = runTool(command.args);
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_NE(refused.err.find("current folder (--outside allows any)"), std::string::npos)
+                << refused.err;
+            EXPECT_NE(refused.err.find("Nothing was written."), std::string::npos) << refused.err;
+            EXPECT_EQ(contents(target_), before);
+            EXPECT_EQ(contents(inside_), insideBefore);
+
+            std::vector<std::string> allowed = command.args;
+            allowed.insert(allowed.begin() + 1, "--outside");
+            const ToolResult written = runTool(allowed);
+            EXPECT_EQ(written.status, 0) << written.err;
+            EXPECT_EQ(contents(target_).size(), before.size());
+            EXPECT_EQ(contents(target_)[360], 7) << "the user asked for it";
+            writeFile(target_, before);
+        }
+    }
+}
+
+TEST_F(CliReachTest, AFileInsideTheFolderIsWrittenHoweverItIsNamed) {
+    const RunIn inGame(root_.pathTo("game"));
+    for (const std::string& path : {std::string("inside.MONS"), std::string("sub/../inside.MONS"), inside_}) {
+        SCOPED_TRACE(path);
+        const ToolResult set = runTool({"set", "mons", "Health=9", "--", path});
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(contents(inside_)[360], 9);
+        writeFile(inside_, randomBytes(576, 2));
+    }
+}
+
+TEST_F(CliReachTest, AFileNamedForAnotherKindIsWrittenOnlyWithAnyKind) {
+    const RunIn inGame(root_.pathTo("game"));
+    const std::string group = game("GROUP.PRGR");
+    writeFile(group, randomBytes(576, 3));
+    const Bytes before = contents(group);
+    const ToolResult refused = runTool({"set", "mons", "Health=8", "--", inside_, "GROUP.PRGR"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("\"GROUP.PRGR\": it is named as a PRGR file, not a MONS file"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(contents(group), before);
+    EXPECT_NE(contents(inside_)[360], 8) << "nothing of the batch is written";
+
+    const ToolResult written = runTool({"set", "--any-kind", "mons", "Health=8", "--", "GROUP.PRGR"});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(contents(group)[360], 8);
+}
+
+}  // namespace
+}  // namespace tavo::testing
