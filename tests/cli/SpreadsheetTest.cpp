@@ -1,0 +1,110 @@
+// Tables and documents as the programs that modders use have saved them (made by
+// tests/cli/spreadsheets/make-fixtures with LibreOffice Calc, pandas and iconv): what a
+// spreadsheet bent is refused with a message that says why and writes nothing, and what it
+// kept as it was comes back without a changed byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/cli/ToolRun.h"
+
+namespace tavo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(TAVO_SPREADSHEET_FIXTURES);
+
+// The fixtures' units in a folder of their own, where the tables name them as units/NAME.
+class CliSpreadsheetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(kFixtures / "units", dir_.path() / "units");
+        for (const auto& entry : fs::directory_iterator(dir_.path() / "units"))
+            before_.emplace_back(entry.path().string(), contents(entry.path().string()));
+    }
+    std::string fixture(const std::string& name) const {
+        const fs::path copy = dir_.path() / name;
+        fs::copy_file(kFixtures / name, copy);
+        return copy.string();
+    }
+    void expectUnitsUnchanged() const {
+        for (const auto& [path, bytes] : before_) EXPECT_EQ(contents(path), bytes) << path;
+    }
+
+    TempFolder dir_;
+    const RunIn here_{dir_.path().string()};
+    std::vector<std::pair<std::string, Bytes>> before_;
+};
+
+TEST_F(CliSpreadsheetTest, ATableThatASpreadsheetBentIsRefusedAndWritesNothing) {
+    struct Case {
+        const char* table;
+        std::vector<std::string> named;  // what the messages must say
+    };
+    const Case cases[] = {
+        // Calc's standard import made numbers, dates, percentages and formulas of the texts.
+        {"calc-standard.csv",
+         {"column SpriteSet (\"units/knight.MONS\"): \"12\" has 2 characters; the field holds exactly 4",
+          "column PCode", "column Name", "column Flavor", "column Splat", "import text columns as Text",
+          "--pad"}},
+        // Saved in Windows-1252: é is one byte that UTF-8 has not, and ␀ became ?.
+        {"calc-windows-1252.csv", {"is not UTF-8", "save it as UTF-8"}},
+        // pandas took #N/A for a missing value and 007 for a number.
+        {"pandas.csv", {"column Spelling", "an empty text cell", "column Flavor", "\"7\""}},
+        // UTF-16, as Notepad's "Unicode" and PowerShell 5.1 save text.
+        {"table-utf16.csv", {"is UTF-16", "save it as UTF-8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const ToolResult r = runTool({"apply-table", "mons", fixture(c.table)});
+        EXPECT_EQ(r.status, 2) << r.err;
+        for (const std::string& part : c.named) EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
+        EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
+        expectUnitsUnchanged();
+    }
+}
+
+TEST_F(CliSpreadsheetTest, ATableImportedAsTextComesBackWithoutAChangedByte) {
+    for (const char* table : {"calc-text.csv", "table.csv"}) {
+        SCOPED_TRACE(table);
+        const ToolResult dry = runTool({"apply-table", "--dry-run", "mons", fixture(table)});
+        EXPECT_EQ(dry.status, 0) << dry.err;
+        EXPECT_EQ(dry.out, "") << "no change to list";
+        const ToolResult r = runTool({"apply-table", "mons", table});
+        EXPECT_EQ(r.status, 0) << r.err;
+        expectUnitsUnchanged();
+    }
+}
+
+TEST_F(CliSpreadsheetTest, PadFillsAShorterTextWithSpacesWhenTheUserAsksForIt) {
+    const std::string table = dir_.file("short.csv", bytesOf("File,SpriteSet\nunits/orc.MONS,\"OR\"\n"));
+    const ToolResult refused = runTool({"apply-table", "mons", table});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    expectUnitsUnchanged();
+    const ToolResult padded = runTool({"apply-table", "--pad", "mons", table});
+    EXPECT_EQ(padded.status, 0) << padded.err;
+    const Bytes orc = contents(dir_.pathTo("units/orc.MONS"));
+    EXPECT_EQ(std::string(orc.begin() + 68, orc.begin() + 72), "OR  ");
+}
+
+TEST_F(CliSpreadsheetTest, AUtf16DocumentIsRefusedWithItsEncodingNamed) {
+    const ToolResult r = runTool({"import", "mons", fixture("knight-utf16.json"), "units/orc.MONS"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("is UTF-16"), std::string::npos) << r.err;
+    expectUnitsUnchanged();
+    const ToolResult utf8 = runTool({"import", "mons", fixture("knight.json"), "units/orc.MONS"});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+}
+
+TEST_F(CliSpreadsheetTest, TableBomWritesTheMarkThatExcelNeedsAndReadsBackUnchanged) {
+    const ToolResult r = runTool({"table", "--bom", "mons", "units/ghost.MONS", "units/orc.MONS"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("\xEF\xBB\xBF" "File,SpriteSet,")) << r.out.substr(0, 20);
+    const ToolResult applied = runTool({"apply-table", "mons", dir_.file("bom.csv", bytesOf(r.out))});
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    expectUnitsUnchanged();
+}
+
+}  // namespace
+}  // namespace tavo::testing
