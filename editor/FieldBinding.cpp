@@ -69,6 +69,10 @@ FieldBinding onlyWhenChecked(FieldBinding binding, std::string switchControl) {
     return binding;
 }
 
+void prepare(const FieldBinding& b, WindowModel& window) {
+    if (b.kind == BindingKind::TextBinding) window.setTextLimit(b.control(), b.field().width());
+}
+
 void load(const FieldBinding& b, const RecordImage& image, WindowModel& window) {
     switch (b.kind) {
     case BindingKind::TextBinding:

@@ -44,6 +44,11 @@ FieldBinding display(std::string control, const RecordLayout& layout, std::vecto
 // The same row, its apply step skipped while the switch control is clear.
 FieldBinding onlyWhenChecked(FieldBinding binding, std::string switchControl);
 
+// What the control takes, set once when the window is made: the text box of a text field
+// holds at most the field's width in characters, so that no typed character is cut unseen.
+// A number box keeps any length, so that its message shows what was typed.
+void prepare(const FieldBinding& binding, WindowModel& window);
+
 // Field to control.
 void load(const FieldBinding& binding, const RecordImage& image, WindowModel& window);
 

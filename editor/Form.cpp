@@ -42,17 +42,65 @@ bool takesInput(const FormControl& c) {
 std::string Form::accessibleName(const std::string& controlName) const {
     const FormControl* c = control(controlName);
     if (!c) return controlName;
-    std::string spoken = nameInWindow(*c);
-    if (!takesInput(*c) || c->parent.empty()) return spoken;
+    const std::string spoken = nameInWindow(*c);
+    const FormControl* frame = takesInput(*c) ? frameAround(*c) : nullptr;
+    if (!frame || frame->caption.empty()) return spoken;
+    // A check box or an option button in a frame is heard with it, as the screen shows them
+    // together ("Passability Options, Medium"); a control with a title of its own already
+    // says what it belongs to ("Target selection D0").
+    const bool button = c->kind == ControlKind::CheckBox || c->kind == ControlKind::OptionButton;
+    if (button && c->title.empty()) return frame->caption + ", " + spoken;
     // Boxes of two frames that share their captions ("Code" under Primary Attack and under
     // Secondary Attack) are told apart by their frame.
-    for (const FormControl& other : controls) {
-        if (&other == c || !takesInput(other) || nameInWindow(other) != spoken) continue;
-        if (const FormControl* frame = control(c->parent); frame && !frame->caption.empty())
+    for (const FormControl& other : controls)
+        if (&other != c && takesInput(other) && nameInWindow(other) == spoken)
             return frame->caption + ", " + spoken;
+    return spoken;
+}
+
+const FormControl* Form::frameAround(const FormControl& c) const {
+    if (!c.parent.empty()) return control(c.parent);
+    const TwipsRect& at = c.rect;
+    const auto inside = [&at](const TwipsRect& r) {
+        return at.left >= r.left && at.top >= r.top && at.left + at.width <= r.left + r.width &&
+               at.top + at.height <= r.top + r.height;
+    };
+    for (const FormControl& f : controls)
+        if (f.kind == ControlKind::Frame && f.parent.empty() && inside(f.rect)) return &f;
+    return nullptr;
+}
+
+std::string Form::messageName(const std::string& controlName) const {
+    const FormControl* c = control(controlName);
+    std::string said = describe(controlName);
+    if (!c || c->kind != ControlKind::TextBox || !c->title.empty()) return said;
+    // A caption that boxes of another frame have too ("Range:" under both attacks) is told
+    // apart by the frame, as screen readers hear it.
+    for (const FormControl& other : controls) {
+        if (&other == c || other.kind != ControlKind::TextBox || other.parent == c->parent ||
+            describe(other.name) != said)
+            continue;
+        if (const FormControl* frame = control(c->parent); frame && !frame->caption.empty())
+            said = frame->caption + ", " + said;
         break;
     }
-    return spoken;
+    if (const std::string place = placeUnderLabel(*c); !place.empty()) said += " (" + place + ")";
+    return said;
+}
+
+std::string Form::placeUnderLabel(const FormControl& box) const {
+    if (box.label.empty() || !box.title.empty()) return {};
+    // The boxes that share this box's label, in the form's order.
+    std::size_t place = 0, sharing = 0;
+    for (const FormControl& other : controls) {
+        if (other.kind != ControlKind::TextBox || other.label != box.label || !other.title.empty()) continue;
+        if (&other == &box) place = sharing;
+        ++sharing;
+    }
+    if (sharing < 2) return {};
+    static const char* const kOrdinals[] = {"first", "second", "third", "fourth", "fifth"};
+    if (place >= std::size(kOrdinals)) return "box " + std::to_string(place + 1);
+    return std::string(kOrdinals[place]) + " box";
 }
 
 std::string Form::nameInWindow(const FormControl& named) const {
@@ -62,18 +110,8 @@ std::string Form::nameInWindow(const FormControl& named) const {
         return c->caption.empty() ? c->name : withoutColon(c->caption);
     }
     const std::string spoken = withoutColon(describe(c->name));
-    if (!c->title.empty() || c->label.empty()) return spoken;
-    // The boxes that share this box's label, in the form's order.
-    std::size_t place = 0, sharing = 0;
-    for (const FormControl& other : controls) {
-        if (other.kind != ControlKind::TextBox || other.label != c->label || !other.title.empty()) continue;
-        if (&other == c) place = sharing;
-        ++sharing;
-    }
-    if (sharing < 2) return spoken;
-    static const char* const kOrdinals[] = {"first", "second", "third", "fourth", "fifth"};
-    if (place >= std::size(kOrdinals)) return spoken + ", box " + std::to_string(place + 1);
-    return spoken + ", " + kOrdinals[place] + " box";
+    const std::string place = placeUnderLabel(*c);
+    return place.empty() ? spoken : spoken + ", " + place;
 }
 
 FormControl label(std::string name, std::string caption, TwipsRect rect, std::string parent) {

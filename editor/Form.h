@@ -109,13 +109,24 @@ struct Form {
     std::string describe(const std::string& controlName) const;
     // What a screen reader announces for a control: a box as a message names it, without the
     // caption's colon and, where several boxes share one label, with its place among them
-    // ("Sprite scale, second box"); any other control by its title or its caption. A control
-    // whose name another one in the window shares is named after its frame first
-    // ("Secondary Attack, Code").
+    // ("Sprite scale, second box"); any other control by its title or its caption. A check
+    // box or an option button of a frame that has no title is named after the frame first
+    // ("Passability Options, Medium"), and so is any control whose name another one in the
+    // window shares ("Secondary Attack, Code").
     std::string accessibleName(const std::string& controlName) const;
+    // The frame a control belongs to, or that holds it whole while it stands over it in the
+    // client area; nothing for a control outside every frame.
+    const FormControl* frameAround(const FormControl& c) const;
+    // How a message names a box so that the user can tell which one it means: as describe()
+    // does, with the frame first where boxes of another frame have the same caption
+    // ("Primary Attack, Range:") and the box's place where several share one label
+    // ("Sprite scale: (second box)").
+    std::string messageName(const std::string& controlName) const;
 
 private:
     std::string nameInWindow(const FormControl& control) const;
+    // "second box" for the second of the boxes that share a label; empty for a box alone.
+    std::string placeUnderLabel(const FormControl& box) const;
 };
 
 // One line per control in a window module.

@@ -10,19 +10,25 @@ namespace tavo {
 Program::Program(WindowFactory factory, std::function<void()> quit)
     : factory_(std::move(factory)), quit_(std::move(quit)) {}
 
-void Program::addEditor(EditorKind kind, const EditorDefinition& definition) { definitions_[kind] = &definition; }
+void Program::addEditor(Kind kind, const EditorDefinition& definition) { definitions_[kind] = &definition; }
 
-void Program::showEditor(EditorKind kind) {
+void Program::showEditor(Kind kind) {
     auto& editor = editors_[kind];
     if (!editor) {
         const auto definition = definitions_.find(kind);
         if (definition == definitions_.end()) return;
         editor = std::make_unique<RecordEditor>(*definition->second, factory_);
+        editor->setOtherEditors({[this](Kind other) -> std::optional<std::string> {
+                                     const auto it = definitions_.find(other);
+                                     if (it == definitions_.end()) return std::nullopt;
+                                     return it->second->window->caption;
+                                 },
+                                 [this](Kind other, const std::string& path) { openIn(other, path); }});
     }
     editor->show();
 }
 
-RecordEditor* Program::editor(EditorKind kind) const {
+RecordEditor* Program::editor(Kind kind) const {
     const auto it = editors_.find(kind);
     return it == editors_.end() ? nullptr : it->second.get();
 }
@@ -33,20 +39,19 @@ void Program::start() {
     main_->show();
 }
 
+bool Program::openIn(Kind kind, const std::string& path) {
+    showEditor(kind);
+    RecordEditor* shown = editor(kind);
+    if (shown) shown->openPath(path);
+    return shown != nullptr;
+}
+
 void Program::openFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        const std::optional<EditorKind> kind = editorKindOf(path);
-        RecordEditor* editor = nullptr;
-        if (kind) {
-            showEditor(*kind);
-            editor = this->editor(*kind);
-        }
-        if (!editor) {
+        const RecordKind* kind = kindNamedBy(path);
+        if (!kind || !openIn(kind->id, path))
             main_->reportError(inQuotes(path) + " was not opened: the editor for a file is chosen by its "
                                "extension, .MONS, .PROJ or .PRGR (in any letter case).");
-            continue;
-        }
-        editor->openPath(path);
     }
 }
 

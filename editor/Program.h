@@ -1,5 +1,7 @@
 // The program's editors: at most one of each kind, created by the first request to show it
-// and kept until the program ends, and the main window that asks for them.
+// and kept until the program ends, and the main window that asks for them. A file dropped
+// onto the main window opens as a file named at the start does; an editor asked to open a
+// file named for another kind can hand it over to that kind's editor.
 #pragma once
 
 #include <functional>
@@ -20,12 +22,13 @@ public:
     Program(WindowFactory factory, std::function<void()> quit);
 
     // Makes an editor of this kind available; until then its menu entry does nothing.
-    void addEditor(EditorKind kind, const EditorDefinition& definition);
+    void addEditor(Kind kind, const EditorDefinition& definition);
 
     // Shows the editor of a kind, creating it on the first call; raises it when visible.
-    void showEditor(EditorKind kind);
+    // Nothing happens for a kind without an editor.
+    void showEditor(Kind kind);
     // Nothing until the kind's editor was first shown.
-    RecordEditor* editor(EditorKind kind) const;
+    RecordEditor* editor(Kind kind) const;
 
     // Creates and shows the main window with its handlers.
     void start();
@@ -39,10 +42,13 @@ public:
     void quit() { quit_(); }
 
 private:
+    // Shows the kind's editor and opens the file in it; false when the kind has no editor.
+    bool openIn(Kind kind, const std::string& path);
+
     WindowFactory factory_;
     std::function<void()> quit_;
-    std::map<EditorKind, const EditorDefinition*> definitions_;
-    std::map<EditorKind, std::unique_ptr<RecordEditor>> editors_;
+    std::map<Kind, const EditorDefinition*> definitions_;
+    std::map<Kind, std::unique_ptr<RecordEditor>> editors_;
     std::unique_ptr<WindowModel> main_;
 };
 

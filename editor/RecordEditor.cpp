@@ -1,5 +1,6 @@
 #include "editor/RecordEditor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -8,34 +9,62 @@
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/RecordFile.h"
+#include "record/Utf8.h"
 
 namespace tavo {
 namespace {
 
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
+// "Health, Spawn3.Name": the value fields whose bytes differ between the two records, by
+// their layout names in file order; past the first ten, how many more.
+std::string differingFields(const RecordImage& a, const RecordImage& b) {
+    constexpr std::size_t kNamed = 10;
+    std::string names;
+    std::size_t count = 0;
+    for (const FieldRef& field : valueFields(a.layout())) {
+        if (std::ranges::equal(a.fieldBytes(field), b.fieldBytes(field))) continue;
+        if (++count > kNamed) continue;
+        if (count > 1) names += ", ";
+        names += field.name();
+    }
+    if (count > kNamed) names += " and " + std::to_string(count - kNamed) + " more";
+    return names;
+}
+
 }  // namespace
 
 RecordEditor::RecordEditor(const EditorDefinition& definition, WindowFactory factory, FileOps& files)
-    : definition_(definition), factory_(std::move(factory)), files_(files), image_(*definition.layout) {
+    : definition_(definition),
+      factory_(std::move(factory)),
+      files_(files),
+      image_(*definition.layout),
+      loaded_(*definition.layout) {
     if (!definition_.window || !definition_.bindings)
         throw std::invalid_argument("an editor needs a window and a binding table");
+}
+
+bool RecordEditor::hasEntry(const std::string& entry) const {
+    return !entry.empty() && definition_.window->menuEntry(entry);
 }
 
 void RecordEditor::show() {
     if (!window_) {
         window_ = factory_(*definition_.window);
+        for (const FieldBinding& b : *definition_.bindings) prepare(b, *window_);
         window_->onCommand(definition_.openCommand, [this] { open(); });
         window_->onCommand(definition_.applyCommand, [this] { apply(); });
         window_->onCommand(definition_.closeCommand, [this] { close(); });
         window_->onCloseRequest([this] { close(); });
         window_->onFileDropped([this](const std::string& path) { openChosen(path); });
-        if (!definition_.headerCommand.empty() && definition_.window->menuEntry(definition_.headerCommand))
-            window_->onCommand(definition_.headerCommand, [this] { showHeader(); });
-        if (!definition_.undoCommand.empty() && definition_.window->menuEntry(definition_.undoCommand)) {
-            window_->onCommand(definition_.undoCommand, [this] { undoApply(); });
-            updateUndo();
-        }
+        // The Edit menu's entries, where the window has them.
+        const auto edit = [this](const std::string& entry, void (RecordEditor::*command)()) {
+            if (hasEntry(entry)) window_->onCommand(entry, [this, command] { (this->*command)(); });
+        };
+        edit(definition_.headerCommand, &RecordEditor::showHeader);
+        edit(definition_.undoCommand, &RecordEditor::undoApply);
+        edit(definition_.redoCommand, &RecordEditor::redoApply);
+        updateHistory();
     }
     if (window_->visible()) {
         window_->raise();
@@ -45,20 +74,34 @@ void RecordEditor::show() {
 }
 
 void RecordEditor::open() {
-    const std::string folder = path_.empty() ? std::string() : std::filesystem::path(path_).parent_path().string();
+    // The dialog starts in the folder of the file the editor holds, if any.
+    std::string folder;
+    if (const auto path = pathFromUtf8(path_); path && !path_.empty())
+        folder = utf8FromPath(path->parent_path()).value_or(std::string());
     const auto chosen = window_->chooseFile(folder);
     if (!chosen || chosen->empty()) return;
     openChosen(*chosen);
 }
 
 void RecordEditor::openChosen(const std::string& path) {
-    const std::optional<EditorKind> named = editorKindOf(path);
-    if (definition_.fileKind && named && named != definition_.fileKind) {
-        const Question question{inQuotes(path) + " is named as a " + std::string(kindName(*named)) +
-                                    " file. Open it in the " +
-                                    definition_.window->caption + " anyway?",
-                                "Open"};
-        if (!window_->ask(question)) return;
+    const RecordKind* named = kindNamedBy(path);
+    if (definition_.kind && named && named->id != definition_.kind) {
+        const std::string start = inQuotes(path) + " is named as a " + std::string(named->title) + " file.";
+        const std::string& here = definition_.window->caption;
+        const auto other = others_.caption && others_.open ? others_.caption(named->id) : std::nullopt;
+        const Question question =
+            other ? Question{start + " Open it in the " + *other + ", or here in the " + here + "?",
+                             "Open Here", Question::Choice::Cancel, "Open in the " + *other}
+                  : Question{start + " Open it in the " + here + " anyway?", "Open"};
+        switch (window_->ask(question)) {
+        case Question::Choice::Cancel:
+            return;
+        case Question::Choice::Alternative:
+            others_.open(named->id, path);
+            return;
+        case Question::Choice::Proceed:
+            break;
+        }
     }
     openPath(path);
 }
@@ -69,18 +112,32 @@ void RecordEditor::openPath(const std::string& path) {
         window_->reportError(read.message);
         return;
     }
-    image_ = std::move(scratch);
     path_ = path;
-    diskBytes_ = copyOf(image_.bytes());
+    diskBytes_ = copyOf(scratch.bytes());
     partWritten_ = false;
     undo_.clear();
+    redo_.clear();
+    hold(std::move(scratch));
+}
+
+void RecordEditor::hold(RecordImage image) {
+    image_ = std::move(image);
     loadControls();
     updateHeader();
-    updateUndo();
+    updateHistory();
 }
 
 void RecordEditor::loadControls() {
     for (const FieldBinding& b : *definition_.bindings) load(b, image_, *window_);
+    loaded_ = image_;
+    storeControls(loaded_);  // a loaded number box always holds a number that Apply takes
+}
+
+std::optional<ApplyFailure> RecordEditor::storeControls(RecordImage& into) const {
+    for (const FieldBinding& b : *definition_.bindings)
+        if (auto failure = tavo::apply(b, *window_, into)) return failure;
+    if (definition_.afterApply) definition_.afterApply(*window_, into);
+    return std::nullopt;
 }
 
 void RecordEditor::apply() {
@@ -89,40 +146,81 @@ void RecordEditor::apply() {
         return;
     }
     RecordImage scratch = image_;
-    for (const FieldBinding& b : *definition_.bindings) {
-        if (const auto failure = tavo::apply(b, *window_, scratch)) {
-            window_->reportError(
-                notAByteMessage(definition_.window->describe(failure->control), toUtf8(failure->text)),
-                failure->control);
-            return;
-        }
+    if (const auto failure = storeControls(scratch)) {
+        window_->reportError(
+            notAByteMessage(definition_.window->messageName(failure->control), toUtf8(failure->text)),
+            failure->control);
+        return;
     }
-    if (definition_.afterApply) definition_.afterApply(*window_, scratch);
     auto replaced = writeChecked(scratch, "the record in the editor",
                                  "The editor still holds the whole record, so Apply can be tried again.");
     if (!replaced) return;
-    // What a file shorter than the record held cannot be put back without shortening it.
-    if (replaced->size() == image_.size())
-        undo_.push_back(std::move(*replaced));
+    redo_.clear();
+    pushUndo(std::move(*replaced));
+    // The controls show what the file now holds: a text filled to its field, the new marks.
+    hold(std::move(scratch));
+}
+
+// What a file shorter than the record held cannot be put back without shortening it.
+void RecordEditor::pushUndo(std::vector<std::uint8_t> replaced) {
+    if (replaced.size() == image_.size())
+        undo_.push_back(std::move(replaced));
     else
         undo_.clear();
-    image_ = std::move(scratch);
-    updateHeader();
-    updateUndo();
+}
+
+bool RecordEditor::mayDropUnapplied(const std::string& command, const std::string& what) {
+    RecordImage now = image_;
+    if (!storeControls(now) && now == loaded_) return true;
+    const Question question{"Some boxes hold values that Apply has not written. " + command +
+                                " drops them and shows " + what + ". " + command + " anyway?",
+                            command};
+    return window_->ask(question) == Question::Choice::Proceed;
 }
 
 void RecordEditor::undoApply() {
-    if (undo_.empty()) return;
+    const std::string what = "the record from before the last Apply";
+    if (undo_.empty() || !mayDropUnapplied("Undo Apply", what)) return;
     RecordImage earlier(*definition_.layout);
     earlier.replaceBytes(undo_.back());
-    if (!writeChecked(earlier, "the record from before the last Apply",
-                      "The editor still holds the earlier record, so Undo Apply can be tried again."))
-        return;
+    const std::string retry = "The editor still holds the earlier record, so Undo Apply can be tried again.";
+    if (!writeChecked(earlier, what, retry)) return;
     undo_.pop_back();
-    image_ = std::move(earlier);
-    loadControls();
-    updateHeader();
-    updateUndo();
+    redo_.push_back(copyOf(image_.bytes()));
+    hold(std::move(earlier));
+}
+
+void RecordEditor::redoApply() {
+    const std::string what = "the record that the last Undo Apply took back";
+    if (redo_.empty() || !mayDropUnapplied("Redo Apply", what)) return;
+    RecordImage later(*definition_.layout);
+    later.replaceBytes(redo_.back());
+    auto replaced =
+        writeChecked(later, what, "The editor still holds that record, so Redo Apply can be tried again.");
+    if (!replaced) return;
+    redo_.pop_back();
+    pushUndo(std::move(*replaced));
+    hold(std::move(later));
+}
+
+Question RecordEditor::changedQuestion(const std::vector<std::uint8_t>& now, const std::string& what) const {
+    const std::string overwrite = " Overwrite it with " + what + "?";
+    if (now.size() < image_.size())
+        return {inQuotes(path_) + " now holds " + std::to_string(now.size()) + " bytes, fewer than the " +
+                    std::to_string(image_.size()) + " bytes of the record." + overwrite,
+                "Overwrite"};
+    if (partWritten_)
+        return {inQuotes(path_) + " may still hold part of the record from the write that failed." +
+                    overwrite,
+                "Overwrite"};
+    RecordImage last(*definition_.layout), onDisk(*definition_.layout);
+    last.replaceBytes(diskBytes_);
+    onDisk.replaceBytes(now);
+    return {inQuotes(path_) + " has changed on disk since the editor last read or wrote it." +
+                " Fields that differ: " + differingFields(last, onDisk) + "." +
+                " Reload loads the file's record into the editor and drops the values in its boxes." +
+                overwrite,
+            "Overwrite", Question::Choice::Cancel, "Reload"};
 }
 
 std::optional<std::vector<std::uint8_t>> RecordEditor::writeChecked(const RecordImage& image,
@@ -130,14 +228,15 @@ std::optional<std::vector<std::uint8_t>> RecordEditor::writeChecked(const Record
                                                                     const std::string& retry) {
     WriteResult written = RecordFile::writeRecordIfUnchanged(path_, image, diskBytes_, files_);
     if (written.changed) {
-        const std::size_t now = written.replaced.size();
-        const std::string change =
-            now < image.size() ? " now holds " + std::to_string(now) + " bytes, fewer than the " +
-                                     std::to_string(image.size()) + " bytes of the record."
-            : partWritten_     ? " may still hold part of the record from the write that failed."
-                               : " has changed on disk since the editor last read or wrote it.";
-        const Question question{inQuotes(path_) + change + " Overwrite it with " + what + "?", "Overwrite"};
-        if (!window_->ask(question)) return std::nullopt;
+        switch (window_->ask(changedQuestion(written.replaced, what))) {
+        case Question::Choice::Cancel:
+            return std::nullopt;
+        case Question::Choice::Alternative:
+            openPath(path_);
+            return std::nullopt;
+        case Question::Choice::Proceed:
+            break;
+        }
         written = RecordFile::writeRecord(path_, image, files_);
     }
     switch (written.outcome) {
@@ -164,9 +263,12 @@ std::optional<std::vector<std::uint8_t>> RecordEditor::writeChecked(const Record
 
 void RecordEditor::close() { window_->hide(); }
 
-void RecordEditor::updateUndo() {
-    if (window_ && !definition_.undoCommand.empty() && definition_.window->menuEntry(definition_.undoCommand))
-        window_->setCommandEnabled(definition_.undoCommand, !undo_.empty());
+void RecordEditor::updateHistory() {
+    if (!window_) return;
+    const std::pair<const std::string&, bool> entries[] = {{definition_.undoCommand, !undo_.empty()},
+                                                           {definition_.redoCommand, !redo_.empty()}};
+    for (const auto& [entry, enabled] : entries)
+        if (hasEntry(entry)) window_->setCommandEnabled(entry, enabled);
 }
 
 void RecordEditor::showHeader() {

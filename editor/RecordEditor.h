@@ -1,9 +1,10 @@
 // The frame that every editor shares: one record image, the path of the file it came from,
 // a window, and a binding table. Open reads a file and fills the controls, Apply stores the
-// controls and writes the record back to the same file, Close hides the window. A file
-// dropped onto the window is opened as Open opens the file chosen in the dialog, and
-// Edit > Header shows the image field by field in a read-only view that follows every
-// Open and every successful Apply.
+// controls, writes the record back to the same file and fills the controls again from what
+// it wrote, Close hides the window. A text box holds no more characters than its field, so
+// what it shows is what Apply stores. A file dropped onto the window is opened as Open opens
+// the file chosen in the dialog, and Edit > Header shows the image field by field in a
+// read-only view that follows every Open and every successful Apply.
 //
 // Open and Apply are all or nothing: Open reads into a scratch image and takes the path and
 // the image together only when the read succeeded; Apply stores into a scratch copy and
@@ -11,11 +12,14 @@
 // part way puts the file's earlier bytes back, and the message says whether that worked.
 //
 // Other programs change the same files. The editor remembers the record bytes it last read
-// from or wrote to its file ("disk bytes"); Apply and Undo Apply write without a question
-// only while the file still holds them, and otherwise ask whether to overwrite (Cancel is
-// the default). Open asks first when the file's extension is another kind's (a .PRGR file in
-// the MONS editor). Undo Apply writes back, one Apply after the other, the record bytes that
-// each Apply replaced, back to those the last Open read.
+// from or wrote to its file ("disk bytes"); Apply, Undo Apply and Redo Apply write without a
+// question only while the file still holds them, and otherwise ask, naming the fields that
+// differ, whether to reload the file's record, to overwrite it, or to cancel (the default).
+// Open asks first when the file's extension is another kind's (a .PRGR file in the MONS
+// editor), offering the editor of that kind too where the program has one. Undo Apply
+// writes back, one Apply after the other, the record bytes that each Apply replaced, back to
+// those the last Open read; Redo Apply writes again what each Undo Apply took back. Both
+// ask first when the boxes hold values that Apply has not written.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +30,7 @@
 #include <vector>
 
 #include "editor/FieldBinding.h"
-#include "editor/FileKind.h"
+#include "record/RecordKinds.h"
 #include "editor/Form.h"
 #include "editor/WindowModel.h"
 #include "record/FileOps.h"
@@ -45,13 +49,22 @@ struct EditorDefinition {
     std::string closeCommand = "mnuClose";
     // The Edit menu's entry for the structure view; a window without this entry has none.
     std::string headerCommand = "mnuHeader";
-    // The Edit menu's Undo Apply entry; a window without this entry has none.
+    // The Edit menu's Undo Apply and Redo Apply entries; a window without an entry has none.
     std::string undoCommand = "mnuUndoApply";
+    std::string redoCommand = "mnuRedoApply";
     // The kind of file the editor is for; a file whose extension names one of the other
     // kinds is opened only when the user agrees.
-    std::optional<EditorKind> fileKind;
+    std::optional<Kind> kind;
     // A step of the editor's own after every binding has been applied, before the write.
     std::function<void(const WindowModel&, RecordImage&)> afterApply;
+};
+
+// The program's other editors, to which a file named for their kind can be handed over.
+struct OtherEditors {
+    // The caption of the editor of a kind ("PRGR Editor"); nothing where there is none.
+    std::function<std::optional<std::string>(Kind)> caption;
+    // Shows the editor of that kind and opens the file in it.
+    std::function<void(Kind, const std::string& path)> open;
 };
 
 class RecordEditor {
@@ -65,8 +78,10 @@ public:
     // File > Open: the dialog, then openChosen with the chosen file.
     void open();
     // A file chosen by the user (the dialog or a drop): asks first when its extension is
-    // another kind's, then openPath.
+    // another kind's, then openPath, or hands the file over to that kind's editor.
     void openChosen(const std::string& path);
+    // Where openChosen may hand a file over; without them it offers no other editor.
+    void setOtherEditors(OtherEditors others) { others_ = std::move(others); }
     // Reads the record of that file and fills the controls; on a failure reports it and
     // keeps the path, the image and the controls as they were. Starts a new undo history.
     void openPath(const std::string& path);
@@ -74,6 +89,9 @@ public:
     // Edit > Undo Apply: writes back the record bytes that the last Apply replaced and loads
     // them as Open would.
     void undoApply();
+    // Edit > Redo Apply: writes again the record that the last Undo Apply took back and loads
+    // it. A successful Apply and every Open leave nothing to redo.
+    void redoApply();
     void close();
     // Edit > Header: shows the structure view of the image, or raises it.
     void showHeader();
@@ -85,18 +103,32 @@ public:
     const EditorDefinition& definition() const { return definition_; }
 
 private:
+    bool hasEntry(const std::string& entry) const;
+    // Holds that record from now on and shows it in the controls and the structure view.
+    void hold(RecordImage image);
     void loadControls();
+    // Runs every apply step and the editor's own step into `into`; the first box whose text
+    // Apply refuses, if any, with the steps before it stored.
+    std::optional<ApplyFailure> storeControls(RecordImage& into) const;
+    // Before Undo Apply or Redo Apply (`command`) puts `what` into the controls: true when
+    // they hold nothing that Apply has not written, or when the user agrees to drop it.
+    bool mayDropUnapplied(const std::string& command, const std::string& what);
+    void pushUndo(std::vector<std::uint8_t> replaced);
     void updateHeader();
-    void updateUndo();
+    void updateHistory();
     // Writes the image over the record of the file, which then holds the disk bytes; asks
-    // first, naming the image as `what`, when the file no longer holds them. Reports a failed
-    // write, adding `retry` where the file may now hold part of the image. The bytes that the
-    // write replaced; nothing when the user cancelled or the write failed. A write whose bytes
-    // all went out but whose flush failed is reported and counts as written.
+    // first, naming the image as `what`, when the file no longer holds them, and on Reload
+    // opens the file again instead. Reports a failed write, adding `retry` where the file may
+    // now hold part of the image. The bytes that the write replaced; nothing when the user
+    // cancelled or reloaded or the write failed. A write whose bytes all went out but whose
+    // flush failed is reported and counts as written.
     std::optional<std::vector<std::uint8_t>> writeChecked(const RecordImage& image, const std::string& what,
                                                           const std::string& retry);
+    // The question before a write over a file that now holds `now` instead of the disk bytes.
+    Question changedQuestion(const std::vector<std::uint8_t>& now, const std::string& what) const;
 
     EditorDefinition definition_;
+    OtherEditors others_;
     WindowFactory factory_;
     FileOps& files_;
     RecordImage image_;
@@ -104,6 +136,10 @@ private:
     std::vector<std::uint8_t> diskBytes_;
     bool partWritten_ = false;  // the last write failed part way, so the file may hold part of it
     std::vector<std::vector<std::uint8_t>> undo_;  // what each Apply replaced, the last one at the back
+    std::vector<std::vector<std::uint8_t>> redo_;  // what each Undo Apply took back, the last one at the back
+    // What Apply would have stored from the controls just after they were last loaded: while
+    // it would store the same, they hold nothing that Apply has not written.
+    RecordImage loaded_;
     std::unique_ptr<WindowModel> window_;
     bool headerShown_ = false;
 };

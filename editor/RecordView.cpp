@@ -31,8 +31,11 @@ RecordViewRow valueRow(const FieldRef& ref, const RecordImage& image) {
         appendHex(row.value, bytes, HexLetters::Upper);
         row.value += ")";
     } else {
+        // Every byte shows as its one character of the map (a control byte as its Control
+        // Picture), as in the text boxes: between the quotes nothing is escaped or cut as
+        // text from outside is in a message.
         row.kind = "text";
-        row.value = inQuotes(toUtf8(std::string(bytes.begin(), bytes.end())));
+        row.value = '"' + toUtf8(std::string(bytes.begin(), bytes.end())) + '"';
     }
     return row;
 }

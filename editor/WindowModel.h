@@ -7,6 +7,7 @@
 // through the program's character map.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,13 +18,15 @@ namespace tavo {
 struct RecordView;
 struct Form;
 
-// A modal question with two choices: one that goes ahead, captioned `proceed` ("Overwrite"),
-// and Cancel. `defaultChoice` is what Enter chooses; Escape and closing the box always cancel.
+// A modal question with two or three choices: one that goes ahead, captioned `proceed`
+// ("Overwrite"), another one where `alternative` gives it a caption ("Reload"), and Cancel.
+// `defaultChoice` is what Enter chooses; Escape and closing the box always cancel.
 struct Question {
-    enum class Choice { Proceed, Cancel };
+    enum class Choice { Proceed, Alternative, Cancel };
     std::string text;
     std::string proceed;
     Choice defaultChoice = Choice::Cancel;
+    std::string alternative;  // empty: the question has no third choice
 };
 
 class WindowModel {
@@ -32,6 +35,10 @@ public:
 
     virtual std::string text(const std::string& control) const = 0;
     virtual void setText(const std::string& control, const std::string& text) = 0;
+    // From now on the text box holds at most that many characters: a longer text that is
+    // set, typed or pasted is cut to them, and so is the text it holds now. A box that was
+    // given no limit takes any length.
+    virtual void setTextLimit(const std::string& control, std::size_t characters) = 0;
     virtual bool checked(const std::string& control) const = 0;
     virtual void setChecked(const std::string& control, bool checked) = 0;
     virtual bool selected(const std::string& control) const = 0;
@@ -68,9 +75,8 @@ public:
     // A modal warning titled with the window's caption; then the focus goes to focusControl
     // (with its text selected), if one is named.
     virtual void reportError(const std::string& message, const std::string& focusControl = {}) = 0;
-    // Asks the question in a modal box titled with the window's caption; true when the user
-    // chose to go ahead.
-    virtual bool ask(const Question& question) = 0;
+    // Asks the question in a modal box titled with the window's caption; the user's choice.
+    virtual Question::Choice ask(const Question& question) = 0;
 };
 
 // Creates the window of a form; the program passes Qt's, tests pass an in-memory one.

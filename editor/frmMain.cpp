@@ -45,9 +45,9 @@ const Form frmMain{
 
 namespace {
 
-void mnuMONS_Click(Program& program) { program.showEditor(EditorKind::Mons); }
-void mnuProj_Click(Program& program) { program.showEditor(EditorKind::Proj); }
-void mnuPRGR_Click(Program& program) { program.showEditor(EditorKind::Prgr); }
+void mnuMONS_Click(Program& program) { program.showEditor(Kind::Mons); }
+void mnuProj_Click(Program& program) { program.showEditor(Kind::Proj); }
+void mnuPRGR_Click(Program& program) { program.showEditor(Kind::Prgr); }
 void mnuQuit_Click(Program& program) { program.quit(); }
 
 }  // namespace
@@ -57,6 +57,8 @@ void connectMainWindow(WindowModel& window, Program& program) {
     window.onCommand("mnuPROJ", [&program] { mnuProj_Click(program); });
     window.onCommand("mnuPRGR", [&program] { mnuPRGR_Click(program); });
     window.onCommand("mnuQuit", [&program] { mnuQuit_Click(program); });
+    // A file dropped here opens in the editor of its kind, as one named at the start does.
+    window.onFileDropped([&program](const std::string& path) { program.openFiles({path}); });
     // Closing the main window ends the program like Quit, so it never runs on with only
     // hidden editors left.
     window.onCloseRequest([&program] { mnuQuit_Click(program); });

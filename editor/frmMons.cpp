@@ -39,11 +39,16 @@ const Form frmMons{
     .border = Border::FixedSingle,
     .minimizeButton = false,
     .maximizeButton = false,
-    // Open shows the frame's file dialog (CDMons) over all files.
+    // Open shows the frame's file dialog over all files.
     .menus = {{"mnuFile",
                "&File",
                {{"mnuMONS", "&Open MONS..."}, separator("mnuLine"), {"mnuClose", "&Close"}}},
-              {"mnuEdit", "Edit", {{"mnuUndoApply", "Undo Apply", "", false}, {"mnuHeader", "Header"}}}},
+              {"mnuEdit",
+               "Edit",
+               {{"mnuHeader", "Header"},
+                separator("mnuEditLine"),
+                {"mnuUndoApply", "Undo Apply", "", false},
+                {"mnuRedoApply", "Redo Apply", "", false}}}},
     .controls =
         {
             // Top line.
@@ -223,7 +228,7 @@ const EditorDefinition& monsEditor() {
         .layout = &MonsRecord,
         .bindings = &frmMonsBindings,
         .openCommand = "mnuMONS",
-        .fileKind = EditorKind::Mons,
+        .kind = Kind::Mons,
     };
     return definition;
 }

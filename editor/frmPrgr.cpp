@@ -170,7 +170,12 @@ const Form frmPrgr{
     .maximizeButton = true,
     .menus = {{"mnuFile", "File",
                {{"mnuOpen", "Open PRGR..."}, separator("mnuLine1"), {"mnuClose", "Close"}}},
-              {"mnuEdit", "Edit", {{"mnuUndoApply", "Undo Apply", "", false}, {"mnuHeader", "Header"}}}},
+              {"mnuEdit",
+               "Edit",
+               {{"mnuHeader", "Header"},
+                separator("mnuEditLine"),
+                {"mnuUndoApply", "Undo Apply", "", false},
+                {"mnuRedoApply", "Redo Apply", "", false}}}},
     .controls = controls(),
     .tabOrder = tabOrder(),
     .initialFocus = "txtNumber",
@@ -184,7 +189,7 @@ const EditorDefinition& prgrEditor() {
         .layout = &PrgrRecord,
         .bindings = &frmPrgrBindings,
         .openCommand = "mnuOpen",
-        .fileKind = EditorKind::Prgr,
+        .kind = Kind::Prgr,
         .afterApply = markRule,
     };
     return definition;

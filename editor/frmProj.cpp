@@ -15,7 +15,12 @@ const Form frmProj{
     .border = Border::FixedSingle,
     .menus = {{"mnuFile", "&File",
                {{"mnuPROJ", "&Open PROJ..."}, separator("mnuLine"), {"mnuClose", "&Close"}}},
-              {"mnuEdit", "Edit", {{"mnuUndoApply", "Undo Apply", "", false}, {"mnuHeader", "Header"}}}},
+              {"mnuEdit",
+               "Edit",
+               {{"mnuHeader", "Header"},
+                separator("mnuEditLine"),
+                {"mnuUndoApply", "Undo Apply", "", false},
+                {"mnuRedoApply", "Redo Apply", "", false}}}},
     .controls = {label("Label1", "Sprite Set:", {360, 360, 1215, 255}),
                  textBox("txtSprite", {2040, 360, 615, 285}, "Label1"),
                  label("Label3", "Effect:", {360, 720, 1215, 255}),
@@ -68,16 +73,16 @@ const std::vector<FieldBinding> frmProjBindings = {
     number("txtRadius", ProjRecord, "Radius"),
 };
 
-// The window's three commands are the frame's own: RecordEditor registers Open on mnuPROJ
-// (mnuProj_Click), Apply on Command1 (Command1_Click) and Close on mnuClose (mnuClose_Click)
-// when it creates the window, and Edit > Header (mnuHeader) opens the structure view.
+// The window's commands are the frame's own: when RecordEditor creates the window it runs
+// Open on mnuPROJ, Apply on Command1 and Close on mnuClose, and Edit > Header (mnuHeader)
+// opens the structure view.
 const EditorDefinition& projEditor() {
     static const EditorDefinition definition{
         .window = &frmProj,
         .layout = &ProjRecord,
         .bindings = &frmProjBindings,
         .openCommand = "mnuPROJ",
-        .fileKind = EditorKind::Proj,
+        .kind = Kind::Proj,
     };
     return definition;
 }

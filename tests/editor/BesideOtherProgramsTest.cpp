@@ -4,12 +4,16 @@
 // back over the Applies, and a write that fails part way leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "editor/RecordEditor.h"
 #include "editor/frmMons.h"
+#include "editor/frmPrgr.h"
 #include "editor/frmProj.h"
+#include "record/Notation.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
@@ -22,6 +26,7 @@ using testing::Bytes;
 using testing::contents;
 using testing::FakeWindow;
 using testing::WriteStep;
+using Choice = Question::Choice;
 
 constexpr std::size_t kSprite = 68;  // four characters, shown in txtSprite
 constexpr std::size_t kDamage = 177;  // a byte, shown in txtDamage
@@ -109,7 +114,7 @@ TEST_F(BesideOtherProgramsTest, ApplyAsksBeforeItOverwritesAFileChangedOnDisk) {
             c.change(path);
             const Bytes changed = contents(path);
             window().questions.clear();
-            window().questionAnswers = {overwrite};
+            window().questionAnswers = {overwrite ? Choice::Proceed : Choice::Cancel};
 
             applyDamage("77");
 
@@ -210,7 +215,7 @@ TEST_F(BesideOtherProgramsTest, UndoApplyAsksWhenTheFileChangedInBetween) {
     changed[290] ^= 0xff;
     testing::writeFile(path, changed);
 
-    window().questionAnswers = {false};
+    window().questionAnswers = {Choice::Cancel};
     window().fire("mnuUndoApply");
     ASSERT_EQ(window().questions.size(), 1u);
     EXPECT_NE(window().questions[0].text.find("Overwrite it with the record from before the last Apply?"),
@@ -220,7 +225,7 @@ TEST_F(BesideOtherProgramsTest, UndoApplyAsksWhenTheFileChangedInBetween) {
     EXPECT_EQ(window().text("txtDamage"), "2");
     EXPECT_TRUE(window().enabled("mnuUndoApply"));
 
-    window().questionAnswers = {true};
+    window().questionAnswers = {Choice::Proceed};
     window().fire("mnuUndoApply");
     Bytes expected = original;
     expected[kDamage] = 1;
@@ -287,7 +292,7 @@ TEST_F(BesideOtherProgramsTest, AWriteThatCannotBePutBackSaysTheEditorStillHolds
 
     // The file is no longer what the editor read: trying again asks, saying why, and
     // overwriting mends it.
-    window().questionAnswers = {true};
+    window().questionAnswers = {Choice::Proceed};
     window().fire("Command1");
     ASSERT_EQ(window().questions.size(), 1u);
     EXPECT_EQ(window().questions[0].text, "\"" + path +
@@ -324,6 +329,366 @@ TEST_F(BesideOtherProgramsTest, AFailedFlushIsReportedAndTheWriteStillCounts) {
     EXPECT_EQ(contents(path), original);
 }
 
+// A lock of another program's on the file (here, through a handle of this one), until the
+// handle goes.
+std::unique_ptr<OpenFile> lockedByAnother(const std::string& path, Lock kind) {
+    std::unique_ptr<OpenFile> other;
+    const auto access = kind == Lock::Shared ? FileOps::Access::Read : FileOps::Access::ReadWrite;
+    EXPECT_TRUE(systemFileOps().open(path, access, other));
+    EXPECT_TRUE(other && other->lock(kind, std::chrono::milliseconds(0)));
+    return other;
+}
+
+// Another program holds the file locked: Apply waits for no lock, Open only for a writer's.
+// What cannot have its lock says so and changes nothing, and Apply goes through once the
+// other program lets go.
+TEST_F(BesideOtherProgramsTest, AFileLockedByAnotherProgramIsReportedAndLeftAlone) {
+    files_.lockWait = std::chrono::milliseconds(10);
+    const std::string path = unit();
+    const Bytes original = contents(path);
+    openFile(path);
+    {
+        const auto reader = lockedByAnother(path, Lock::Shared);
+        applyDamage("77");
+    }
+    ASSERT_EQ(window().errors.size(), 1u);
+    EXPECT_EQ(window().errors[0].message,
+              "Cannot write " + inQuotes(path) + ": another program is reading or writing it.");
+    EXPECT_EQ(contents(path), original);
+    EXPECT_EQ(recordOfEditor(), first(original, kProjSize));
+    EXPECT_FALSE(window().enabled("mnuUndoApply"));
+
+    const std::string otherPath = folder_.file("other.proj", testing::randomBytes(300, 2));
+    window().errors.clear();
+    {
+        const auto writer = lockedByAnother(otherPath, Lock::Exclusive);
+        openFile(otherPath);
+    }
+    ASSERT_EQ(window().errors.size(), 1u);
+    EXPECT_EQ(window().errors[0].message,
+              "Cannot read " + inQuotes(otherPath) + ": another program is writing it.");
+    EXPECT_EQ(editor_.path(), path);
+
+    window().errors.clear();
+    window().fire("Command1");
+    expectNoQuestionOrError();
+    EXPECT_EQ(contents(path)[kDamage], 77);
+}
+
+// An Open that meets a fault of open, status, lock or read: the message names the file and gives
+// the reason, and the editor keeps its file, its record, the boxes as typed and its history,
+// so that the next Apply goes to its own file without a question.
+TEST_F(BesideOtherProgramsTest, AnOpenThatFailsKeepsTheEditorsFileAndRecord) {
+    for (const testing::ReadFault& fault : testing::readFaults(kProjSize)) {
+        SCOPED_TRACE(fault.name);
+        const std::string path = unit();
+        openFile(path);
+        applyDamage("77");
+        window().setText("txtSprite", "TYPD");
+        const Bytes record = recordOfEditor();
+        const Bytes held = contents(path);
+        const Bytes other = testing::randomBytes(300, 2);
+        const std::string otherPath = folder_.file("other.proj", other);
+        window().errors.clear();
+        const int writesBefore = files_.writeCalls;
+        fault.inject(files_);
+
+        openFile(otherPath);
+
+        ASSERT_EQ(window().errors.size(), 1u);
+        EXPECT_EQ(window().errors[0].message,
+                  "Cannot read " + inQuotes(otherPath) + ": " + fault.reason + ".");
+        EXPECT_EQ(editor_.path(), path);
+        EXPECT_EQ(recordOfEditor(), record);
+        EXPECT_EQ(window().text("txtSprite"), "TYPD") << "no load ran";
+        EXPECT_EQ(window().text("txtDamage"), "77");
+        EXPECT_TRUE(window().enabled("mnuUndoApply"));
+        EXPECT_EQ(files_.writeCalls, writesBefore);
+        EXPECT_EQ(contents(otherPath), other);
+        EXPECT_EQ(contents(path), held);
+
+        files_ = testing::FaultyFileOps();  // the disk works again
+        window().errors.clear();
+        applyDamage("78");
+        expectNoQuestionOrError();
+        Bytes expected = held;
+        std::copy_n("TYPD", 4, expected.begin() + kSprite);
+        expected[kDamage] = 78;
+        EXPECT_EQ(contents(path), expected);
+    }
+}
+
+// Values in the boxes that Apply has not written: Undo Apply asks before it drops them, Cancel
+// the default; cancelled, it writes nothing and the boxes keep them. A box whose text Apply
+// would store as the record holds it (a leading zero) holds nothing unapplied.
+TEST_F(BesideOtherProgramsTest, UndoApplyAsksBeforeItDropsValuesThatWereNeverApplied) {
+    struct Case {
+        const char* what;
+        const char* box;
+        const char* typed;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"a typed number", "txtDamage", "55", true},
+        {"a number that Apply refuses", "txtDamage", "5x", true},
+        {"a typed text", "txtSprite", "ABCD", true},
+        {"the same number with a leading zero", "txtDamage", "02", false},
+        {"the text the record holds", "txtSprite", "SPRT", false},
+    };
+    for (const bool undo : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (undo ? ", undo" : ", cancel"));
+            const std::string path = unit();
+            openFile(path);
+            applyDamage("1");
+            applyDamage("2");
+            const Bytes applied = contents(path);
+            window().setText(c.box, c.typed);
+            window().questions.clear();
+            window().questionAnswers = {undo ? Choice::Proceed : Choice::Cancel};
+
+            window().fire("mnuUndoApply");
+
+            EXPECT_TRUE(window().errors.empty()) << window().errors.front().message;
+            if (!c.asks) {
+                EXPECT_TRUE(window().questions.empty());
+                window().questionAnswers.clear();
+            } else {
+                ASSERT_EQ(window().questions.size(), 1u);
+                const Question& q = window().questions[0];
+                EXPECT_EQ(q.text,
+                          "Some boxes hold values that Apply has not written. Undo Apply drops them and "
+                          "shows the record from before the last Apply. Undo Apply anyway?");
+                EXPECT_EQ(q.proceed, "Undo Apply");
+                EXPECT_TRUE(q.alternative.empty());
+                EXPECT_EQ(q.defaultChoice, Choice::Cancel);
+            }
+            if (c.asks && !undo) {
+                EXPECT_EQ(contents(path), applied) << "cancel writes nothing";
+                EXPECT_EQ(window().text(c.box), c.typed) << "and keeps what was typed";
+                EXPECT_FALSE(window().enabled("mnuRedoApply"));
+            } else {
+                EXPECT_EQ(contents(path)[kDamage], 1);
+                EXPECT_EQ(window().text("txtDamage"), "1");
+                EXPECT_EQ(window().text("txtSprite"), "SPRT");
+                EXPECT_TRUE(window().enabled("mnuRedoApply"));
+            }
+        }
+    }
+}
+
+// What Apply stores of its own accord is no edit of the user's: a record whose passability,
+// healing and target bytes Apply would store otherwise (3 shows checked and is stored as 10)
+// is undone to without a question about the boxes.
+TEST(UnappliedValuesTest, WhatApplyStoresOfItsOwnAccordIsNoEdit) {
+    testing::TempFolder folder;
+    testing::FakeWindows windows;
+    RecordEditor editor(monsEditor(), windows.factory());
+    editor.show();
+    FakeWindow& window = windows.last();
+    Bytes odd = testing::randomBytes(576, 8);
+    odd[136] = 3;  // Shallow
+    const std::string path = folder.file("unit.mons", odd);
+    window.fileAnswers.push_back(path);
+    window.fire("mnuMONS");
+    window.fire("Command1");
+    ASSERT_EQ(contents(path)[136], 10);
+    // Another program puts the odd record back and Apply overwrites it, so that Undo Apply
+    // brings the odd record back twice.
+    testing::writeFile(path, odd);
+    window.questionAnswers = {Choice::Proceed};
+    window.fire("Command1");
+    window.fire("mnuUndoApply");
+    EXPECT_EQ(contents(path), odd);
+    EXPECT_TRUE(window.checked("chkShallow"));
+    window.fire("mnuUndoApply");
+    EXPECT_EQ(contents(path), odd);
+    EXPECT_EQ(window.questions.size(), 1u) << "only the changed file was asked about";
+    EXPECT_TRUE(window.errors.empty());
+}
+
+// Redo Apply writes again, one after the other, what each Undo Apply took back, with the same
+// questions as Undo Apply; it is enabled only while there is something to redo, and an Apply or
+// an Open leaves nothing to redo.
+TEST_F(BesideOtherProgramsTest, RedoApplyWritesAgainWhatUndoApplyTookBack) {
+    const std::string path = unit();
+    const Bytes original = contents(path);
+    openFile(path);
+    EXPECT_FALSE(window().enabled("mnuRedoApply"));
+    applyDamage("1");
+    const Bytes afterFirst = contents(path);
+    applyDamage("2");
+    const Bytes afterSecond = contents(path);
+    EXPECT_FALSE(window().enabled("mnuRedoApply")) << "nothing undone yet";
+    window().fire("mnuUndoApply");
+    window().fire("mnuUndoApply");
+    EXPECT_EQ(contents(path), original);
+    EXPECT_TRUE(window().enabled("mnuRedoApply"));
+
+    window().fire("mnuRedoApply");
+    EXPECT_EQ(contents(path), afterFirst);
+    EXPECT_EQ(window().text("txtDamage"), "1") << "loaded as Open loads";
+    EXPECT_TRUE(window().enabled("mnuUndoApply"));
+    window().fire("mnuRedoApply");
+    EXPECT_EQ(contents(path), afterSecond);
+    EXPECT_EQ(recordOfEditor(), first(afterSecond, kProjSize));
+    EXPECT_FALSE(window().enabled("mnuRedoApply")) << "everything redone";
+    expectNoQuestionOrError();
+
+    // Values that Apply has not written, then a file that another program changed: each is
+    // asked about, and cancelled writes nothing.
+    window().fire("mnuUndoApply");
+    window().setText("txtDamage", "9");
+    window().questionAnswers = {Choice::Cancel};
+    window().fire("mnuRedoApply");
+    ASSERT_EQ(window().questions.size(), 1u);
+    EXPECT_EQ(window().questions[0].text,
+              "Some boxes hold values that Apply has not written. Redo Apply drops them and shows the record "
+              "that the last Undo Apply took back. Redo Apply anyway?");
+    EXPECT_EQ(window().text("txtDamage"), "9");
+    Bytes changed = contents(path);
+    EXPECT_EQ(first(changed, kProjSize), first(afterFirst, kProjSize));
+    changed[kSprite] = 'Y';
+    testing::writeFile(path, changed);
+    window().questionAnswers = {Choice::Proceed, Choice::Cancel};
+    window().fire("mnuRedoApply");
+    ASSERT_EQ(window().questions.size(), 3u);
+    EXPECT_TRUE(window().questions[2].text.ends_with(
+        " Overwrite it with the record that the last Undo Apply took back?"))
+        << window().questions[2].text;
+    EXPECT_EQ(window().questions[2].alternative, "Reload");
+    EXPECT_EQ(contents(path), changed);
+    EXPECT_TRUE(window().enabled("mnuRedoApply"));
+    window().questionAnswers = {Choice::Proceed, Choice::Proceed};
+    window().fire("mnuRedoApply");
+    EXPECT_EQ(first(contents(path), kProjSize), first(afterSecond, kProjSize));
+    EXPECT_EQ(window().text("txtDamage"), "2");
+
+    // A new Apply, and an Open, leave nothing to redo.
+    window().fire("mnuUndoApply");
+    EXPECT_TRUE(window().enabled("mnuRedoApply"));
+    applyDamage("3");
+    EXPECT_FALSE(window().enabled("mnuRedoApply"));
+    window().fire("mnuUndoApply");
+    EXPECT_TRUE(window().enabled("mnuRedoApply"));
+    openFile(path);
+    EXPECT_FALSE(window().enabled("mnuRedoApply"));
+    EXPECT_FALSE(window().enabled("mnuUndoApply"));
+    EXPECT_TRUE(window().errors.empty()) << window().errors.front().message;
+}
+
+// Reload, chosen in the changed-on-disk question of Apply or Undo Apply: the editor takes the
+// file's record as Open would, dropping what the boxes held and its history, and writes
+// nothing; the next Apply goes over the reloaded record without a question.
+TEST_F(BesideOtherProgramsTest, ReloadLoadsTheOtherProgramsRecordAndWritesNothing) {
+    struct Case {
+        const char* command;
+        const char* typed;  // into txtDamage before the command; nothing: no edit
+    };
+    const Case cases[] = {{"Command1", "77"}, {"mnuUndoApply", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string path = unit();
+        openFile(path);
+        applyDamage("1");
+        Bytes changed = contents(path);
+        std::copy_n("OTHR", 4, changed.begin() + kSprite);
+        changed[kDamage] = 99;
+        testing::writeFile(path, changed);
+        if (c.typed) window().setText("txtDamage", c.typed);
+        window().questions.clear();
+        window().questionAnswers = {Choice::Alternative};
+        const int writes = files_.writeCalls;
+
+        window().fire(c.command);
+
+        ASSERT_EQ(window().questions.size(), 1u);
+        EXPECT_EQ(window().questions[0].alternative, "Reload");
+        EXPECT_EQ(files_.writeCalls, writes) << "Reload writes nothing";
+        EXPECT_EQ(contents(path), changed);
+        EXPECT_EQ(recordOfEditor(), first(changed, kProjSize));
+        EXPECT_EQ(window().text("txtSprite"), "OTHR");
+        EXPECT_EQ(window().text("txtDamage"), "99");
+        EXPECT_FALSE(window().enabled("mnuUndoApply")) << "a new history";
+        EXPECT_FALSE(window().enabled("mnuRedoApply"));
+        EXPECT_TRUE(window().errors.empty()) << window().errors.front().message;
+
+        window().questions.clear();
+        applyDamage("5");
+        expectNoQuestionOrError();
+        Bytes expected = changed;
+        expected[kDamage] = 5;
+        EXPECT_EQ(contents(path), expected);
+    }
+}
+
+// The changed-on-disk question names the fields whose bytes differ between what the editor
+// last read or wrote and what the file holds, by their layout names in file order, ten at
+// the most, and offers Reload; a file now too short for the record has neither.
+TEST(ChangedFieldsTest, TheQuestionNamesTheFieldsThatDiffer) {
+    std::vector<std::size_t> everyByte(kProjSize);
+    for (std::size_t i = 0; i < kProjSize; ++i) everyByte[i] = i;
+    struct Case {
+        const char* what;
+        const EditorDefinition& editor;
+        const char* file;
+        std::vector<std::size_t> flipped;  // the bytes that another program changes
+        std::string named;
+    };
+    const Case cases[] = {
+        {"one text", projEditor(), "a.proj", {kSprite + 2}, "Sprite"},
+        {"two bytes of one text", projEditor(), "a.proj", {kSprite, kSprite + 3}, "Sprite"},
+        {"a number and an opaque byte, in file order", projEditor(), "a.proj", {kDamage, 3},
+         "Raw000, Damage"},
+        {"every byte", projEditor(), "a.proj", everyByte,
+         "Raw000, Raw064, Sprite, Raw072, DetEff, Effect, Raw088, Type, Raw096, Chance1 and 14 more"},
+        {"members of spawn entries", prgrEditor(), "a.prgr", {96 + 32 * 11 + 9, 96 + 32 * 2 + 1},
+         "Spawn3.Name, Spawn12.FirstNum"},
+    };
+    testing::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::FakeWindows windows;
+        RecordEditor editor(c.editor, windows.factory());
+        editor.show();
+        FakeWindow& window = windows.last();
+        const std::string path = folder.file(c.file, testing::randomBytes(c.editor.layout->size + 10, 6));
+        window.fileAnswers.push_back(path);
+        window.fire(c.editor.openCommand);
+        Bytes changed = contents(path);
+        for (const std::size_t at : c.flipped) changed[at] ^= 0x5A;
+        testing::writeFile(path, changed);
+        window.questionAnswers = {Choice::Cancel};
+
+        window.fire("Command1");
+
+        ASSERT_EQ(window.questions.size(), 1u);
+        const Question& q = window.questions[0];
+        EXPECT_EQ(q.text, inQuotes(path) + " has changed on disk since the editor last read or wrote it." +
+                              " Fields that differ: " + c.named + "." +
+                              " Reload loads the file's record into the editor and drops the values in its" +
+                              " boxes. Overwrite it with the record in the editor?");
+        EXPECT_EQ(q.proceed, "Overwrite");
+        EXPECT_EQ(q.alternative, "Reload");
+        EXPECT_EQ(q.defaultChoice, Choice::Cancel);
+        EXPECT_EQ(contents(path), changed);
+    }
+
+    testing::FakeWindows windows;
+    RecordEditor editor(projEditor(), windows.factory());
+    editor.show();
+    FakeWindow& window = windows.last();
+    const std::string path = folder.file("short.proj", testing::randomBytes(kProjSize, 7));
+    window.fileAnswers.push_back(path);
+    window.fire("mnuPROJ");
+    testing::writeFile(path, first(contents(path), 100));
+    window.questionAnswers = {Choice::Cancel};
+    window.fire("Command1");
+    ASSERT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(window.questions[0].text.find("Fields"), std::string::npos) << window.questions[0].text;
+    EXPECT_TRUE(window.questions[0].alternative.empty()) << "no record to reload";
+}
+
 // The kind question, for the dialog and for a drop, in the PROJ and the MONS editor.
 TEST(OpenByKindTest, AFileNamedForAnotherKindOpensOnlyWhenTheUserSaysSo) {
     struct Case {
@@ -344,7 +709,7 @@ TEST(OpenByKindTest, AFileNamedForAnotherKindOpensOnlyWhenTheUserSaysSo) {
                 editor.show();
                 FakeWindow& window = windows.last();
                 const std::string path = folder.file(c.name, testing::randomBytes(300, 3));
-                window.questionAnswers = {answer};
+                window.questionAnswers = {answer ? Choice::Proceed : Choice::Cancel};
                 if (byDrop) {
                     window.dropFile(path);
                 } else {
@@ -381,7 +746,7 @@ TEST(OpenByKindTest, AMonsEditorCancelledOnAPrgrFileKeepsItsOwnFile) {
     const std::string prgr = folder.file("group.PRGR", testing::randomBytes(576, 2));
     window.fileAnswers.push_back(mons);
     window.fire("mnuMONS");
-    window.questionAnswers = {false};
+    window.questionAnswers = {Choice::Cancel};
     window.dropFile(prgr);
     EXPECT_EQ(window.questions.size(), 1u);
     EXPECT_EQ(editor.path(), mons);

@@ -138,10 +138,104 @@ TEST_P(EveryForm, BindingsAndCommandsNameControlsOfTheirKind) {
     EXPECT_EQ(kindOf(editor->applyCommand), ControlKind::CommandButton);
 }
 
+// Edit: Header first, so that the menu's first entry only shows; then, apart from it, the two
+// entries that write, greyed until there is something to undo or redo.
+TEST_P(EveryForm, EditMenuHasHeaderThenUndoAndRedoApply) {
+    const EditorDefinition* editor = GetParam().editor;
+    if (!editor) GTEST_SKIP() << form().name << " edits no record";
+    const auto edit = std::find_if(form().menus.begin(), form().menus.end(),
+                                   [](const FormMenu& m) { return m.name == "mnuEdit"; });
+    ASSERT_NE(edit, form().menus.end());
+    EXPECT_EQ(edit->caption, "Edit");
+    ASSERT_EQ(edit->entries.size(), 4u);
+    const MenuEntry& header = edit->entries[0];
+    const MenuEntry& undo = edit->entries[2];
+    const MenuEntry& redo = edit->entries[3];
+    EXPECT_EQ(header.name, editor->headerCommand);
+    EXPECT_EQ(header.caption, "Header");
+    EXPECT_TRUE(header.enabled);
+    EXPECT_TRUE(edit->entries[1].isSeparator());
+    EXPECT_EQ(undo.name, editor->undoCommand);
+    EXPECT_EQ(undo.caption, "Undo Apply");
+    EXPECT_EQ(redo.name, editor->redoCommand);
+    EXPECT_EQ(redo.caption, "Redo Apply");
+    for (const MenuEntry& e : edit->entries) EXPECT_TRUE(e.shortcut.empty()) << e.name;
+    EXPECT_FALSE(undo.enabled);
+    EXPECT_FALSE(redo.enabled);
+}
+
+// Screen readers tell every control that takes input from every other one by its name, and
+// hear a check box or an option button of a frame with the frame, unless its own title says
+// what it belongs to.
+TEST_P(EveryForm, AccessibleNamesAreUniqueAndSayTheFrameOfEachButton) {
+    std::map<std::string, std::string> named;  // accessible name -> the control that has it
+    for (const FormControl& c : form().controls) {
+        if (c.kind == ControlKind::Label || c.kind == ControlKind::Frame) continue;
+        const std::string name = form().accessibleName(c.name);
+        const auto [at, added] = named.emplace(name, c.name);
+        EXPECT_TRUE(added) << c.name << " and " << at->second << " are both \"" << name << "\"";
+        const bool button = c.kind == ControlKind::CheckBox || c.kind == ControlKind::OptionButton;
+        const FormControl* frame = form().frameAround(c);
+        if (!button || !frame || !c.title.empty()) continue;
+        EXPECT_EQ(name, frame->caption + ", " + c.caption) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, EveryForm,
                          ::testing::Values(FormCase{&frmMain, nullptr}, FormCase{&frmMons, &monsEditor()},
                                            FormCase{&frmProj, &projEditor()}, FormCase{&frmPrgr, &prgrEditor()}),
                          [](const auto& p) { return p.param.form->name; });
+
+// A message names the box so that the user can find it: the frame where another frame has a
+// box of the same caption, the place where several boxes share one caption.
+TEST(MessageNameTest, TellsBoxesApartThatShareACaption) {
+    const std::tuple<const Form*, const char*, const char*> rows[] = {
+        {&frmMons, "txtHealth", "Health:"},
+        {&frmMons, "txtPRange", "Primary Attack, Range:"},
+        {&frmMons, "txtSRange", "Secondary Attack, Range:"},
+        {&frmMons, "txtPArc1", "Primary Attack, Arc/Etc: (first box)"},
+        {&frmMons, "txtSArc2", "Secondary Attack, Arc/Etc: (second box)"},
+        {&frmMons, "txtScale2", "Sprite scale: (second box)"},
+        {&frmProj, "txtSprite", "Sprite Set:"},
+        {&frmProj, "txtDamage2", "Damage: (second box)"},
+        {&frmProj, "txtWait1", "Wait for explosion: (first box)"},
+        {&frmPrgr, "txt3rdNum15", "Num3, row 15:"},
+    };
+    for (const auto& [form, box, named] : rows) EXPECT_EQ(form->messageName(box), named) << box;
+}
+
+// The fourteen passability boxes: two belong to the frame, twelve stand over it in the
+// client area; all are heard with the frame, the buttons of the target selection by their
+// group, and the boxes and buttons outside every frame as before.
+TEST(AccessibleNameTest, SaysTheFrameOfEveryButtonInIt) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"chkShallow", "Passability Options, Shallow"},
+        {"chkDeep", "Passability Options, Deep"},
+        {"chkMedium", "Passability Options, Medium"},
+        {"chkSubmerged", "Passability Options, Submerged"},
+        {"chkSloped", "Passability Options, Sloped"},
+        {"chkSteep", "Passability Options, Steep"},
+        {"chkCliffs", "Passability Options, Cliffs"},
+        {"chkImp", "Passability Options, Impassable"},
+        {"chkGrassy", "Passability Options, Grassy"},
+        {"chkSandy", "Passability Options, Sandy"},
+        {"chkRocky", "Passability Options, Rocky"},
+        {"chkMarshland", "Passability Options, Marshland"},
+        {"chkSnowy", "Passability Options, Snowy"},
+        {"chkForrest", "Passability Options, Forrest"},
+        {"opt92", "Target selection 92"},
+        {"chkHealed", "Can be healed"},
+        {"chkPassOn", "Enable Passabilities"},
+        {"txtPRange", "Primary Attack, Range"},
+        {"txtSArc2", "Secondary Attack, Arc/Etc, second box"},
+        {"txtHealth", "Health"},
+    };
+    for (const auto& [control, name] : rows) EXPECT_EQ(frmMons.accessibleName(control), name) << control;
+    std::size_t heardWithTheFrame = 0;
+    for (const FormControl& c : frmMons.controls)
+        heardWithTheFrame += frmMons.accessibleName(c.name).starts_with("Passability Options, ");
+    EXPECT_EQ(heardWithTheFrame, 14u);
+}
 
 }  // namespace
 }  // namespace tavo

@@ -188,12 +188,22 @@ TEST_F(RecordEditorTest, ApplyFollowsTheRuleOfEachKind) {
     }
 }
 
-TEST_F(RecordEditorTest, AppliedTextBoxKeepsWhatWasTyped) {
-    openFile(fileWith(record()));
+// A text box holds no more characters than its field, a number box any number of digits;
+// after Apply every box shows what the file now holds.
+TEST_F(RecordEditorTest, BoxesHoldTheirFieldAndShowWhatApplyStored) {
+    const std::string path = fileWith(record());
+    openFile(path);
     window().setText("txtCode", "ABCDEF");
+    EXPECT_EQ(window().text("txtCode"), "ABCD");
+    window().setText("txtCount", "0000000007");
+    EXPECT_EQ(window().text("txtCount"), "0000000007");
+    window().setText("txtCode", "AB");
     pressApply();
-    EXPECT_EQ(window().text("txtCode"), "ABCDEF");
-    EXPECT_EQ(editor_.image().readText(*TestRecord.ref("Code")), "ABCD");
+    ASSERT_TRUE(window().errors.empty()) << window().errors.front().message;
+    EXPECT_EQ(window().text("txtCode"), "AB  ") << "filled with spaces, as stored";
+    EXPECT_EQ(window().text("txtCount"), "7");
+    EXPECT_EQ(testing::contents(path)[Count], 7);
+    EXPECT_EQ(editor_.image().readText(*TestRecord.ref("Code")), "AB  ");
 }
 
 TEST_F(RecordEditorTest, ChoiceOutsideTheValuesKeepsTheGroupAndTheByte) {
@@ -271,38 +281,6 @@ TEST_F(RecordEditorTest, ApplyingTwiceWritesTheSameBytes) {
     const Bytes once = testing::contents(path);
     pressApply();
     EXPECT_EQ(testing::contents(path), once);
-}
-
-// Which texts are numbers is the codec's rule; here how the frame names the box and its text.
-TEST_F(RecordEditorTest, BadNumberWritesNothingAndNamesTheBox) {
-    struct Row {
-        const char* box;
-        const char* text;
-        const char* message;
-    };
-    const Row rows[] = {
-        {"txtCount", "3x", "Count: \"3x\" is not a whole number from 0 to 255."},
-        // The message is UTF-8: the box's bytes go through the character map.
-        {"txtCount", "\xE9\x80", "Count: \"\xC3\xA9\xE2\x82\xAC\" is not a whole number from 0 to 255."},
-        {"txtLater", "-1", "Later box: \"-1\" is not a whole number from 0 to 255."},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.box + std::string(" ") + row.text);
-        const Bytes original = record();
-        const std::string path = fileWith(original);
-        openFile(path);
-        const RecordImage before = editor_.image();
-        window().setText("txtCode", "ZZZZ");  // a store that runs before the bad box
-        window().setText(row.box, row.text);
-        window().errors.clear();
-        pressApply();
-
-        ASSERT_EQ(window().errors.size(), 1u);
-        EXPECT_EQ(window().errors[0].message, row.message);
-        EXPECT_EQ(window().errors[0].focus, row.box);
-        EXPECT_EQ(testing::contents(path), original);
-        EXPECT_EQ(editor_.image(), before) << "the image is as it was";
-    }
 }
 
 TEST_F(RecordEditorTest, ApplyBeforeAnyOpenWritesNothing) {

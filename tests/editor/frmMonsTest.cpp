@@ -360,27 +360,6 @@ TEST_F(MonsEditorTest, SwitchStartsCheckedAndOnlyTheUserChangesIt) {
     EXPECT_TRUE(window().checked("chkPassOn"));
 }
 
-// Which texts are numbers is the codec's rule; here every number box names its caption.
-TEST_F(MonsEditorTest, BadNumberWritesNothingAndNamesTheBox) {
-    for (const Box& box : kBoxes) {
-        if (!box.number) continue;
-        SCOPED_TRACE(box.control);
-        const Bytes original = plainRecord();
-        const std::string path = fileWith(original);
-        openFile(path);
-        window().setText("txtSpriteSet", "ZZZZ");  // stored before the bad box, then thrown away
-        window().setChecked("chkShallow", !window().checked("chkShallow"));
-        window().setText(box.control, "3x");
-        window().errors.clear();
-        pressApply();
-
-        ASSERT_EQ(window().errors.size(), 1u);
-        EXPECT_EQ(window().errors[0].message, notAByteMessage(box.caption, "3x"));
-        EXPECT_EQ(window().errors[0].focus, box.control);
-        EXPECT_EQ(testing::contents(path), original);
-    }
-}
-
 TEST_F(MonsEditorTest, FirstBadBoxInTheTableIsReported) {
     const Bytes original = plainRecord();
     const std::string path = fileWith(original);

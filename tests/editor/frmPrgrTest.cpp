@@ -1,14 +1,18 @@
 // The PRGR editor over an in-memory window: its grid and binding table against the rules
 // of the grid, what Open shows in every row, what Apply stores (the names, the numbers
-// and the mark rule), a bad number, and Open then Apply on many random records.
+// and the mark rule), and Open then Apply on many random records. A bad number in any box
+// is tested for the three editors at once (BadNumberTest.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 
 #include "editor/RecordEditor.h"
 #include "editor/frmPrgr.h"
+#include "record/modPrgrDef.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -27,21 +31,6 @@ constexpr std::size_t kSound = 76;
 // Entry K starts at 96 + 32 (K - 1); its members at these offsets from the start.
 constexpr std::size_t entry(int k) { return 96 + 32 * static_cast<std::size_t>(k - 1); }
 enum Member : std::size_t { Name = 0, FirstNum = 9, SecondNum = 11, ThirdNum = 15, Mark1 = 20, Mark2 = 21 };
-
-struct Column {
-    const char* prefix;
-    const char* heading;
-    int left;
-    Member member;
-    BindingKind kind;
-};
-const Column kColumns[] = {
-    {"txtName", "Proj", 360, Name, BindingKind::TextBinding},
-    {"txt1stNum", "Num1", 1200, FirstNum, BindingKind::NumberBinding},
-    {"txt2ndNum", "Num2", 2040, SecondNum, BindingKind::NumberBinding},
-    {"txt3rdNum", "Num3", 2880, ThirdNum, BindingKind::NumberBinding},
-    {"txt4thNum", "FF FF?", 3720, Mark1, BindingKind::DisplayBinding},
-};
 
 // A text followed by a decimal number, e.g. box("txtName", 5) is "txtName5". Built by
 // appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::to_string(n).
@@ -110,8 +99,9 @@ protected:
     RecordEditor editor_;
 };
 
-// What every form keeps is checked for all forms at once; here what is PRGR's own.
-TEST(PrgrWindowContract, GridStandsInColumnsUnderItsHeadings) {
+// What every form keeps is checked for all forms at once (FormsTest.cpp); here what is PRGR's
+// own: the window and its menus.
+TEST(PrgrWindowContract, WindowAndMenus) {
     const Form& w = frmPrgr;
     EXPECT_EQ(w.caption, "PRGR Editor");
     EXPECT_EQ(w.client.width, 4815);
@@ -133,97 +123,139 @@ TEST(PrgrWindowContract, GridStandsInColumnsUnderItsHeadings) {
     EXPECT_EQ(w.menus[0].entries[2].caption, "Close");
     EXPECT_EQ(w.menus[1].name, "mnuEdit");
     EXPECT_EQ(w.menus[1].caption, "Edit");
-    ASSERT_EQ(w.menus[1].entries.size(), 2u);
-    EXPECT_EQ(w.menus[1].entries[0].name, "mnuUndoApply");
-    EXPECT_EQ(w.menus[1].entries[0].caption, "Undo Apply");
-    EXPECT_FALSE(w.menus[1].entries[0].enabled);
-    EXPECT_EQ(w.menus[1].entries[1].name, "mnuHeader");
-    EXPECT_EQ(w.menus[1].entries[1].caption, "Header");
+    ASSERT_EQ(w.menus[1].entries.size(), 4u);
+    EXPECT_EQ(w.menus[1].entries[0].name, "mnuHeader");
+    EXPECT_EQ(w.menus[1].entries[0].caption, "Header");
+    EXPECT_TRUE(w.menus[1].entries[1].isSeparator());
+    EXPECT_EQ(w.menus[1].entries[2].name, "mnuUndoApply");
+    EXPECT_EQ(w.menus[1].entries[2].caption, "Undo Apply");
+    EXPECT_FALSE(w.menus[1].entries[2].enabled);
+    EXPECT_EQ(w.menus[1].entries[3].name, "mnuRedoApply");
+    EXPECT_EQ(w.menus[1].entries[3].caption, "Redo Apply");
+    EXPECT_FALSE(w.menus[1].entries[3].enabled);
     for (const FormMenu& m : w.menus)
         for (const MenuEntry& e : m.entries) EXPECT_TRUE(e.shortcut.empty()) << e.name;
 
     for (const FormControl& c : w.controls) EXPECT_TRUE(c.toolTip.empty()) << c.name;
     EXPECT_EQ(w.describe("txtNumber"), "Number of Proj codes:");
     EXPECT_EQ(w.describe("txtSound"), "Sound:");
-
-    // Five columns of fifteen boxes on the window itself, over the frame; every heading
-    // stands directly above its column's left edge.
-    const FormControl* frame1 = w.control("Frame1");
-    for (std::size_t col = 0; col < std::size(kColumns); ++col) {
-        const Column& column = kColumns[col];
-        const FormControl* heading = w.control("Label" + std::to_string(3 + col));
-        ASSERT_NE(heading, nullptr);
-        EXPECT_EQ(heading->caption, column.heading);
-        EXPECT_EQ(frame1->rect.left + heading->rect.left, column.left) << column.heading;
-        EXPECT_EQ(frame1->rect.top + heading->rect.top, 1680) << column.heading;
-        for (int k = 1; k <= kRows; ++k) {
-            SCOPED_TRACE(box(column.prefix, k));
-            const FormControl* c = w.control(box(column.prefix, k));
-            ASSERT_NE(c, nullptr);
-            EXPECT_EQ(c->kind, ControlKind::TextBox);
-            EXPECT_EQ(c->rect.left, column.left);
-            EXPECT_EQ(c->rect.top, 2040 + 360 * (k - 1));
-            EXPECT_EQ(c->rect.width, 735);
-            EXPECT_EQ(c->rect.height, 285);
-            EXPECT_TRUE(c->parent.empty()) << "a child of the window, not of the frame";
-            EXPECT_EQ(c->enabled, column.kind != BindingKind::DisplayBinding);
-            EXPECT_EQ(w.describe(c->name), std::string(column.heading) + ", row " + std::to_string(k) + ":");
-        }
-    }
-    EXPECT_EQ(w.controls.size(), 11u + 75u);
-
-    std::vector<std::string> order = {"txtNumber", "txtSound", "Command1"};
-    for (const Column& column : kColumns) {
-        if (column.kind == BindingKind::DisplayBinding) continue;
-        for (int k = 1; k <= kRows; ++k) order.push_back(box(column.prefix, k));
-    }
-    EXPECT_EQ(w.tabOrder, order);
 }
 
-TEST(PrgrWindowContract, BindingsInLoadAndApplyOrder) {
-    struct Expected {
-        std::string control;
-        BindingKind kind;
-        std::vector<std::size_t> offsets;
-        std::size_t width;
-    };
-    std::vector<Expected> expected = {{"txtNumber", BindingKind::NumberBinding, {kNumber}, 1},
-                                      {"txtSound", BindingKind::TextBinding, {kSound}, 4}};
-    for (const Column& column : kColumns) {
-        for (int k = 1; k <= kRows; ++k) {
-            const std::size_t at = entry(k) + column.member;
-            Expected e{box(column.prefix, k), column.kind, {at}, column.member == Name ? 4u : 1u};
-            if (column.kind == BindingKind::DisplayBinding) e.offsets = {entry(k) + Mark1, entry(k) + Mark2};
-            expected.push_back(e);
+// A box of the grid: the box bound to a member of a spawn entry, and that entry.
+struct GridBox {
+    const FieldBinding* binding;
+    const FormControl* control;
+    int entry;  // 1 to 15
+};
+
+std::vector<GridBox> gridBoxes() {
+    std::vector<GridBox> boxes;
+    for (const FieldBinding& b : frmPrgrBindings) {
+        for (int k = 1; k <= kSpawnEntries; ++k)
+            if (b.field().group == &spawnGroup(k)) boxes.push_back({&b, frmPrgr.control(b.control()), k});
+    }
+    return boxes;
+}
+
+// The grid by its rules, not by its numbers: one row per entry, top to bottom in file order,
+// the rows and the boxes of a row apart; one column per member, left to right in the order of
+// the members, each under the heading that names its boxes in messages; every box binds its
+// own entry, and the tab order goes down each column, the columns from left to right.
+TEST(PrgrWindowContract, TheGridHasARowPerEntryAndAColumnPerMember) {
+    const std::vector<GridBox> boxes = gridBoxes();
+    for (const GridBox& g : boxes) ASSERT_NE(g.control, nullptr) << g.binding->control();
+    std::map<int, std::vector<GridBox>> rows;     // by entry
+    std::map<int, std::vector<GridBox>> columns;  // by left edge
+    for (const GridBox& g : boxes) {
+        rows[g.entry].push_back(g);
+        columns[g.control->rect.left].push_back(g);
+    }
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSpawnEntries));
+    for (auto& [left, column] : columns)
+        std::sort(column.begin(), column.end(), [](const GridBox& a, const GridBox& b) {
+            return a.control->rect.top < b.control->rect.top;
+        });
+
+    // Rows: one top each, every row below the one before, the boxes of a row side by side.
+    const FormControl* previous = nullptr;
+    for (const auto& [k, row] : rows) {
+        SCOPED_TRACE("row " + std::to_string(k));
+        EXPECT_EQ(row.size(), columns.size()) << "a box in every column";
+        const TwipsRect& first = row.front().control->rect;
+        if (previous) {
+            EXPECT_GE(first.top, previous->rect.top + previous->rect.height) << "rows overlap";
+        }
+        previous = row.front().control;
+        std::vector<TwipsRect> places;
+        for (const GridBox& g : row) {
+            EXPECT_EQ(g.control->rect.top, first.top) << g.control->name;
+            places.push_back(g.control->rect);
+        }
+        std::sort(places.begin(), places.end(),
+                  [](const TwipsRect& a, const TwipsRect& b) { return a.left < b.left; });
+        for (std::size_t i = 1; i < places.size(); ++i)
+            EXPECT_GE(places[i].left, places[i - 1].left + places[i - 1].width) << "boxes of a row overlap";
+    }
+
+    // Columns: one member of every entry, the members in file order from left to right, each
+    // column under its heading in the frame, which names its boxes.
+    const FormControl* frame = frmPrgr.control("Frame1");
+    ASSERT_NE(frame, nullptr);
+    const FieldSpec* previousMember = nullptr;
+    for (const auto& [left, column] : columns) {
+        const FieldSpec* member = column.front().binding->field().field;
+        SCOPED_TRACE(member->name);
+        EXPECT_EQ(column.size(), static_cast<std::size_t>(kSpawnEntries)) << "a box in every row";
+        if (previousMember) {
+            EXPECT_GT(member->offset, previousMember->offset) << "columns in the order of the members";
+        }
+        previousMember = member;
+
+        std::vector<const FormControl*> headings;
+        for (const FormControl& c : frmPrgr.controls) {
+            const bool above = c.parent == "Frame1" && frame->rect.left + c.rect.left == left;
+            if (c.kind == ControlKind::Label && above) headings.push_back(&c);
+        }
+        ASSERT_EQ(headings.size(), 1u) << "one heading directly above the column";
+        const FormControl& heading = *headings.front();
+        EXPECT_LE(frame->rect.top + heading.rect.top + heading.rect.height, column.front().control->rect.top)
+            << "the heading stands above the first row";
+        if (heading.caption == "Proj") {
+            EXPECT_EQ(member->name, "Name") << "the Proj column shows the entries' names";
+        }
+        for (const GridBox& g : column) {
+            SCOPED_TRACE(g.control->name);
+            const FieldBinding& b = *g.binding;
+            EXPECT_EQ(b.field().field, member) << "one member in the whole column";
+            for (const FieldRef& f : b.fields) EXPECT_EQ(f.group, &spawnGroup(g.entry)) << "its own entry";
+            EXPECT_EQ(frmPrgr.describe(g.control->name),
+                      heading.caption + ", row " + std::to_string(g.entry) + ":");
+            const TwipsRect& r = g.control->rect;
+            EXPECT_TRUE(r.left >= frame->rect.left && r.top >= frame->rect.top &&
+                        r.left + r.width <= frame->rect.left + frame->rect.width &&
+                        r.top + r.height <= frame->rect.top + frame->rect.height)
+                << "the grid stands over the frame";
         }
     }
-    ASSERT_EQ(frmPrgrBindings.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const FieldBinding& b = frmPrgrBindings[i];
-        const Expected& e = expected[i];
-        SCOPED_TRACE(e.control);
-        ASSERT_EQ(b.controls.size(), 1u);
-        EXPECT_EQ(b.control(), e.control);
-        EXPECT_EQ(b.kind, e.kind);
-        EXPECT_TRUE(b.onlyWhenChecked.empty());
-        ASSERT_EQ(b.fields.size(), e.offsets.size());
-        for (std::size_t f = 0; f < e.offsets.size(); ++f) {
-            EXPECT_EQ(b.fields[f].offset(), e.offsets[f]);
-            EXPECT_EQ(b.fields[f].width(), e.width);
-            EXPECT_EQ(b.fields[f].layout, prgrEditor().layout);
+
+    // Every text box of the window shows a field.
+    std::set<std::string> bound;
+    for (const FieldBinding& b : frmPrgrBindings) bound.insert(b.controls.begin(), b.controls.end());
+    for (const FormControl& c : frmPrgr.controls)
+        if (c.kind == ControlKind::TextBox) {
+            EXPECT_EQ(bound.count(c.name), 1u) << c.name << " shows no field";
         }
-        const FormControl* c = frmPrgr.control(e.control);
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->kind, ControlKind::TextBox);
-    }
-    const EditorDefinition& d = prgrEditor();
-    EXPECT_EQ(d.window, &frmPrgr);
-    EXPECT_EQ(d.bindings, &frmPrgrBindings);
-    EXPECT_EQ(d.layout->size, kSize);
-    EXPECT_EQ(d.openCommand, "mnuOpen");
-    EXPECT_EQ(d.applyCommand, "Command1");
-    EXPECT_EQ(d.closeCommand, "mnuClose");
-    EXPECT_TRUE(d.afterApply);
+
+    // The tab order takes the grid column by column, each from its first row to its last.
+    std::vector<std::string> inTabOrder;
+    for (const std::string& name : frmPrgr.tabOrder)
+        for (const GridBox& g : boxes)
+            if (g.control->name == name) inTabOrder.push_back(name);
+    std::vector<std::string> downTheColumns;
+    for (const auto& [left, column] : columns)
+        for (const GridBox& g : column)
+            if (g.control->enabled) downTheColumns.push_back(g.control->name);
+    EXPECT_EQ(inTabOrder, downTheColumns);
 }
 
 TEST_F(PrgrEditorTest, OpenShowsEveryRowWhateverNumberHolds) {
@@ -278,7 +310,7 @@ TEST_F(PrgrEditorTest, ApplyStoresTheNameAndRunsTheMarkRule) {
         {"untouched name", {}, {}, "PR05", true},
         {"empty box", {}, "", "    ", false},
         {"two characters", {}, "AB", "AB  ", true},
-        {"six characters", {}, "ABCDEF", "ABCD", true},
+        {"six characters, cut by the box", {}, "ABCDEF", "ABCD", true},
         {"only spaces", {}, "    ", "    ", true},
         {"one space", {}, " ", "    ", true},
         {"all-NUL name", "\0\0\0\0"s, {}, "\0\0\0\0"s, false},
@@ -305,13 +337,46 @@ TEST_F(PrgrEditorTest, ApplyStoresTheNameAndRunsTheMarkRule) {
         expected[entry(5) + Mark2] = row.mark2Set ? 255 : 7;
         EXPECT_EQ(testing::contents(path), expected);
         EXPECT_TRUE(imageIs(expected));
-        if (row.typed) {
-            EXPECT_EQ(window().text("txtName5"), *row.typed) << "the box keeps what was typed";
-        }
+        EXPECT_EQ(window().text("txtName5"), row.stored) << "the box shows what was stored";
+        EXPECT_EQ(window().text("txt4thNum5"), row.mark2Set ? "255255" : "2557");
     }
 }
 
-TEST_F(PrgrEditorTest, Mark2StaysSetAndTheColumnIsNotRefreshed) {
+// Keys typed into a name box: into one that shows nothing but NUL pictures (an unused entry)
+// they go in place of the NULs, so that Apply stores the typed name and sets Mark2; into any
+// other name they go behind it, as far as the box's four characters reach.
+TEST_F(PrgrEditorTest, TypingIntoAnUnusedNameReplacesItsNuls) {
+    struct Row {
+        std::string inFile;
+        std::string typed;
+        std::string stored;
+        bool mark2Set;
+    };
+    const Row rows[] = {
+        {"\0\0\0\0"s, "FIRE", "FIRE", true},
+        {"\0\0\0\0"s, "FIREBALL", "FIRE", true},
+        {"\0\0\0\0"s, "AX", "AX  ", true},
+        {"\0\0\0\0"s, "", "\0\0\0\0"s, false},
+        {"AB\0\0"s, "C", "AB\0\0"s, true},
+        {"AB  ", "C", "AB  ", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed);
+        Bytes bytes = fixture();
+        put(bytes, entry(5) + Name, row.inFile);
+        const std::string path = fileWith(bytes);
+        openFile(path);
+        window().type("txtName5", row.typed);
+        pressApply();
+        ASSERT_TRUE(window().errors.empty()) << window().errors.front().message;
+        const Bytes written = testing::contents(path);
+        EXPECT_EQ(textAt(written, entry(5) + Name, 4), row.stored);
+        EXPECT_EQ(written[entry(5) + Mark2], row.mark2Set ? 255 : 7);
+        EXPECT_EQ(window().text("txtName5"), row.stored);
+    }
+}
+
+TEST_F(PrgrEditorTest, Mark2StaysSetAndTheColumnShowsWhatWasWritten) {
     Bytes bytes = fixture();
     put(bytes, entry(2) + Name, "    ");
     bytes[entry(2) + Mark1] = 0;
@@ -332,12 +397,10 @@ TEST_F(PrgrEditorTest, Mark2StaysSetAndTheColumnIsNotRefreshed) {
     EXPECT_EQ(textAt(written, entry(2) + Name, 4), "    ");
     EXPECT_TRUE(window().errors.empty());
 
-    // The column still shows what Open read; opening the file again shows what was written.
-    EXPECT_EQ(window().text("txt4thNum2"), "00");
-    EXPECT_EQ(window().text("txt4thNum1"), "17");
+    // After each Apply the column shows the marks the file now holds, as Open would.
+    for (int k = 1; k <= kRows; ++k) EXPECT_EQ(window().text(box("txt4thNum", k)), "255255") << k;
     openFile(path);
-    for (int k = 1; k <= kRows; ++k) EXPECT_EQ(window().text(box("txt4thNum", k)).substr(0, 3), "255") << k;
-    EXPECT_EQ(window().text("txt4thNum2"), "255255");
+    for (int k = 1; k <= kRows; ++k) EXPECT_EQ(window().text(box("txt4thNum", k)), "255255") << k;
 }
 
 TEST_F(PrgrEditorTest, NumberZeroStillWritesAllFifteenRows) {
@@ -369,33 +432,6 @@ TEST_F(PrgrEditorTest, NumberZeroStillWritesAllFifteenRows) {
         expected[entry(k) + Mark2] = 255;
     }
     EXPECT_EQ(testing::contents(path), expected);
-}
-
-// Which texts are numbers is the codec's rule; here every number box names its caption.
-TEST_F(PrgrEditorTest, BadNumberWritesNothingAndNamesTheBox) {
-    std::vector<std::pair<std::string, std::string>> boxes = {{"txtNumber", "Number of Proj codes:"}};
-    for (const Column& column : kColumns)
-        if (column.kind == BindingKind::NumberBinding)
-            for (int k = 1; k <= kRows; ++k)
-                boxes.emplace_back(box(column.prefix, k), column.heading + ", row "s + std::to_string(k) + ":");
-    const Bytes bytes = fixture();
-    const std::string path = fileWith(bytes);
-    for (const auto& [control, caption] : boxes) {
-        SCOPED_TRACE(control);
-        window().errors.clear();
-        openFile(path);
-        // Every box before the bad one converts, and some carry new values.
-        window().setText("txtNumber", "3");
-        window().setText("txtName1", "ZZZZ");
-        window().setText("txt3rdNum14", "99");
-        window().setText(control, "x");
-        pressApply();
-        ASSERT_EQ(window().errors.size(), 1u);
-        EXPECT_EQ(window().errors[0].message, notAByteMessage(caption, "x"));
-        EXPECT_EQ(window().errors[0].focus, control);
-        EXPECT_EQ(testing::contents(path), bytes);
-        EXPECT_TRUE(imageIs(bytes)) << "the image keeps what Open read";
-    }
 }
 
 // Open then Apply without an edit, on many random records, some with a tail behind the

@@ -158,7 +158,9 @@ TEST_F(ProjEditorTest, ApplyStoresEachBoxIntoItsBytes) {
         Bytes expected = original;
         std::copy(row.stored.begin(), row.stored.end(), expected.begin() + static_cast<long>(row.offset));
         EXPECT_EQ(testing::contents(path), expected);
-        EXPECT_EQ(window().text(row.control), row.typed) << "the box keeps what was typed";
+        const bool number = row.stored.size() == 1;
+        const std::string shown = number ? row.typed : std::string(row.stored.begin(), row.stored.end());
+        EXPECT_EQ(window().text(row.control), shown) << "the box shows what was stored";
     }
 }
 
@@ -184,28 +186,6 @@ TEST_F(ProjEditorTest, EditsInEveryBoxReachOnlyTheirBytes) {
     pressApply();
     ASSERT_TRUE(window().errors.empty()) << window().errors.front().message;
     EXPECT_EQ(testing::contents(path), expected);
-}
-
-// Which texts are numbers is the codec's rule; here every number box names its caption.
-TEST_F(ProjEditorTest, BadNumberWritesNothingAndNamesTheCaption) {
-    for (const Box& box : kBoxes) {
-        if (!box.number) continue;
-        SCOPED_TRACE(box.control);
-        const Bytes original = record();
-        const std::string path = fileWith(original);
-        openFile(path);
-        const RecordImage before = editor_.image();
-        window().setText("txtSprite", "ZZZZ");  // a row that is stored before any number box
-        window().setText(box.control, "256");
-        pressApply();
-
-        ASSERT_EQ(window().errors.size(), 1u);
-        EXPECT_EQ(window().errors[0].message, notAByteMessage(box.caption, "256"));
-        EXPECT_EQ(window().errors[0].focus, box.control);
-        EXPECT_EQ(testing::contents(path), original);
-        EXPECT_EQ(editor_.image(), before);
-        window().errors.clear();
-    }
 }
 
 TEST_F(ProjEditorTest, CorrectedRadiusWritesTheEditsOfEveryRow) {

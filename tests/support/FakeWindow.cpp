@@ -1,5 +1,6 @@
 #include "tests/support/FakeWindow.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tavo::testing {
@@ -28,7 +29,22 @@ const FakeWindow::Control& FakeWindow::control(const std::string& name, ControlK
 std::string FakeWindow::text(const std::string& name) const { return control(name, ControlKind::TextBox).text; }
 
 void FakeWindow::setText(const std::string& name, const std::string& value) {
-    control(name, ControlKind::TextBox).text = value;
+    Control& box = control(name, ControlKind::TextBox);
+    box.text = value.substr(0, box.limit);
+}
+
+void FakeWindow::setTextLimit(const std::string& name, std::size_t characters) {
+    Control& box = control(name, ControlKind::TextBox);
+    box.limit = characters;
+    box.text.resize(std::min(box.text.size(), characters));
+}
+
+void FakeWindow::type(const std::string& name, const std::string& typed) {
+    Control& box = control(name, ControlKind::TextBox);
+    const bool onlyNul = !box.text.empty() && box.text.find_first_not_of('\0') == std::string::npos;
+    if (onlyNul && !typed.empty()) box.text.clear();
+    const std::size_t room = box.limit - std::min(box.limit, box.text.size());
+    box.text += typed.substr(0, room);
 }
 
 bool FakeWindow::checked(const std::string& name) const { return control(name, ControlKind::CheckBox).on; }
@@ -78,11 +94,13 @@ void FakeWindow::reportError(const std::string& message, const std::string& focu
     errors.push_back({message, focusControl});
 }
 
-bool FakeWindow::ask(const Question& question) {
+Question::Choice FakeWindow::ask(const Question& question) {
     questions.push_back(question);
     if (questionAnswers.empty()) throw std::logic_error("the test gave no answer for: " + question.text);
-    const bool answer = questionAnswers.front();
+    const Question::Choice answer = questionAnswers.front();
     questionAnswers.pop_front();
+    if (answer == Question::Choice::Alternative && question.alternative.empty())
+        throw std::logic_error("the test chose a third choice that the question lacks: " + question.text);
     return answer;
 }
 

@@ -1,8 +1,8 @@
 // An in-memory window for tests of the editor frame and the editors: it knows the controls of
-// its form and refuses any other name or the wrong kind of state, keeps option buttons of one
-// group exclusive, answers the file dialog and the questions from a script, keeps which
-// commands are enabled, and keeps what its structure view shows. The window contract keeps
-// it to what the Qt window does.
+// its form and refuses any other name or the wrong kind of state, cuts a text box's text to
+// its limit, keeps option buttons of one group exclusive, answers the file dialog and the
+// questions from a script, keeps which commands are enabled, and keeps what its structure
+// view shows. The window contract keeps it to what the Qt window does.
 #pragma once
 
 #include <deque>
@@ -23,6 +23,7 @@ public:
 
     std::string text(const std::string& control) const override;
     void setText(const std::string& control, const std::string& text) override;
+    void setTextLimit(const std::string& control, std::size_t characters) override;
     bool checked(const std::string& control) const override;
     void setChecked(const std::string& control, bool checked) override;
     bool selected(const std::string& control) const override;
@@ -45,11 +46,15 @@ public:
 
     std::optional<std::string> chooseFile(const std::string& startFolder) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
-    bool ask(const Question& question) override;
+    Question::Choice ask(const Question& question) override;
 
     // What a user does: choose a menu entry or press a button (nothing happens while it is
     // disabled), use the close control.
     void fire(const std::string& control);
+    // Types or pastes text with the keyboard into a box whose cursor stands at its end: what
+    // goes past the box's limit is not taken, and into a box that shows nothing but NUL
+    // pictures the text goes in their place.
+    void type(const std::string& control, const std::string& text);
     void requestClose();
     // Drops one local file onto the window.
     void dropFile(const std::string& path);
@@ -64,8 +69,8 @@ public:
     std::deque<std::optional<std::string>> fileAnswers;  // what the dialog returns, in turn
     std::vector<std::string> dialogFolders;              // where each dialog started
     std::vector<Error> errors;
-    std::deque<bool> questionAnswers;  // true: the user goes ahead; in turn
-    std::vector<Question> questions;   // every question asked
+    std::deque<Question::Choice> questionAnswers;  // what the user chooses, in turn
+    std::vector<Question> questions;               // every question asked
     int raised = 0;
     std::optional<RecordView> view;  // what the structure view shows; nothing before it is shown
     int viewShown = 0;               // how often it was shown or raised
@@ -75,7 +80,8 @@ private:
         ControlKind kind;
         std::string group;
         std::string text;
-        bool on = false;  // checked or selected
+        bool on = false;                        // checked or selected
+        std::size_t limit = std::string::npos;  // text boxes: the most characters they hold
     };
     Control& control(const std::string& name, ControlKind kind);
     const Control& control(const std::string& name, ControlKind kind) const;

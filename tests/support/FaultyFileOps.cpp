@@ -1,6 +1,7 @@
 #include "tests/support/FaultyFileOps.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace tavo::testing {
@@ -8,14 +9,24 @@ namespace {
 
 class FaultyFile final : public OpenFile {
 public:
-    FaultyFile(std::unique_ptr<OpenFile> inner, FaultyFileOps& ops) : inner_(std::move(inner)), ops_(ops) {}
+    FaultyFile(std::unique_ptr<OpenFile> inner, std::string path, FaultyFileOps& ops)
+        : inner_(std::move(inner)), path_(std::move(path)), ops_(ops) {}
 
-    FileOpResult status(FileStatus& out) override { return inner_->status(out); }
+    FileOpResult status(FileStatus& out) override {
+        if (ops_.statusFailure) return FileOpResult::failed(*ops_.statusFailure);
+        return inner_->status(out);
+    }
     FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        return inner_->readAt(offset, into);
+        if (ops_.reads.empty()) return inner_->readAt(offset, into);
+        const ReadStep step = std::move(ops_.reads.front());
+        ops_.reads.pop_front();
+        if (!step.failure.empty()) return FileOpResult::failed(step.failure);
+        if (step.atMost == 0) return FileOpResult::done(0);
+        return inner_->readAt(offset, into.first(std::min(step.atMost, into.size())));
     }
     FileOpResult writeAt(std::uint64_t offset, std::span<const std::uint8_t> from) override {
         ++ops_.writeCalls;
+        if (ops_.beforeWrite) ops_.beforeWrite(path_);
         if (ops_.writes.empty()) return inner_->writeAt(offset, from);
         const WriteStep step = std::move(ops_.writes.front());
         ops_.writes.pop_front();
@@ -27,6 +38,10 @@ public:
         if (ops_.flushFailure) return FileOpResult::failed(*ops_.flushFailure);
         return inner_->flush();
     }
+    FileOpResult lock(Lock kind, std::chrono::milliseconds wait) override {
+        if (ops_.lockFailure) return FileOpResult::failed(*ops_.lockFailure);
+        return inner_->lock(kind, wait);
+    }
     FileOpResult close() override {
         const FileOpResult closed = inner_->close();
         if (ops_.closeFailure) return FileOpResult::failed(*ops_.closeFailure);
@@ -35,6 +50,7 @@ public:
 
 private:
     std::unique_ptr<OpenFile> inner_;
+    std::string path_;
     FaultyFileOps& ops_;
 };
 
@@ -42,12 +58,47 @@ private:
 
 FileOpResult FaultyFileOps::open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
     if (beforeOpen) beforeOpen(path, access);
+    if (openFailure) return FileOpResult::failed(*openFailure);
     std::unique_ptr<OpenFile> inner;
     if (FileOpResult opened = systemFileOps().open(path, access, inner); !opened) return opened;
-    out = std::make_unique<FaultyFile>(std::move(inner), *this);
+    out = std::make_unique<FaultyFile>(std::move(inner), path, *this);
     return FileOpResult::done();
 }
 
 FileOpResult FaultyFileOps::remove(const std::string& path) { return systemFileOps().remove(path); }
+
+std::vector<ReadFault> readFaults(std::size_t recordSize) {
+    const auto holds = [recordSize](std::size_t n) {
+        return "it holds " + std::to_string(n) + " bytes, fewer than the " + std::to_string(recordSize) +
+               " bytes of the record";
+    };
+    return {
+        {"the open fails", [](FaultyFileOps& ops) { ops.openFailure = "Permission denied"; },
+         "Permission denied"},
+        {"the status fails", [](FaultyFileOps& ops) { ops.statusFailure = "Input/output error"; },
+         "Input/output error"},
+        // Before any byte is read: a read that would fail is never made.
+        {"the lock fails",
+         [](FaultyFileOps& ops) {
+             ops.lockFailure = "No locks available";
+             ops.reads = {ReadStep::fails("Input/output error")};
+         },
+         "No locks available"},
+        {"the first read fails",
+         [](FaultyFileOps& ops) { ops.reads = {ReadStep::fails("Input/output error")}; }, "Input/output error"},
+        {"a read fails part way",
+         [](FaultyFileOps& ops) { ops.reads = {ReadStep::upTo(100), ReadStep::fails("Stale file handle")}; },
+         "Stale file handle"},
+        {"the end comes at once", [](FaultyFileOps& ops) { ops.reads = {ReadStep::endOfFile()}; }, holds(0)},
+        // The file shrank after its size was taken.
+        {"the end comes early",
+         [](FaultyFileOps& ops) { ops.reads = {ReadStep::upTo(100), ReadStep::endOfFile()}; }, holds(100)},
+        {"short reads, then the end a byte early",
+         [recordSize](FaultyFileOps& ops) {
+             ops.reads = {ReadStep::upTo(1), ReadStep::upTo(recordSize - 2), ReadStep::endOfFile()};
+         },
+         holds(recordSize - 1)},
+    };
+}
 
 }  // namespace tavo::testing

@@ -1,6 +1,9 @@
-// File operations over the system's that go wrong where a test says: write calls that are cut
-// short, make no progress or fail, a flush or close that fails, and a hook before every open
-// so that a test can change the file between two passes.
+// File operations over the system's that go wrong where a test says: an open, a status or a
+// read call that fails, read calls that are cut short or find the end early, write calls that
+// are cut short, make no progress or fail, a lock, a flush or a close that fails, and hooks
+// before every open and every write call so that a test can change the file between two
+// passes or hold a writer between its check of the file and its write. Locks go through to
+// the system's, with the wait that the caller gives.
 #pragma once
 
 #include <cstddef>
@@ -9,10 +12,22 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "record/FileOps.h"
 
 namespace tavo::testing {
+
+// What one read call does: moves at most `atMost` bytes (0: none, as at the end of the file),
+// or fails with `failure` before moving any.
+struct ReadStep {
+    std::size_t atMost = std::numeric_limits<std::size_t>::max();
+    std::string failure;
+
+    static ReadStep upTo(std::size_t n) { return {n, {}}; }
+    static ReadStep endOfFile() { return {0, {}}; }
+    static ReadStep fails(std::string reason) { return {0, std::move(reason)}; }
+};
 
 // What one write call does: moves at most `atMost` bytes (0: none, a call without progress),
 // or fails with `failure` before moving any.
@@ -27,18 +42,36 @@ struct WriteStep {
 
 class FaultyFileOps : public FileOps {
 public:
-    // The next write calls, over every file opened through this object, in order; once they are
-    // used up, writes go through unchanged.
+    std::optional<std::string> openFailure;    // every open fails with this reason, opening nothing
+    std::optional<std::string> statusFailure;  // every status fails with this reason
+    // The next read and write calls, over every file opened through this object, in order;
+    // once they are used up, calls go through unchanged.
+    std::deque<ReadStep> reads;
     std::deque<WriteStep> writes;
+    std::optional<std::string> lockFailure;   // every lock fails with this reason, taking none
     std::optional<std::string> flushFailure;  // every flush fails with this reason
     std::optional<std::string> closeFailure;  // every close fails with this reason (after closing)
     // Runs before each open with its path and access.
     std::function<void(const std::string& path, Access access)> beforeOpen;
+    // Runs before each write call with the path that the file was opened by.
+    std::function<void(const std::string& path)> beforeWrite;
 
     int writeCalls = 0;  // every write call made, faulty or not
 
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
     FileOpResult remove(const std::string& path) override;
 };
+
+// A fault on the way to a record, as every reader of one meets it: the operations it needs
+// and the reason that the reader's message must give after the file's name.
+struct ReadFault {
+    std::string name;
+    std::function<void(FaultyFileOps&)> inject;
+    std::string reason;
+};
+
+// Every fault of open, status, lock and read for a record of `recordSize` bytes, in a file
+// that holds at least that many.
+std::vector<ReadFault> readFaults(std::size_t recordSize);
 
 }  // namespace tavo::testing
