@@ -1,10 +1,22 @@
 #include "app/Application.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include "record/WindowsText.h"
+#endif
+
 #include <QApplication>
 #include <QIcon>
+#include <cstdlib>
 #include <iostream>
 #include <string_view>
 
+#include "record/Notation.h"
 #include "ui/Fonts.h"
 
 namespace tavo {
@@ -22,7 +34,8 @@ constexpr const char* kHelp =
     "      --version  print the version and exit\n"
     "      --         take every word after it as a FILE, even one that begins with -\n"
     "\n"
-    "Qt's own options, such as -platform and -style, are accepted as well.\n"
+    "Qt's own options, such as -platform and -style, are accepted as well. Without a graphical\n"
+    "display (DISPLAY or WAYLAND_DISPLAY) the program ends with exit status 1.\n"
     "tavo-record(1) shows and changes the same records from the command line.\n";
 
 // Qt's own options, as QApplication reads them: -name, --name or -name=value.
@@ -48,6 +61,21 @@ const QtOption* qtOption(const std::string& word) {
     return nullptr;
 }
 
+// On Linux Qt reaches the display through DISPLAY (X11) or WAYLAND_DISPLAY, and without
+// either it aborts with a message about reinstalling the application. A platform named by
+// -platform or QT_QPA_PLATFORM (offscreen, vnc, ...) or an X display named by -display needs
+// neither, so only without any of them is there certainly no display to show the windows on.
+bool hasDisplay([[maybe_unused]] bool platformOrDisplayGiven) {
+#ifdef __linux__
+    if (platformOrDisplayGiven) return true;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(variable); value && *value) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 }  // namespace
 
 CommandLine readCommandLine(std::span<char* const> args) {
@@ -55,6 +83,7 @@ CommandLine readCommandLine(std::span<char* const> args) {
     if (args.empty()) return line;
     line.qtArguments.push_back(args[0]);
     bool optionsEnded = false;
+    bool platformOrDisplayGiven = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string word = args[i];
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
@@ -68,16 +97,41 @@ CommandLine readCommandLine(std::span<char* const> args) {
             return line;
         } else if (const QtOption* qt = qtOption(word)) {
             line.qtArguments.push_back(args[i]);
+            platformOrDisplayGiven |= qt->name == "platform" || qt->name == "display";
             if (qt->takesValue && word.find('=') == std::string::npos && i + 1 < args.size())
                 line.qtArguments.push_back(args[++i]);
         } else {
-            std::cerr << "tavo-editor: unknown option \"" << word << "\"; to open a file that begins with -, "
-                      << "write -- before it or ./" << word << " (see tavo-editor --help)\n";
+            std::cerr << "tavo-editor: unknown option " << inQuotes(word)
+                      << "; to open a file that begins with -, write -- before it or "
+                      << inQuotes("./" + word) << " (see tavo-editor --help)\n";
             line.exitStatus = 2;
             return line;
         }
     }
+    if (!hasDisplay(platformOrDisplayGiven)) {
+        std::cerr << "tavo-editor: needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY"
+                     " is set\n";
+        line.exitStatus = 1;
+    }
     return line;
+}
+
+std::optional<std::vector<std::string>> programWords([[maybe_unused]] int argc,
+                                                     [[maybe_unused]] char** argv) {
+#ifdef _WIN32
+    int count = 0;
+    wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!words) {
+        std::cerr << "tavo-editor: " << win32::reasonFor(::GetLastError()) << ".\n";
+        return std::nullopt;
+    }
+    const auto utf8 = win32::argumentsInUtf8({words, static_cast<std::size_t>(count)});
+    ::LocalFree(words);
+    if (!utf8) std::cerr << "tavo-editor: " << win32::kArgumentNotUnicode << ".\n";
+    return utf8;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
 }
 
 void setUpApplication(QApplication& app) {

@@ -4,7 +4,8 @@
 // tavo-editor [OPTION]... [FILE]...: the whole command line is read before any window system
 // is touched, so --help, --version and a bad word need no display. Qt's own options
 // (-platform, -style, ...) and their values go to QApplication, and nothing else does: every
-// word after "--" is a file, even one that Qt would take for an option.
+// word after "--" is a file, even one that Qt would take for an option. Without a display to
+// show the windows on, the program says so and ends before Qt would abort.
 #pragma once
 
 #include <optional>
@@ -21,11 +22,17 @@ struct CommandLine {
     std::vector<char*> qtArguments;
     std::vector<std::string> files;
     // Set when the program ends at once with this status: after the help or the version, or
-    // after a word that is no option was reported on standard error.
+    // after a word that is no option or the lack of a display was reported on standard error.
     std::optional<int> exitStatus;
 };
 
 CommandLine readCommandLine(std::span<char* const> args);
+
+// The words the program was started with, in UTF-8. On Windows they come from the system's
+// UTF-16 command line, since argv there is in the ANSI code page, which cannot hold most
+// names; on POSIX systems they are argv's bytes as they are. Nothing, after a message on
+// standard error, when a word holds what no UTF-8 text can (an unpaired surrogate).
+std::optional<std::vector<std::string>> programWords(int argc, char** argv);
 
 // Sets the default font (the one every control size was made for) and the icon that all
 // windows share.

@@ -8,9 +8,9 @@
 namespace tavo {
 
 void addEditors(Program& program) {
-    program.addEditor(EditorKind::Mons, monsEditor());
-    program.addEditor(EditorKind::Proj, projEditor());
-    program.addEditor(EditorKind::Prgr, prgrEditor());
+    program.addEditor(Kind::Mons, monsEditor());
+    program.addEditor(Kind::Proj, projEditor());
+    program.addEditor(Kind::Prgr, prgrEditor());
 }
 
 }  // namespace tavo

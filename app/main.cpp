@@ -11,7 +11,12 @@
 #include "ui/QtWindow.h"
 
 int main(int argc, char** argv) {
-    tavo::CommandLine line = tavo::readCommandLine({argv, static_cast<std::size_t>(argc)});
+    // The words stay for the whole run: QApplication keeps the pointers to its own.
+    std::optional<std::vector<std::string>> words = tavo::programWords(argc, argv);
+    if (!words) return 2;  // bad usage, as for an unknown option
+    std::vector<char*> pointers;
+    for (std::string& word : *words) pointers.push_back(word.data());
+    tavo::CommandLine line = tavo::readCommandLine(pointers);
     if (line.exitStatus) return *line.exitStatus;
     int qtCount = static_cast<int>(line.qtArguments.size());
     line.qtArguments.push_back(nullptr);  // argv ends with a null pointer, as QApplication may expect

@@ -43,12 +43,35 @@ Qt::Alignment alignment(Alignment a) {
     return Qt::AlignLeft | Qt::AlignTop;
 }
 
+// Whether every character of the text is the NUL picture, as in an unused name or a new
+// record's text; an empty text is not.
+bool onlyNulPictures(const QString& text) {
+    const auto nul = [](QChar c) { return c == QChar(0x2400); };
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), nul);
+}
+
+// A key that puts text into a box: a character typed or a paste.
+bool insertsText(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) return true;
+    const QString text = event->text();
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
 // A text box that types nothing for an Alt+letter: a key that opens a menu never reaches it,
 // so one that does reach it opens none and must not become text either. AltGr, which some
-// systems send as Ctrl+Alt, still types its character.
+// systems send as Ctrl+Alt, still types its character. Text typed or pasted into a box that
+// shows nothing but NUL pictures takes their place, wherever the cursor stands, so that it
+// is not lost behind them at the box's limit. A text with a character that the box draws as
+// a box with its code inside is described as drawn, since a screen reader reading the text
+// itself would hear a bare control character.
 class TextBox final : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    explicit TextBox(QWidget* parent) : QLineEdit(parent) {
+        connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+            const QString shown = shownText(text);
+            setAccessibleDescription(shown == text ? toolTip() : shown);
+        });
+    }
 
     // Where the box draws its text: inside its frame, its text margins and the line edit's
     // own margins, less the cursor's width at the end.
@@ -69,7 +92,23 @@ protected:
             event->ignore();
             return;
         }
+        if (!isReadOnly() && insertsText(event) && onlyNulPictures(text())) selectAll();
         QLineEdit::keyPressEvent(event);
+    }
+};
+
+// A command button that Return and Enter press as well as Space: a button in a main window
+// is no dialog's default button, so the key would otherwise do nothing.
+class CommandButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) return QPushButton::keyPressEvent(event);
+        if (!event->isAutoRepeat()) click();
+        event->accept();
     }
 };
 
@@ -147,7 +186,7 @@ QWidget* makeCheckBox(const FormControl& c, QWidget* parent) {
 QWidget* makeFrame(const FormControl& c, QWidget* parent) { return new QGroupBox(qs(c.caption), parent); }
 
 QWidget* makeCommandButton(const FormControl& c, QWidget* parent) {
-    auto* b = new QPushButton(qs(c.caption), parent);
+    auto* b = new CommandButton(qs(c.caption), parent);
     b->setAutoDefault(false);
     return b;
 }
@@ -242,10 +281,15 @@ QWidget* ControlWidgets::make(const FormControl& c, QWidget* parent) {
     throw std::logic_error(form_.name + "." + c.name + ": unknown kind of control");
 }
 
-// A text box takes any length and only characters of the map; the first box that names a
-// label is the one its access key goes to.
+// A text box takes any length until the window model limits it, and only characters of the
+// map; the first box that names a label is the one its access key goes to. A disabled box
+// only shows: it takes neither the focus nor typing, and says so to screen readers.
 QWidget* ControlWidgets::makeTextBox(const FormControl& c, QWidget* parent) {
     auto* e = new TextBox(parent);
+    if (!c.enabled) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
     e->setMaxLength(std::numeric_limits<int>::max());
     e->setValidator(new MappedTextValidator(e));
     e->installEventFilter(textBoxFilter_);

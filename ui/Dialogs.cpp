@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <utility>
 
+#include "ui/QtText.h"
+
 namespace tavo::ui {
 namespace {
 
@@ -37,16 +39,25 @@ void showMessage(QWidget* parent, const QString& title, const QString& text) {
     QMessageBox::warning(parent, title, text);
 }
 
-bool askQuestion(QWidget* parent, const QString& title, const QString& text, const QString& proceed,
-                 bool proceedIsDefault) {
-    if (questions()) return questions()(parent, title, text, proceed, proceedIsDefault);
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
-    QPushButton* go = box.addButton(proceed, QMessageBox::AcceptRole);
+Question::Choice askQuestion(QWidget* parent, const QString& title, const Question& question) {
+    if (questions()) return questions()(parent, title, question);
+    QMessageBox box(QMessageBox::Question, title, fromUtf8Text(question.text), QMessageBox::NoButton,
+                    parent);
+    QPushButton* proceed = box.addButton(fromUtf8Text(question.proceed), QMessageBox::AcceptRole);
+    QPushButton* alternative = question.alternative.empty()
+                                   ? nullptr
+                                   : box.addButton(fromUtf8Text(question.alternative), QMessageBox::ActionRole);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(proceedIsDefault ? go : cancel);
+    switch (question.defaultChoice) {
+    case Question::Choice::Proceed: box.setDefaultButton(proceed); break;
+    case Question::Choice::Alternative: box.setDefaultButton(alternative ? alternative : cancel); break;
+    case Question::Choice::Cancel: box.setDefaultButton(cancel); break;
+    }
     box.setEscapeButton(cancel);
     box.exec();
-    return box.clickedButton() == go;
+    if (box.clickedButton() == proceed) return Question::Choice::Proceed;
+    if (alternative && box.clickedButton() == alternative) return Question::Choice::Alternative;
+    return Question::Choice::Cancel;
 }
 
 void setFileChooser(FileChooser c) { chooser() = std::move(c); }

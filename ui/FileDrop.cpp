@@ -1,23 +1,24 @@
 #include "ui/FileDrop.h"
 
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <optional>
+
+#include "ui/QtText.h"
 
 namespace tavo::ui {
 
 namespace {
 
-// The path of the one local file that a drag carries, in the file system's encoding; nothing
-// for several files, a URL of another scheme, or no URL at all.
+// The path of the one local file that a drag carries, in UTF-8; nothing for several files, a
+// URL of another scheme, or no URL at all.
 std::optional<std::string> singleLocalFile(const QMimeData& mime) {
     const QList<QUrl> urls = mime.urls();
     if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
     const QString path = urls.front().toLocalFile();
     if (path.isEmpty()) return std::nullopt;
-    return QFile::encodeName(path).toStdString();
+    return pathFromQString(path);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class FileDropFilter final : public QObject {
 public:
     using QObject::QObject;
 
-    // The handler gets the path in the file system's encoding.
+    // The handler gets the path in UTF-8.
     void setHandler(std::function<void(const std::string& path)> handler) { handler_ = std::move(handler); }
 
 protected:

@@ -24,6 +24,24 @@ std::optional<std::string> toBytes(const QString& text) {
     return out;
 }
 
+QString shownText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("[%1]").arg(c.unicode(), 4, 16, QChar('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString fromUtf8Text(const std::string& utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string pathFromQString(const QString& path) { return path.toUtf8().toStdString(); }
+
 QValidator::State MappedTextValidator::validate(QString& input, int&) const {
     return toBytes(input) ? Acceptable : Invalid;
 }

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
@@ -14,6 +13,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "editor/RecordView.h"
@@ -72,7 +72,9 @@ void bringToFront(QWidget* window) {
 // The title bar's close control runs the window's close handler instead of closing. A
 // window with a fixed place keeps its frame on the screen: once shown, as soon as the
 // window system tells the frame's margins, a frame that starts above or left of the
-// screen's free area moves down and right just enough.
+// screen's free area moves down and right just enough. The margins are known once the
+// window is framed and exposed; a window that repaints nothing then (one shown with a
+// message box over it at once) gets no other event, so the exposure is watched too.
 class QtWindow::Frame : public QMainWindow {
 public:
     std::function<void()> closeRequest;
@@ -91,7 +93,15 @@ public:
         if (!margins.isNull()) keepOnScreen = false;
     }
 
+    // Watches the native window, which exists once the frame is shown.
+    void watchExposure() { windowHandle()->installEventFilter(this); }
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (keepOnScreen && watched == windowHandle() && event->type() == QEvent::Expose)
+            bringFrameOnScreen();
+        return QMainWindow::eventFilter(watched, event);
+    }
     void closeEvent(QCloseEvent* event) override {
         if (!closeRequest) return QMainWindow::closeEvent(event);
         event->ignore();
@@ -184,6 +194,12 @@ void QtWindow::setText(const std::string& name, const std::string& value) {
     controls_->as<QLineEdit>(name)->setText(toQString(value));
 }
 
+// Every character of the map is one UTF-16 unit, so a QLineEdit's length counts characters.
+void QtWindow::setTextLimit(const std::string& name, std::size_t characters) {
+    constexpr std::size_t kMost = std::numeric_limits<int>::max();
+    controls_->as<QLineEdit>(name)->setMaxLength(static_cast<int>(std::min(characters, kMost)));
+}
+
 bool QtWindow::checked(const std::string& name) const { return controls_->as<QCheckBox>(name)->isChecked(); }
 
 void QtWindow::setChecked(const std::string& name, bool on) { controls_->as<QCheckBox>(name)->setChecked(on); }
@@ -211,7 +227,10 @@ void QtWindow::show() {
     if (!shownBefore_) {
         shownBefore_ = true;
         window_->keepOnScreen = form_.position.has_value();
-        if (window_->keepOnScreen) window_->bringFrameOnScreen();
+        if (window_->keepOnScreen) {
+            window_->watchExposure();
+            window_->bringFrameOnScreen();
+        }
         if (!form_.initialFocus.empty()) control(form_.initialFocus)->setFocus(Qt::OtherFocusReason);
     }
     raise();
@@ -257,7 +276,7 @@ void QtWindow::onFileDropped(std::function<void(const std::string&)> handler) {
 // The view belongs to the frame: a window of its own that stays with its editor and is
 // deleted with it.
 void QtWindow::showRecordView(const RecordView& view) {
-    if (!view_) view_ = new RecordViewWindow(form_.name + "Header", window_.get());
+    if (!view_) view_ = new RecordViewWindow(form_.name + "Header", form_.caption, window_.get());
     view_->setView(view);
     view_->show();
     bringToFront(view_);
@@ -268,9 +287,9 @@ void QtWindow::updateRecordView(const RecordView& view) {
 }
 
 std::optional<std::string> QtWindow::chooseFile(const std::string& startFolder) {
-    const auto path = ui::chooseFile(window_.get(), QFile::decodeName(QByteArray::fromStdString(startFolder)));
+    const auto path = ui::chooseFile(window_.get(), fromUtf8Text(startFolder));
     if (!path || path->isEmpty()) return std::nullopt;
-    return QFile::encodeName(*path).toStdString();
+    return pathFromQString(*path);
 }
 
 void QtWindow::reportError(const std::string& message, const std::string& focusControl) {
@@ -281,9 +300,8 @@ void QtWindow::reportError(const std::string& message, const std::string& focusC
     if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
 }
 
-bool QtWindow::ask(const Question& question) {
-    return askQuestion(window_.get(), qs(form_.caption), QString::fromUtf8(question.text.c_str()),
-                       qs(question.proceed), question.defaultChoice == Question::Choice::Proceed);
+Question::Choice QtWindow::ask(const Question& question) {
+    return askQuestion(window_.get(), qs(form_.caption), question);
 }
 
 std::unique_ptr<WindowModel> makeQtWindow(const Form& form) { return std::make_unique<QtWindow>(form); }

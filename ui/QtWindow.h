@@ -37,6 +37,7 @@ public:
 
     std::string text(const std::string& control) const override;
     void setText(const std::string& control, const std::string& text) override;
+    void setTextLimit(const std::string& control, std::size_t characters) override;
     bool checked(const std::string& control) const override;
     void setChecked(const std::string& control, bool checked) override;
     bool selected(const std::string& control) const override;
@@ -57,7 +58,7 @@ public:
 
     std::optional<std::string> chooseFile(const std::string& startFolder) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
-    bool ask(const Question& question) override;
+    Question::Choice ask(const Question& question) override;
 
 private:
     class Frame;

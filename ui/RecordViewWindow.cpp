@@ -1,5 +1,7 @@
 #include "ui/RecordViewWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -8,11 +10,10 @@
 #include <QVBoxLayout>
 
 #include "ui/Fonts.h"
+#include "ui/QtText.h"
 
 namespace tavo::ui {
 namespace {
-
-QString utf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The rows of one level below parent, the tree's invisible root for the fields of the record.
 void fill(QTreeWidgetItem* parent, const std::vector<RecordViewRow>& rows, const QFont& fixed) {
@@ -20,7 +21,7 @@ void fill(QTreeWidgetItem* parent, const std::vector<RecordViewRow>& rows, const
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const RecordViewRow& row = rows[i];
         const int at = static_cast<int>(i);
-        const QString name = utf8(row.name);
+        const QString name = fromUtf8Text(row.name);
         QTreeWidgetItem* item = at < parent->childCount() ? parent->child(at) : nullptr;
         if (!item || item->text(C::NameColumn) != name) {
             if (item) delete parent->takeChild(at);
@@ -36,19 +37,32 @@ void fill(QTreeWidgetItem* parent, const std::vector<RecordViewRow>& rows, const
         item->setText(C::OffsetColumn, QString::number(row.offset));
         item->setText(C::WidthColumn, QString::number(row.width));
         item->setText(C::NameColumn, name);
-        item->setText(C::KindColumn, utf8(row.kind));
-        item->setText(C::ValueColumn, utf8(row.value));
+        item->setText(C::KindColumn, fromUtf8Text(row.kind));
+        item->setText(C::ValueColumn, fromUtf8Text(row.value));
         fill(item, row.members, fixed);
     }
     while (parent->childCount() > static_cast<int>(rows.size()))
         delete parent->takeChild(parent->childCount() - 1);
 }
 
+// A plain widget is a pane to screen readers even as a window of its own; the structure
+// view is a window, as an editor's main window is.
+QAccessibleInterface* accessibleViewWindow(const QString& className, QObject* object) {
+    const bool view = className == RecordViewWindow::staticMetaObject.className();
+    if (!view || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 }  // namespace
 
-RecordViewWindow::RecordViewWindow(const std::string& objectName, QWidget* parent)
+RecordViewWindow::RecordViewWindow(const std::string& objectName, const std::string& editorCaption,
+                                   QWidget* parent)
     : QWidget(parent, Qt::Window), heading_(new QLabel(this)), tree_(new QTreeWidget(this)) {
+    // Once, for every structure view of the program.
+    static const bool windowRole = (QAccessible::installFactory(accessibleViewWindow), true);
+    Q_UNUSED(windowRole);
     setObjectName(QString::fromStdString(objectName));
+    setAccessibleName("Header of " + fromUtf8Text(editorCaption));
 
     heading_->setObjectName("heading");
     heading_->setTextFormat(Qt::PlainText);
@@ -56,6 +70,7 @@ RecordViewWindow::RecordViewWindow(const std::string& objectName, QWidget* paren
     heading_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     tree_->setObjectName("fields");
+    tree_->setAccessibleName("Fields of the record");
     tree_->setColumnCount(ColumnCount);
     tree_->setHeaderLabels({"Name", "Offset", "Width", "Kind", "Value"});
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -83,8 +98,8 @@ RecordViewWindow::RecordViewWindow(const std::string& objectName, QWidget* paren
 }
 
 void RecordViewWindow::setView(const RecordView& view) {
-    setWindowTitle(utf8(view.title));
-    heading_->setText(utf8(view.heading));
+    setWindowTitle(fromUtf8Text(view.title));
+    heading_->setText(fromUtf8Text(view.heading));
     const bool first = tree_->topLevelItemCount() == 0;
     fill(tree_->invisibleRootItem(), view.rows, fixed_);
     if (!first) return;

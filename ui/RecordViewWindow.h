@@ -20,8 +20,9 @@ public:
     // The columns of the tree, left to right; the names carry the branches of the groups.
     enum Column { NameColumn, OffsetColumn, WidthColumn, KindColumn, ValueColumn, ColumnCount };
 
-    // A top-level window that belongs to parent (closed and deleted with it) and never blocks it.
-    RecordViewWindow(const std::string& objectName, QWidget* parent);
+    // A top-level window that belongs to parent (closed and deleted with it) and never blocks it;
+    // screen readers hear it as a window named after its editor ("Header of MONS Editor").
+    RecordViewWindow(const std::string& objectName, const std::string& editorCaption, QWidget* parent);
 
     // Shows this content. Rows whose place and name did not change are updated in place, so
     // that the groups a user has expanded stay expanded.

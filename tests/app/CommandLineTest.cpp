@@ -2,6 +2,8 @@
 // which are files, and which end the program at once.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,73 @@ TEST(EditorCommandLine, AnUnknownOptionEndsTheProgramWithStatusTwo) {
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(r.exitStatus, 2);
         EXPECT_NE(err.find("tavo-editor: unknown option"), std::string::npos) << err;
+    }
+}
+
+// The variables through which Qt finds a display, set as a case says for the guard's life and
+// put back as they were afterwards.
+class DisplayEnvironment {
+public:
+    explicit DisplayEnvironment(const std::map<std::string, std::string>& values) {
+        for (const char* name : kNames) {
+            if (const char* value = std::getenv(name)) saved_[name] = value;
+            ::unsetenv(name);
+        }
+        for (const auto& [name, value] : values) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    ~DisplayEnvironment() {
+        for (const char* name : kNames) ::unsetenv(name);
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    DisplayEnvironment(const DisplayEnvironment&) = delete;
+    DisplayEnvironment& operator=(const DisplayEnvironment&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::map<std::string, std::string> saved_;
+};
+
+// Without a display Qt aborts; the program says so in one line first and ends with status 1.
+// A display, a platform plugin or an X display named in the environment or by Qt's options
+// lets it start; the help and a bad word are answered as ever.
+TEST(EditorCommandLine, WithoutADisplayTheProgramSaysSoAndEndsWithStatusOne) {
+    const std::string noDisplay =
+        "tavo-editor: needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set\n";
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::vector<std::string> words;
+        std::optional<int> exitStatus;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, 1, noDisplay},
+        {{}, {"A.MONS", "-style", "fusion"}, 1, noDisplay},
+        {{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}}, {}, 1, noDisplay},
+        // A word after "--" and an option's value are no options.
+        {{}, {"--", "-platform", "offscreen"}, 1, noDisplay},
+        {{}, {"-style", "-platform", "A.MONS"}, 1, noDisplay},
+        {{{"DISPLAY", ":7"}}, {"A.MONS"}, std::nullopt, ""},
+        {{{"WAYLAND_DISPLAY", "wayland-1"}}, {}, std::nullopt, ""},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, {}, std::nullopt, ""},
+        {{}, {"-platform", "offscreen", "A.MONS"}, std::nullopt, ""},
+        {{}, {"--platform=vnc"}, std::nullopt, ""},
+        {{}, {"-display", ":7"}, std::nullopt, ""},
+        {{}, {"--version"}, 0, ""},
+        {{},
+         {"A.MONS", "--bogus"},
+         2,
+         "tavo-editor: unknown option \"--bogus\"; to open a file that begins with -, "
+         "write -- before it or \"./--bogus\" (see tavo-editor --help)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.environment) + " " + ::testing::PrintToString(c.words));
+        const DisplayEnvironment environment(c.environment);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const Read r = read(c.words);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(r.exitStatus, c.exitStatus);
     }
 }
 

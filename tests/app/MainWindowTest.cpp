@@ -1,15 +1,19 @@
 // The real main window, offscreen: its caption, size, picture, labels and menus; one
-// editor per entry; Quit ends the program without writing.
+// editor per entry; Quit ends the program without writing; a dropped file opens in the
+// editor of its kind, from the main window or from an editor of another kind.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include "app/Application.h"
 #include "app/Editors.h"
@@ -44,8 +48,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() : program_(ui::makeQtWindow, [this] { ++quits_; }) {
         setUpApplication(*qApp);
-        program_.addEditor(EditorKind::Proj, kOneEditor);
-        program_.addEditor(EditorKind::Prgr, kTwoEditor);
+        program_.addEditor(Kind::Proj, kOneEditor);
+        program_.addEditor(Kind::Prgr, kTwoEditor);
         program_.start();
         window_ = dynamic_cast<ui::QtWindow*>(program_.mainWindow());
     }
@@ -143,8 +147,8 @@ TEST_F(MainWindowTest, EntriesShowOneEditorEachAndInertOnesNothing) {
     entry("mnuPRGR")->trigger();
     EXPECT_EQ(windowsNamed("frmOne"), 1);
     EXPECT_EQ(windowsNamed("frmTwo"), 1);
-    EXPECT_TRUE(program_.editor(EditorKind::Proj)->window()->visible());
-    EXPECT_TRUE(program_.editor(EditorKind::Prgr)->window()->visible());
+    EXPECT_TRUE(program_.editor(Kind::Proj)->window()->visible());
+    EXPECT_TRUE(program_.editor(Kind::Prgr)->window()->visible());
     EXPECT_TRUE(window_->visible()) << "the main window stays";
 }
 
@@ -152,13 +156,13 @@ TEST_F(MainWindowTest, QuitWritesNothingAndAsksNothing) {
     testing::TempFolder folder;
     const testing::Bytes one = {1, 2, 3, 4}, two = {5, 6, 7, 8};
     const std::string onePath = folder.file("one.dat", one), twoPath = folder.file("two.dat", two);
-    for (const auto& [kind, path] : {std::pair{EditorKind::Proj, onePath}, std::pair{EditorKind::Prgr, twoPath}}) {
+    for (const auto& [kind, path] : {std::pair{Kind::Proj, onePath}, std::pair{Kind::Prgr, twoPath}}) {
         program_.showEditor(kind);
         ui::setFileChooser([p = path](QWidget*, const QString&) { return std::optional(QString::fromStdString(p)); });
         program_.editor(kind)->open();
         program_.editor(kind)->window()->setText("txtValue", "99");
     }
-    program_.editor(EditorKind::Prgr)->close();  // one editor hidden, one visible, both with unapplied text
+    program_.editor(Kind::Prgr)->close();  // one editor hidden, one visible, both with unapplied text
     int messages = 0;
     ui::setMessageSink([&](QWidget*, const QString&, const QString&) { ++messages; });
 
@@ -191,6 +195,64 @@ TEST(ProgramEditors, EntriesOpenTheRealEditors) {
         for (QWidget* w : QApplication::topLevelWidgets()) visible += w->isVisible() && w->windowTitle() == caption;
         EXPECT_EQ(visible, 1) << caption;
     }
+}
+
+// Drags one local file over the window and drops it there, as a file manager does; whether
+// the window took it.
+bool dropFile(QWidget* target, const std::string& path) {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (enter.isAccepted()) {
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+    }
+    QApplication::processEvents();  // the file opens once the drop has ended
+    return enter.isAccepted();
+}
+
+TEST(ProgramEditors, DroppedFilesOpenInTheEditorsOfTheirKinds) {
+    Program program(ui::makeQtWindow, [] {});
+    addEditors(program);
+    program.start();
+    auto* main = dynamic_cast<ui::QtWindow*>(program.mainWindow());
+    ASSERT_NE(main, nullptr);
+    testing::TempFolder folder;
+    const std::string group = folder.file("G.prgr", testing::randomBytes(576, 3));
+    const std::string unit = folder.file("U.MONS", testing::randomBytes(576, 4));
+    const std::string notes = folder.file("notes.txt", {'n'});
+
+    // Onto the main window: the PRGR editor opens with the file; a name of no kind is named.
+    EXPECT_TRUE(dropFile(main->widget(), group));
+    ASSERT_NE(program.editor(Kind::Prgr), nullptr);
+    EXPECT_TRUE(program.editor(Kind::Prgr)->window()->visible());
+    EXPECT_EQ(program.editor(Kind::Prgr)->path(), group);
+    QStringList messages;
+    ui::setMessageSink([&](QWidget*, const QString&, const QString& text) { messages << text; });
+    EXPECT_TRUE(dropFile(main->widget(), notes));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("\"" + QString::fromStdString(notes) + "\" was not opened"));
+
+    // A MONS file onto the PRGR editor, sent on to the MONS editor.
+    std::vector<Question> asked;
+    ui::setQuestionSink([&](QWidget*, const QString&, const Question& q) {
+        asked.push_back(q);
+        return Question::Choice::Alternative;
+    });
+    auto* prgr = dynamic_cast<ui::QtWindow*>(program.editor(Kind::Prgr)->window());
+    ASSERT_NE(prgr, nullptr);
+    EXPECT_TRUE(dropFile(prgr->widget(), unit));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].proceed, "Open Here");
+    EXPECT_EQ(asked[0].alternative, "Open in the MONS Editor");
+    EXPECT_EQ(program.editor(Kind::Prgr)->path(), group);
+    ASSERT_NE(program.editor(Kind::Mons), nullptr);
+    EXPECT_TRUE(program.editor(Kind::Mons)->window()->visible());
+    EXPECT_EQ(program.editor(Kind::Mons)->path(), unit);
+    EXPECT_EQ(messages.size(), 1);
+    testing::installFailingDialogs();
 }
 
 }  // namespace

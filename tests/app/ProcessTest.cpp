@@ -574,8 +574,10 @@ struct Rect {
     int x, y, width, height;
 };
 
-// The mapped window of that title inside one of the frames on the root window.
-std::optional<xcb_window_t> framedWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title) {
+// The mapped window of that title inside one of the frames on the root window; a dialog
+// (transient window) or a window of its own.
+std::optional<xcb_window_t> framedWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title,
+                                         bool dialog = false) {
     std::optional<xcb_window_t> found;
     auto* frames = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     for (int i = 0; frames && i < xcb_query_tree_children_length(frames) && !found; ++i) {
@@ -584,7 +586,9 @@ std::optional<xcb_window_t> framedWindow(xcb_connection_t* c, xcb_window_t root,
         for (int k = 0; inside && k < xcb_query_tree_children_length(inside) && !found; ++k) {
             const xcb_window_t w = xcb_query_tree_children(inside)[k];
             auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
-            if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && windowName(c, w) == title) found = w;
+            if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && windowName(c, w) == title &&
+                isTransient(c, w) == dialog)
+                found = w;
             std::free(attrs);
         }
         std::free(inside);
@@ -612,22 +616,24 @@ Rect onRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t w, bool frame) 
 
 // The MONS and PROJ editors put their client area at 10, 29 pixels. Under a title bar that
 // fits above it the window stays there; under a higher one the window moves down just
-// enough that its frame starts at the top of the screen, and stays at its left edge.
+// enough that its frame starts at the top of the screen, and stays at its left edge. So it
+// does while the message about a file too short for the record is up over it.
 TEST(FixedPlaceTest, FramesStartOnTheScreen) {
     struct Row {
         const char* file;
         const char* title;
         int titleBar;
         int border;
+        std::size_t bytes = 576;  // fewer than the record's bring up a message
     };
     const Row rows[] = {
         {"A.MONS", "MONS Editor", 40, 4}, {"A.PROJ", "PROJ Editor", 40, 4}, {"A.MONS", "MONS Editor", 3, 2},
-        {"A.PROJ", "PROJ Editor", 3, 2},
+        {"A.PROJ", "PROJ Editor", 3, 2},  {"short.PROJ", "PROJ Editor", 40, 4, 100},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.title) + " under a title bar of " + std::to_string(row.titleBar));
+        SCOPED_TRACE(std::string(row.file) + " under a title bar of " + std::to_string(row.titleBar));
         tavo::testing::TempFolder folder;
-        const std::string path = folder.file(row.file, tavo::testing::randomBytes(576, 7));
+        const std::string path = folder.file(row.file, tavo::testing::randomBytes(row.bytes, 7));
         VirtualDisplay display;
         ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
         FramingWindowManager manager(display.name(), row.titleBar, row.border);
@@ -644,6 +650,10 @@ TEST(FixedPlaceTest, FramesStartOnTheScreen) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(window) << "the editor did not appear";
+        const bool tooShort = row.bytes < 576;
+        while (tooShort && !framedWindow(c, root, row.title, true) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(tooShort, framedWindow(c, root, row.title, true).has_value()) << "the message";
         // Once it has settled: the window system's answers stay the same for a while.
         Rect frame{}, client{};
         for (int settled = 0; settled < 6 && Clock::now() < deadline;) {

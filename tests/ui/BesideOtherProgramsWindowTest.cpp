@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using testing::Bytes;
 using testing::contents;
 using testing::WriteStep;
+using Choice = Question::Choice;
 
 constexpr std::size_t kDamage = 177;
 constexpr std::size_t kProjSize = 256;
@@ -61,7 +62,7 @@ TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItOverwritesAChangedFile
             const Bytes changed = c.change(contents(path));
             testing::writeFile(path, changed);
             questions_.clear();
-            answers_ = {overwrite};
+            answers_ = {overwrite ? Choice::Proceed : Choice::Cancel};
 
             applyDamage("77");
 
@@ -88,7 +89,7 @@ TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItOverwritesAChangedFile
     fs::rename(folder_.file("other.proj", testing::randomBytes(300, 8)), path);
     const Bytes other = contents(path);
     questions_.clear();
-    answers_ = {false};
+    answers_ = {Choice::Cancel};
     applyDamage("5");
     ASSERT_EQ(questions_.size(), 1u);
     EXPECT_EQ(contents(path), other);
@@ -103,7 +104,7 @@ TEST_F(ProjWindowBesideOthersTest, AFileNamedForAnotherKindIsOpenedOnlyWhenTheUs
             ASSERT_EQ(editor_.path(), neutral);
             EXPECT_TRUE(questions_.empty()) << "a neutral name opens without a question";
             const std::string prgr = unit("group.Prgr");
-            answers_ = {answer};
+            answers_ = {answer ? Choice::Proceed : Choice::Cancel};
             if (byDrop)
                 EXPECT_TRUE(dropFile(qt_->widget(), prgr));
             else
@@ -134,7 +135,7 @@ TEST_F(ProjWindowBesideOthersTest, UndoApplyGoesBackOverTwoAppliesWithAChangedFi
     Bytes changed = contents(path);
     changed[5] ^= 0xff;
     testing::writeFile(path, changed);
-    answers_ = {false, true};
+    answers_ = {Choice::Cancel, Choice::Proceed};
     undo()->trigger();
     EXPECT_EQ(contents(path), changed);
     EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "2");
@@ -179,19 +180,85 @@ TEST_F(ProjWindowBesideOthersTest, AFailedWriteSaysTheFileIsAsItWas) {
     }
 }
 
-// The real box: its title, text and two buttons, Cancel the default; Escape and Enter cancel,
-// the proceed button goes ahead.
+// On the real window: Undo Apply over a typed value asks first, Redo Apply writes again what
+// it took back, and Reload in a changed file's question shows the other program's record and
+// writes nothing.
+TEST_F(ProjWindowBesideOthersTest, UndoRedoAndReloadOnTheRealWindow) {
+    const std::string path = unit();
+    const Bytes original = contents(path);
+    open(path);
+    applyDamage("1");
+    QAction* redo = qt_->action("mnuRedoApply");
+    ASSERT_NE(redo, nullptr);
+    EXPECT_FALSE(redo->isEnabled());
+
+    type("txtDamage", "55");
+    answers_ = {Choice::Cancel};
+    undo()->trigger();
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0].title, "PROJ Editor");
+    EXPECT_EQ(questions_[0].proceed, "Undo Apply");
+    EXPECT_FALSE(questions_[0].proceedIsDefault);
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "55");
+    EXPECT_EQ(contents(path)[kDamage], 1);
+
+    answers_ = {Choice::Proceed};
+    undo()->trigger();
+    EXPECT_EQ(contents(path), original);
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "10");
+    EXPECT_TRUE(redo->isEnabled());
+    redo->trigger();
+    EXPECT_EQ(contents(path)[kDamage], 1);
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "1");
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(questions_.size(), 2u);
+
+    Bytes changed = contents(path);
+    changed[kDamage] = 99;
+    testing::writeFile(path, changed);
+    type("txtDamage", "77");
+    answers_ = {Choice::Alternative};
+    clickApply();
+    ASSERT_EQ(questions_.size(), 3u);
+    EXPECT_EQ(questions_[2].alternative, "Reload");
+    EXPECT_TRUE(questions_[2].text.contains(" Fields that differ: Damage. "))
+        << questions_[2].text.toStdString();
+    EXPECT_EQ(contents(path), changed);
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "99");
+    EXPECT_FALSE(undo()->isEnabled());
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The real box: its title, text and buttons, Cancel the default; Escape and Enter cancel, and
+// each other button gives its own choice.
 TEST(QuestionBoxTest, HasCancelAsItsDefault) {
     ui::setQuestionSink({});
+    const Question twoChoices{"Overwrite it?", "Overwrite"};
+    const Question threeChoices{"Changed. Overwrite it?", "Overwrite", Choice::Cancel, "Reload"};
+    const auto press = [](const char* caption) {
+        return [caption](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == caption) return b->click();
+            ADD_FAILURE() << "no button " << caption;
+        };
+    };
     struct Case {
         const char* name;
+        const Question& question;
         std::function<void(QMessageBox*)> act;
-        bool expected;
+        Choice expected;
     };
+    const auto key = [](Qt::Key k) { return [k](QMessageBox* box) { QTest::keyClick(box, k); }; };
+    const auto cancel = [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); };
     const std::vector<Case> cases = {
-        {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, false},
-        {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, false},
-        {"Overwrite", [](QMessageBox* box) { box->buttons()[0]->click(); }, true},
+        {"Escape", twoChoices, key(Qt::Key_Escape), Choice::Cancel},
+        {"Enter", twoChoices, key(Qt::Key_Return), Choice::Cancel},
+        {"Overwrite", twoChoices, press("Overwrite"), Choice::Proceed},
+        {"Escape of three", threeChoices, key(Qt::Key_Escape), Choice::Cancel},
+        {"Enter of three", threeChoices, key(Qt::Key_Return), Choice::Cancel},
+        {"Overwrite of three", threeChoices, press("Overwrite"), Choice::Proceed},
+        {"Reload", threeChoices, press("Reload"), Choice::Alternative},
+        {"Cancel of three", threeChoices, cancel, Choice::Cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,9 +269,15 @@ TEST(QuestionBoxTest, HasCancelAsItsDefault) {
             ASSERT_NE(box, nullptr);
             seen = true;
             EXPECT_EQ(box->windowTitle(), "PROJ Editor");
-            EXPECT_EQ(box->text(), "Overwrite it?");
-            ASSERT_EQ(box->buttons().size(), 2);
-            EXPECT_EQ(box->buttons()[0]->text(), "Overwrite");
+            EXPECT_EQ(box->text().toStdString(), c.question.text);
+            QStringList captions;
+            for (const QAbstractButton* b : box->buttons())
+                if (b != box->button(QMessageBox::Cancel)) captions << b->text();
+            captions.sort();
+            const QStringList offered =
+                c.question.alternative.empty() ? QStringList{"Overwrite"} : QStringList{"Overwrite", "Reload"};
+            EXPECT_EQ(captions, offered);
+            ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
             EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
             c.act(box);
@@ -213,7 +286,7 @@ TEST(QuestionBoxTest, HasCancelAsItsDefault) {
             check(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
             if (QWidget* still = QApplication::activeModalWidget()) still->close();
         });
-        EXPECT_EQ(ui::askQuestion(nullptr, "PROJ Editor", "Overwrite it?", "Overwrite", false), c.expected);
+        EXPECT_EQ(ui::askQuestion(nullptr, "PROJ Editor", c.question), c.expected);
         EXPECT_TRUE(seen);
     }
     testing::installFailingDialogs();

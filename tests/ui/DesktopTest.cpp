@@ -1,11 +1,12 @@
 // Every window built from a form holds up on a real desktop: every caption and every box's
 // widest content fits its fixed size in the fonts the program resolves, whatever font or
-// palette a desktop theme sets; every control has a name for screen readers; every
-// character of the map is drawn by a real glyph; Alt+letters that open no menu type
+// palette a desktop theme sets; every control has a name for screen readers, and hears what
+// the screen shows; every character of the map is drawn by a real glyph; Alt+letters that open no menu type
 // nothing; Tab enters an option group at its selected button.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGlyphRun>
@@ -143,6 +144,25 @@ TEST_P(FormWindowTest, EveryControlHasAnAccessibleName) {
         if (c.kind == ControlKind::OptionButton) {
             EXPECT_EQ(w->accessibleDescription().toStdString(), c.toolTip) << c.name;
         }
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(heard, nullptr) << c.name;
+        EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), form().accessibleName(c.name)) << c.name;
+    }
+}
+
+// A box that only shows ("FF FF" of the PRGR marks) takes neither the focus nor typing, and
+// screen readers hear it so; every other box takes both. (Qt calls every line edit editable
+// as a kind of control, read-only or not; what tells them apart is the read-only state.)
+TEST_P(FormWindowTest, OnlyBoxesThatTakeInputAreFocusableAndEditable) {
+    for (const FormControl& c : form().controls) {
+        if (c.kind != ControlKind::TextBox) continue;
+        auto* box = qobject_cast<QLineEdit*>(window_.control(c.name));
+        ASSERT_NE(box, nullptr) << c.name;
+        EXPECT_EQ(box->focusPolicy() != Qt::NoFocus, c.enabled) << c.name;
+        EXPECT_EQ(box->isReadOnly(), !c.enabled) << c.name;
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(box)->state();
+        EXPECT_EQ(bool(state.focusable), c.enabled) << c.name;
+        EXPECT_EQ(bool(state.readOnly), !c.enabled) << c.name;
     }
 }
 
@@ -252,7 +272,8 @@ TEST(AccessibleNames, SayWhatEachControlHolds) {
         {&frmMons, "txtSCode", "Secondary Attack, Code"},
         {&frmMons, "txtPCode", "Primary Attack, Code"},
         {&frmMons, "optD0", "Target selection D0"},
-        {&frmMons, "chkImp", "Impassable"},
+        {&frmMons, "chkImp", "Passability Options, Impassable"},
+        {&frmMons, "chkShallow", "Passability Options, Shallow"},
         {&frmMons, "chkHealed", "Can be healed"},
         {&frmMons, "txtHealth", "Health"},
         {&frmProj, "txtChance2", "Chance of explosion, second box"},
@@ -267,7 +288,7 @@ TEST(AccessibleNames, SayWhatEachControlHolds) {
 
 // The structure view shows the texts of the record through the same map.
 TEST(HeaderView, DrawsEveryCharacterOfTheMapWithARealGlyph) {
-    ui::RecordViewWindow view("frmMonsHeader", nullptr);
+    ui::RecordViewWindow view("frmMonsHeader", "MONS Editor", nullptr);
     RecordImage image(MonsRecord);
     view.setView(recordView("MONS Editor", "", image));
     QTreeWidgetItem* text = nullptr;
@@ -276,6 +297,54 @@ TEST(HeaderView, DrawsEveryCharacterOfTheMapWithARealGlyph) {
             text = view.tree()->topLevelItem(i);
     ASSERT_NE(text, nullptr);
     expectRealGlyphs(text->font(ui::RecordViewWindow::ValueColumn), "the header view");
+}
+
+// The structure view is a window to screen readers, named after its editor, and so is its tree.
+TEST(HeaderView, IsANamedWindowWithANamedTree) {
+    for (const EditorDefinition* d : {&monsEditor(), &projEditor(), &prgrEditor()}) {
+        RecordEditor editor(*d, ui::makeQtWindow);
+        editor.show();
+        auto* qt = dynamic_cast<ui::QtWindow*>(editor.window());
+        ASSERT_NE(qt, nullptr);
+        qt->action("mnuHeader")->trigger();
+        ASSERT_NE(qt->recordView(), nullptr);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(qt->recordView());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->role(), QAccessible::Window);
+        EXPECT_EQ(window->text(QAccessible::Name).toStdString(), "Header of " + d->window->caption);
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(qt->recordView()->tree());
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(tree->text(QAccessible::Name), "Fields of the record");
+        EXPECT_EQ(tree->parent()->object(), qt->recordView());
+        editor.close();
+    }
+}
+
+// A box draws each of the five bytes that Windows-1252 leaves unassigned as a box with its
+// code inside; screen readers get that code too, while the box's own text keeps the
+// character, so that the record comes back unchanged. A text without them has no
+// description of its own, so that nothing is read twice.
+TEST(ShownText, ReachesScreenReadersAsTheBoxDrawsIt) {
+    const std::pair<std::string, QString> rows[] = {
+        {"A\x81", "A[0081]"},
+        {"\x8D\x8F\x90\x9D", "[008D][008F][0090][009D]"},
+        {std::string("\0\x01\x7F\x80", 4), ""},
+        {"Bone", ""},
+    };
+    ui::QtWindow window(frmMons);
+    auto* box = qobject_cast<QLineEdit*>(window.control("txtSpriteSet"));
+    ASSERT_NE(box, nullptr);
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(box);
+    ASSERT_NE(heard, nullptr);
+    for (const auto& [bytes, shown] : rows) {
+        window.setText("txtSpriteSet", bytes);
+        EXPECT_EQ(heard->text(QAccessible::Description), shown) << shown.toStdString();
+        EXPECT_EQ(window.text("txtSpriteSet"), bytes);
+    }
+    // Typed into the box as well as set by the editor.
+    window.setText("txtSpriteSet", "");
+    box->insert(QString(QChar(0x9D)));
+    EXPECT_EQ(heard->text(QAccessible::Description), "[009D]");
 }
 
 // An editor on its real window, shown and active, with the focus in a text box.

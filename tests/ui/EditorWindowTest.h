@@ -22,6 +22,7 @@
 #include "tests/support/FaultyFileOps.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
+#include "ui/QtText.h"
 #include "ui/QtWindow.h"
 
 namespace tavo::testing {
@@ -35,14 +36,14 @@ protected:
             titles_.push_back(title);
             messages_.push_back(text);
         });
-        ui::setQuestionSink([this](QWidget*, const QString& title, const QString& text,
-                                   const QString& proceed, bool proceedIsDefault) {
-            questions_.push_back({title, text, proceed, proceedIsDefault});
+        ui::setQuestionSink([this](QWidget*, const QString& title, const Question& q) {
+            questions_.push_back({title, ui::fromUtf8Text(q.text), ui::fromUtf8Text(q.proceed),
+                                  ui::fromUtf8Text(q.alternative), q.defaultChoice == Question::Choice::Proceed});
             if (answers_.empty()) {
-                ADD_FAILURE() << "a question that the test does not answer: " << text.toStdString();
-                return false;
+                ADD_FAILURE() << "a question that the test does not answer: " << q.text;
+                return Question::Choice::Cancel;
             }
-            const bool answer = answers_.front();
+            const Question::Choice answer = answers_.front();
             answers_.pop_front();
             return answer;
         });
@@ -105,6 +106,7 @@ protected:
 
     struct Asked {
         QString title, text, proceed;
+        QString alternative;  // empty: the question has no third choice
         bool proceedIsDefault;
     };
 
@@ -113,7 +115,7 @@ protected:
     ui::QtWindow* qt_ = nullptr;
     QStringList titles_;
     QStringList messages_;
-    std::deque<bool> answers_;  // true: go ahead; in turn
+    std::deque<Question::Choice> answers_;  // what the user chooses, in turn
     std::vector<Asked> questions_;
 };
 

@@ -23,9 +23,9 @@ tavo::ui::MessageSink tavo::testing::failingMessageSink() {
 }
 
 tavo::ui::QuestionSink tavo::testing::failingQuestionSink() {
-    return [](QWidget*, const QString&, const QString& text, const QString&, bool) {
-        ADD_FAILURE() << "an unexpected question: " << text.toStdString();
-        return false;
+    return [](QWidget*, const QString&, const tavo::Question& question) {
+        ADD_FAILURE() << "an unexpected question: " << question.text;
+        return tavo::Question::Choice::Cancel;
     };
 }
 

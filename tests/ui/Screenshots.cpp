@@ -108,10 +108,10 @@ int main(int argc, char** argv) {
     tavo::addEditors(program);
     program.start();
 
-    const std::pair<tavo::EditorKind, std::string> files[] = {
-        {tavo::EditorKind::Mons, write(data, "knight.mons", unit())},
-        {tavo::EditorKind::Proj, write(data, "fireball.proj", projectile())},
-        {tavo::EditorKind::Prgr, write(data, "explosion.prgr", spawnGroup())},
+    const std::pair<tavo::Kind, std::string> files[] = {
+        {tavo::Kind::Mons, write(data, "knight.mons", unit())},
+        {tavo::Kind::Proj, write(data, "fireball.proj", projectile())},
+        {tavo::Kind::Prgr, write(data, "explosion.prgr", spawnGroup())},
     };
     auto* main = dynamic_cast<tavo::ui::QtWindow*>(program.mainWindow());
     bool ok = save(main->widget(), docs + "/main-window.png");
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         ok = save(window->widget(), docs + "/" + pictures[i]) && ok;
     }
     // The header view of the spawn group, its first entry open at FirstNum.
-    tavo::RecordEditor* prgr = program.editor(tavo::EditorKind::Prgr);
+    tavo::RecordEditor* prgr = program.editor(tavo::Kind::Prgr);
     prgr->showHeader();
     auto* view = dynamic_cast<tavo::ui::QtWindow*>(prgr->window())->recordView();
     QTreeWidget* tree = view->tree();

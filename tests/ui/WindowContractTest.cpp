@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "tests/support/FakeWindow.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
+#include "ui/QtText.h"
 #include "ui/QtWindow.h"
 
 namespace tavo {
@@ -66,7 +68,8 @@ struct Report {
 struct Asked {
     std::string text;
     std::string proceed;
-    bool proceedIsDefault = false;
+    std::string alternative;
+    Question::Choice defaultChoice = Question::Choice::Cancel;
 
     friend bool operator==(const Asked&, const Asked&) = default;
 };
@@ -88,12 +91,14 @@ public:
         if (window_.errors.empty()) return std::nullopt;
         return Report{window_.errors.back().message, window_.errors.back().focus};
     }
-    void answerQuestion(bool proceed) { window_.questionAnswers.push_back(proceed); }
+    void answerQuestion(Question::Choice choice) { window_.questionAnswers.push_back(choice); }
     std::optional<Asked> lastQuestion() const {
         if (window_.questions.empty()) return std::nullopt;
         const Question& q = window_.questions.back();
-        return Asked{q.text, q.proceed, q.defaultChoice == Question::Choice::Proceed};
+        return Asked{q.text, q.proceed, q.alternative, q.defaultChoice};
     }
+    // Keys that type text into a box whose cursor stands at its end.
+    void type(const std::string& box, const std::string& text) { window_.type(box, text); }
     // The title and the heading of the structure view; nothing while there is none.
     std::optional<std::pair<std::string, std::string>> view() const {
         if (!window_.view) return std::nullopt;
@@ -121,14 +126,13 @@ public:
         ui::setMessageSink([this](QWidget*, const QString&, const QString& text) {
             message_ = text.toUtf8().toStdString();
         });
-        ui::setQuestionSink([this](QWidget*, const QString&, const QString& text, const QString& proceed,
-                                   bool proceedIsDefault) {
-            question_ = Asked{text.toUtf8().toStdString(), proceed.toUtf8().toStdString(), proceedIsDefault};
+        ui::setQuestionSink([this](QWidget*, const QString&, const Question& q) {
+            question_ = Asked{q.text, q.proceed, q.alternative, q.defaultChoice};
             if (questionAnswers_.empty()) {
                 ADD_FAILURE() << "the test gave no answer for the question";
-                return false;
+                return Question::Choice::Cancel;
             }
-            const bool answer = questionAnswers_.front();
+            const Question::Choice answer = questionAnswers_.front();
             questionAnswers_.erase(questionAnswers_.begin());
             return answer;
         });
@@ -162,8 +166,16 @@ public:
         const QWidget* focus = QApplication::focusWidget();
         return Report{*message_, focus ? focus->objectName().toStdString() : std::string()};
     }
-    void answerQuestion(bool proceed) { questionAnswers_.push_back(proceed); }
+    void answerQuestion(Question::Choice choice) { questionAnswers_.push_back(choice); }
     std::optional<Asked> lastQuestion() const { return question_; }
+    // The keys, sent to the focused box with its cursor at its end.
+    void type(const std::string& box, const std::string& text) {
+        auto* e = qobject_cast<QLineEdit*>(window_.control(box));
+        ASSERT_NE(e, nullptr) << box;
+        e->setFocus();
+        e->end(false);
+        QTest::keyClicks(e, ui::toQString(text));
+    }
     std::optional<std::pair<std::string, std::string>> view() const {
         if (!window_.recordView()) return std::nullopt;
         return std::pair{window_.recordView()->windowTitle().toStdString(),
@@ -175,7 +187,7 @@ private:
     std::vector<std::optional<std::string>> answers_;
     std::vector<std::string> folders_;
     std::optional<std::string> message_;
-    std::vector<bool> questionAnswers_;
+    std::vector<Question::Choice> questionAnswers_;
     std::optional<Asked> question_;
 };
 
@@ -209,6 +221,64 @@ TYPED_TEST(WindowContract, TextBoxesHoldEveryByteEachOnItsOwn) {
         EXPECT_EQ(this->window().text("txtCode"), t);
         EXPECT_EQ(this->window().text("txtOther"), "other");
     }
+}
+
+// A limit cuts every longer text that is set, and the text the box holds when it is given;
+// another box keeps any length.
+TYPED_TEST(WindowContract, ALimitedBoxHoldsAtMostItsLimit) {
+    WindowModel& w = this->window();
+    w.setText("txtCode", "ABCDEFG");
+    w.setTextLimit("txtCode", 4);
+    EXPECT_EQ(w.text("txtCode"), "ABCD") << "the text it held";
+    const std::pair<std::string, std::string> rows[] = {
+        {"", ""},
+        {"AB", "AB"},
+        {"WXYZ", "WXYZ"},
+        {"ABCDEF", "ABCD"},
+        {std::string(5, '\0'), std::string(4, '\0')},
+    };
+    for (const auto& [set, held] : rows) {
+        w.setText("txtCode", set);
+        EXPECT_EQ(w.text("txtCode"), held) << set;
+    }
+    w.setText("txtOther", std::string(300, 'x'));
+    EXPECT_EQ(w.text("txtOther"), std::string(300, 'x'));
+    w.setTextLimit("txtCode", 6);
+    w.setText("txtCode", "ABCDEFGH");
+    EXPECT_EQ(w.text("txtCode"), "ABCDEF") << "a later limit takes the place of the earlier";
+    for (const char* name : {"nothing", "Label1", "chkPlain", "Command1"})
+        EXPECT_THROW(w.setTextLimit(name, 4), std::logic_error) << name;
+}
+
+// What the keys type into a box whose cursor stands at its end: nothing past its limit, and
+// into a box that shows nothing but NUL pictures, in their place.
+TYPED_TEST(WindowContract, TypingStopsAtTheLimitAndReplacesNulPictures) {
+    struct Row {
+        std::string before;
+        std::string typed;
+        std::string after;
+    };
+    const std::string nul(1, '\0');
+    const Row rows[] = {
+        {"", "AB", "AB"},
+        {"AB", "CDEF", "ABCD"},
+        {"ABCD", "E", "ABCD"},
+        {nul + nul + nul + nul, "FIRE", "FIRE"},
+        {nul + nul, "FIRED", "FIRE"},
+        {"A" + nul + nul, "B", "A" + nul + nul + "B"},
+        {nul + "A" + nul, "BC", nul + "A" + nul + "B"},
+    };
+    this->window().setTextLimit("txtCode", 4);
+    this->window().show();
+    ASSERT_TRUE(this->driver_.settle());
+    for (const Row& row : rows) {
+        this->window().setText("txtCode", row.before);
+        this->driver_.type("txtCode", row.typed);
+        EXPECT_EQ(this->window().text("txtCode"), row.after) << row.typed;
+    }
+    this->window().setText("txtOther", nul + nul);
+    this->driver_.type("txtOther", "LONGER TEXT");
+    EXPECT_EQ(this->window().text("txtOther"), "LONGER TEXT") << "a box without a limit";
 }
 
 TYPED_TEST(WindowContract, CheckBoxesStartAsTheFormSaysAndKeepWhatIsSet) {
@@ -325,21 +395,23 @@ TYPED_TEST(WindowContract, CommandsGreyedByTheFormRunNothingUntilEnabled) {
 }
 
 TYPED_TEST(WindowContract, QuestionGivesTheUsersAnswerAndShowsItsChoices) {
+    using Choice = Question::Choice;
     struct Row {
         Question question;
-        bool answer;
+        Choice answer;
     };
     const Row rows[] = {
-        {{"\"a.mons\" has changed on disk. Overwrite it?", "Overwrite"}, false},
-        {{"Open it anyway? \xE2\x82\xAC", "Open"}, true},
-        {{"Go ahead?", "Go", Question::Choice::Proceed}, false},
+        {{"\"a.mons\" has changed on disk. Overwrite it?", "Overwrite"}, Choice::Cancel},
+        {{"Open it anyway? \xE2\x82\xAC", "Open"}, Choice::Proceed},
+        {{"Go ahead?", "Go", Choice::Proceed}, Choice::Cancel},
+        {{"Changed. Overwrite it?", "Overwrite", Choice::Cancel, "Reload"}, Choice::Alternative},
+        {{"Changed again. Overwrite it?", "Overwrite", Choice::Alternative, "Reload"}, Choice::Proceed},
     };
     for (const Row& row : rows) {
         this->driver_.answerQuestion(row.answer);
         EXPECT_EQ(this->window().ask(row.question), row.answer) << row.question.text;
-        EXPECT_EQ(this->driver_.lastQuestion(),
-                  (Asked{row.question.text, row.question.proceed,
-                         row.question.defaultChoice == Question::Choice::Proceed}));
+        const Question& q = row.question;
+        EXPECT_EQ(this->driver_.lastQuestion(), (Asked{q.text, q.proceed, q.alternative, q.defaultChoice}));
     }
 }
 

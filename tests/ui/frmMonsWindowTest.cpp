@@ -143,14 +143,14 @@ TEST_F(MonsWindowTest, WindowIsBuiltAsItsTablesGiveIt) {
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2]->text(), "&Close");
     const QList<QAction*> edit = menus[1]->menu()->actions();
-    ASSERT_EQ(edit.size(), 2);
-    EXPECT_EQ(edit[0]->text(), "Undo Apply");
-    EXPECT_FALSE(edit[0]->isEnabled()) << "nothing to undo before an Apply";
-    EXPECT_EQ(edit[1]->text(), "Header");
+    ASSERT_EQ(edit.size(), 4);
+    EXPECT_EQ(edit[0]->text(), "Header");
+    EXPECT_TRUE(edit[1]->isSeparator());
+    EXPECT_EQ(edit[2]->text(), "Undo Apply");
+    EXPECT_EQ(edit[3]->text(), "Redo Apply");
     for (QAction* a : file + edit) {
-        if (a != edit[0]) {
-            EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-        }
+        const bool history = a == edit[2] || a == edit[3];
+        EXPECT_EQ(a->isEnabled(), !history) << a->objectName().toStdString() << ": nothing to undo or redo";
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
     }
 }
@@ -229,7 +229,7 @@ TEST_F(MonsWindowTest, OpenTypeClickAndApplyReachTheFile) {
     expected[136] = 10;
     expected[kTarget] = 0xD0;
     EXPECT_EQ(testing::contents(path), expected);
-    EXPECT_EQ(widget<QLineEdit>("txtSpriteSet")->text(), "ZQ") << "the box keeps what was typed";
+    EXPECT_EQ(widget<QLineEdit>("txtSpriteSet")->text(), "ZQ  ") << "the box shows what was stored";
 
     // With the switch cleared, the passability boxes write nothing.
     click("chkPassOn");

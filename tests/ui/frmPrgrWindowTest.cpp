@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,9 +74,12 @@ TEST_F(PrgrWindowTest, WindowIsResizableAndKeepsItsControlsInPlace) {
     EXPECT_EQ(file[0]->text(), "Open PRGR...");
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2]->text(), "Close");
-    ASSERT_EQ(menus[1]->menu()->actions().size(), 2);
-    EXPECT_EQ(menus[1]->menu()->actions()[0]->text(), "Undo Apply");
-    EXPECT_EQ(menus[1]->menu()->actions()[1]->text(), "Header");
+    const QList<QAction*> edit = menus[1]->menu()->actions();
+    ASSERT_EQ(edit.size(), 4);
+    EXPECT_EQ(edit[0]->text(), "Header");
+    EXPECT_TRUE(edit[1]->isSeparator());
+    EXPECT_EQ(edit[2]->text(), "Undo Apply");
+    EXPECT_EQ(edit[3]->text(), "Redo Apply");
 
     struct Row {
         const char* name;
@@ -161,7 +165,61 @@ TEST_F(PrgrWindowTest, TypedValuesReachTheFileWithTheMarks) {
         if (k != 4 && k != 9) expected[entry(k) + Mark2] = 255;  // 4 is empty up to a NUL, 9 is empty
     }
     EXPECT_EQ(testing::contents(path), expected);
-    EXPECT_EQ(box("txt4thNum12")->text(), "012") << "Apply does not refresh the marks";
+    EXPECT_EQ(box("txt4thNum12")->text(), "255255") << "the marks the file now holds";
+    EXPECT_EQ(box("txt4thNum4")->text(), "2554");
+    EXPECT_EQ(box("txtName3")->text(), "AB  ") << "the name as stored";
+}
+
+// An unused entry shows its name as four NUL pictures. A click at the end of the box and
+// typed letters, or a paste with the keyboard, go in place of the NULs: Apply stores the name
+// and sets Mark2. Six pasted characters leave four in the box, and the box shows what Apply
+// stored.
+TEST_F(PrgrWindowTest, TypedOrPastedNamesReplaceTheNulsOfAnUnusedEntry) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+    testing::TempFolder folder;
+    Bytes original = fixture();
+    for (const int k : {2, 3, 4}) put(original, entry(k) + Name, std::string(4, '\0'));
+    const std::string path = folder.file("spawn.prgr", original);
+    open(path);
+    const QString nuls(4, QChar(0x2400));
+    ASSERT_EQ(box("txtName2")->text(), nuls);
+
+    QLineEdit* typed = box("txtName2");
+    const QPoint nearTheEnd(typed->width() - 4, typed->height() / 2);
+    QTest::mouseClick(typed, Qt::LeftButton, Qt::NoModifier, nearTheEnd);
+    EXPECT_EQ(typed->cursorPosition(), 4) << "the click put the cursor at the end";
+    QTest::keyClicks(typed, "FIRE");
+    EXPECT_EQ(typed->text(), "FIRE");
+
+    QApplication::clipboard()->setText("ABCDEF");
+    for (const char* name : {"txtName3", "txtName5"}) {
+        QLineEdit* e = box(name);
+        e->setFocus();
+        e->end(false);
+        QTest::keySequence(e, QKeySequence::Paste);
+    }
+    EXPECT_EQ(box("txtName3")->text(), "ABCD") << "in place of the NULs";
+    EXPECT_EQ(box("txtName5")->text(), "PRJE") << "a full box takes nothing";
+    box("txtName6")->clear();
+    box("txtName6")->setFocus();
+    QTest::keySequence(box("txtName6"), QKeySequence::Paste);
+    EXPECT_EQ(box("txtName6")->text(), "ABCD") << "four of the six";
+    clickApply();
+
+    ASSERT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+    const Bytes written = testing::contents(path);
+    const std::pair<int, std::string> names[] = {
+        {2, "FIRE"}, {3, "ABCD"}, {4, std::string(4, '\0')}, {6, "ABCD"}};
+    for (const auto& [k, name] : names) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(std::string(written.begin() + static_cast<long>(entry(k)),
+                              written.begin() + static_cast<long>(entry(k) + 4)),
+                  name);
+        EXPECT_EQ(written[entry(k) + Mark2], k == 4 ? k : 255) << "Mark2 is set where a name was typed";
+    }
+    EXPECT_EQ(box("txtName2")->text(), "FIRE");
+    EXPECT_EQ(box("txt4thNum2")->text(), "255255");
+    EXPECT_EQ(box("txtName4")->text(), nuls);
 }
 
 TEST_F(PrgrWindowTest, BadNumberWritesNothingAndShowsOneMessage) {

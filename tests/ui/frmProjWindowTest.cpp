@@ -81,10 +81,13 @@ TEST_F(ProjWindowTest, WindowIsBuiltAsItsTablesGiveIt) {
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2]->text(), "&Close");
     const QList<QAction*> edit = menus[1]->menu()->actions();
-    ASSERT_EQ(edit.size(), 2);
-    EXPECT_EQ(edit[0]->text(), "Undo Apply");
-    EXPECT_FALSE(edit[0]->isEnabled()) << "nothing to undo before an Apply";
-    EXPECT_EQ(edit[1]->text(), "Header");
+    ASSERT_EQ(edit.size(), 4);
+    EXPECT_EQ(edit[0]->text(), "Header");
+    EXPECT_TRUE(edit[1]->isSeparator());
+    EXPECT_EQ(edit[2]->text(), "Undo Apply");
+    EXPECT_EQ(edit[3]->text(), "Redo Apply");
+    EXPECT_FALSE(edit[2]->isEnabled()) << "nothing to undo before an Apply";
+    EXPECT_FALSE(edit[3]->isEnabled()) << "nothing to redo before an Undo Apply";
     for (QAction* a : file + edit) {
         EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
     }
@@ -128,33 +131,46 @@ TEST_F(ProjWindowTest, OpenTypeAndApplyReachTheFile) {
     expected[188] = 255;
     EXPECT_EQ(testing::contents(path), expected);
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
-    EXPECT_EQ(widget<QLineEdit>("txtFail")->text(), "DUDSIX") << "the box keeps what was typed";
+    EXPECT_EQ(widget<QLineEdit>("txtFail")->text(), "DUDS") << "the box took four characters";
+    EXPECT_EQ(widget<QLineEdit>("txtEffect")->text(), "ZAP ") << "the box shows what was stored";
 }
 
-TEST_F(ProjWindowTest, BadNumberWritesNothingAndShowsOneMessage) {
+// Return and Enter on the focused Apply button press it, as Space does; Return in a box
+// presses nothing.
+TEST_F(ProjWindowTest, ReturnOnTheFocusedApplyButtonWrites) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
     testing::TempFolder folder;
-    const Bytes original = testing::randomBytes(256, 22);
-    const std::string path = folder.file("shot.proj", original);
+    const std::string path = folder.file("shot.proj", testing::randomBytes(256, 23));
     open(path);
-    type("txtSprite", "NEWS");
-    type("txtRadius", "256");
+    type("txtRadius", "10");
     clickApply();
-
-    EXPECT_EQ(testing::contents(path), original);
-    ASSERT_EQ(messages_.size(), 1);
-    EXPECT_EQ(titles_[0], "PROJ Editor");
-    EXPECT_EQ(messages_[0], "Radius of explosion: \"256\" is not a whole number from 0 to 255.");
-    EXPECT_EQ(QApplication::focusWidget(), qt_->control("txtRadius"));
-    EXPECT_EQ(widget<QLineEdit>("txtRadius")->selectedText(), "256");
-}
-
-TEST_F(ProjWindowTest, CloseHidesTheWindow) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(qt_->widget()));
-    qt_->action("mnuClose")->trigger();
-    EXPECT_FALSE(qt_->widget()->isVisible());
-    editor_.show();
-    EXPECT_TRUE(qt_->widget()->isVisible());
+    ASSERT_EQ(testing::contents(path)[188], 10);
+    struct Row {
+        const char* what;
+        const char* focus;  // where the key goes
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool presses;
+    };
+    const Row rows[] = {
+        {"Return in a box", "txtRadius", Qt::Key_Return, Qt::NoModifier, false},
+        {"Return", "Command1", Qt::Key_Return, Qt::NoModifier, true},
+        {"Enter of the keypad", "Command1", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Space", "Command1", Qt::Key_Space, Qt::NoModifier, true},
+        {"Ctrl+Return", "Command1", Qt::Key_Return, Qt::ControlModifier, false},
+    };
+    int typed = 10, stored = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        type("txtRadius", QString::number(++typed));
+        QWidget* focus = qt_->control(row.focus);
+        focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        QTest::keyClick(focus, row.key, row.modifiers);
+        if (row.presses) stored = typed;
+        EXPECT_EQ(testing::contents(path)[188], stored);
+    }
+    EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
 }
 
 }  // namespace
