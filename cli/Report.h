@@ -43,6 +43,8 @@ public:
     explicit Faults(Streams io) : io_(io) {}
 
     void add(const std::string& message, int status);
+    // Whether the next fault added is shown; past kShown only their number is told.
+    bool showsNext() const { return count_ < kShown; }
     // The status of the worst fault, kSuccess when there was none.
     int status() const { return status_; }
     // Says how many more there were than were shown, if any.

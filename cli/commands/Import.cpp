@@ -69,6 +69,14 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
 // Writes the record of each line into the file the line names. Every line and every file is
 // checked before the first is written; a file whose record is already the line's is not
 // written.
+// Whether a line may hold a JSON object: after a byte-order mark and white space, which the
+// JSON parser passes over, it must begin with a brace.
+bool mayOpenAnObject(std::string_view line) {
+    if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+    const std::size_t first = line.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && line[first] == '{';
+}
+
 int importLines(const RecordKind& kind, const std::string& streamPath, Reach reach, Streams io) {
     // The read pass, a line at a time: every line checked and every file read, before
     // anything is written.
@@ -98,6 +106,12 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
 
+        // Past the faults shown, a line that cannot open an object is only counted: asking
+        // the JSON parser why would be most of the work over a stream of garbage.
+        if (!faults.showsNext() && !mayOpenAnObject(line)) {
+            faults.add(std::string(), kBadInput);
+            continue;
+        }
         std::string why;
         std::optional<std::string> path = readLine(kind, line, image, why);
         if (!path) {
