@@ -19,8 +19,11 @@
 #include <memory>
 #include <system_error>
 
-#include "cli/FieldValues.h"
+#include "record/Notation.h"
 #include "record/Utf8.h"
+#ifdef _WIN32
+#include "record/WindowsText.h"
+#endif
 
 namespace tavo::cli {
 namespace {
@@ -31,28 +34,8 @@ FileResult systemFailure(const std::string& action, const std::string& path, int
 
 FileOps* current = nullptr;
 
-// A descriptor for reading; the path is UTF-8 on every system.
-int openForReading(const std::string& path) {
-#ifdef _WIN32
-    const std::optional<std::filesystem::path> native = pathFromUtf8(path);
-    if (!native) {
-        errno = EILSEQ;  // no Windows name is spelt by it
-        return -1;
-    }
-    return ::_wopen(native->c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-#else
-    return ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-#endif
-}
-
-// Reads what the descriptor has, up to `size` bytes, and again when a signal broke the read
-// off: the count of bytes, 0 at the end, less than 0 on a failure (errno says which).
-ssize_t readSome(int fd, char* into, std::size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(fd, into, size);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
+using exchange::openForReading;
+using exchange::readSome;
 
 }  // namespace
 
@@ -95,6 +78,14 @@ FileResult createRecordFile(const std::string& path, const RecordImage& image) {
     std::unique_ptr<OpenFile> file;
     if (FileOpResult opened = fileOps().open(path, FileOps::Access::CreateNew, file); !opened)
         return FileResult::failure("Cannot create " + inQuotes(path) + ": " + opened.reason + ".");
+    // What CreateNew opened is new, unless the path named a device (\\.\NUL on Windows):
+    // nothing was made there, so nothing is written or removed.
+    FileStatus status;
+    if (const FileOpResult described = file->status(status); !described || status.type != FileType::Regular)
+        return FileResult::failure(
+            "Cannot create " + inQuotes(path) + ": " +
+            (!described ? described.reason : status.type == FileType::Pipe ? "it names a pipe" : "it names a device") +
+            ".");
     FileOpResult done = RecordFile::writeAll(*file, 0, image.bytes());
     if (done) done = file->flush();
     if (FileOpResult closed = file->close(); done && !closed) done = closed;
@@ -125,88 +116,27 @@ DocumentRead readAtMost(int fd, std::size_t limit, const std::string& name, std:
     return {};
 }
 
-bool isStandardInput(const std::string& source) { return source == "-"; }
-
-std::string documentName(const std::string& source) {
-    return isStandardInput(source) ? "standard input" : inQuotes(source);
-}
-
 DocumentRead readDocument(const std::string& source, std::size_t limit, std::string& out) {
     if (isStandardInput(source)) return readAtMost(STDIN_FILENO, limit, documentName(source), out);
+#ifdef _WIN32
+    // Opened through the wide API, and named with the system's own reasons: the C runtime's
+    // would call a folder, a file another program holds and one it has locked alike
+    // "Permission denied".
+    std::string reason;
+    const int fd = win32::openForReading(source, reason);
+    if (fd < 0) return {DocumentRead::Failed, "Cannot read " + documentName(source) + ": " + reason + "."};
+    _doserrno = 0;
+    DocumentRead read = readAtMost(fd, limit, documentName(source), out);
+    if (read.outcome == DocumentRead::Failed && _doserrno != 0)
+        read.message = "Cannot read " + documentName(source) + ": " + win32::reasonFor(_doserrno) + ".";
+#else
     const int fd = openForReading(source);
     if (fd < 0) return {DocumentRead::Failed, systemFailure("read", source, errno).message};
     DocumentRead read = readAtMost(fd, limit, documentName(source), out);
+#endif
     if (::close(fd) != 0 && read.outcome != DocumentRead::Failed)
         read = {DocumentRead::Failed, systemFailure("read", source, errno).message};
     return read;
-}
-
-ByteReader::ByteReader(const std::string& source) : name_(documentName(source)), buffer_(kBufferSize) {
-    if (isStandardInput(source)) {
-        fd_ = STDIN_FILENO;
-        return;
-    }
-    fd_ = openForReading(source);
-    if (fd_ < 0) {
-        const int error = errno;
-        failure_ = systemFailure("read", source, error).message;
-        ended_ = true;
-        return;
-    }
-    owned_ = true;
-}
-
-ByteReader::ByteReader(InMemory source) : pending_(source.text), piece_(source.piece) {}
-
-ByteReader::~ByteReader() {
-    if (owned_) ::close(fd_);  // only read: nothing is lost when closing fails
-}
-
-std::string_view ByteReader::peek(std::size_t least) {
-    least = std::min(least, kBufferSize);
-    while (ready_.size() < least && !ended_) fill();
-    return ready_;
-}
-
-void ByteReader::fill() {
-    if (buffer_.empty()) {  // a text in memory: what is ready grows over what comes after it
-        const std::size_t n = piece_ == 0 ? pending_.size() : std::min(piece_, pending_.size());
-        if (n == 0) {
-            ended_ = true;
-            return;
-        }
-        ready_ = ready_.empty() ? pending_.substr(0, n) : std::string_view(ready_.data(), ready_.size() + n);
-        pending_.remove_prefix(n);
-        return;
-    }
-    // What is left moves to the front, and the rest of the buffer fills behind it.
-    const std::size_t have = ready_.size();
-    if (have > 0) std::memmove(buffer_.data(), ready_.data(), have);
-    const ssize_t got = readSome(fd_, buffer_.data() + have, buffer_.size() - have);
-    if (got <= 0) {
-        ended_ = true;
-        if (got < 0) failure_ = "Cannot read " + name_ + ": " + std::strerror(errno) + ".";
-        ready_ = got < 0 ? std::string_view() : std::string_view(buffer_.data(), have);
-        return;
-    }
-    ready_ = std::string_view(buffer_.data(), have + static_cast<std::size_t>(got));
-}
-
-ByteReader::Line ByteReader::line(std::string& out, std::size_t limit, char end) {
-    out.clear();
-    for (;;) {
-        const std::string_view ready = peek();
-        if (ready.empty()) return out.empty() ? Line::End : Line::Read;
-        const std::size_t at = ready.find(end);
-        const std::size_t length = at == std::string_view::npos ? ready.size() : at;
-        if (out.size() + length > limit) return Line::TooLong;
-        out.append(ready.substr(0, length));
-        take(length);
-        if (at != std::string_view::npos) {
-            take(1);
-            return Line::Read;
-        }
-    }
 }
 
 }  // namespace tavo::cli

@@ -1,6 +1,6 @@
 // The file access that the record files' own reading and writing do not cover: creating a
-// new data file for import, reading a whole document of bounded size from a file, a pipe or
-// standard input, and reading a table, a stream or a list of names a piece at a time.
+// new data file for import and reading a whole document of bounded size from a file, a pipe
+// or standard input. Tables, streams and lists of names are read by exchange/ByteReader.h.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange/ByteReader.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -48,63 +49,14 @@ struct DocumentRead {
 // messages name it (documentName). The descriptor stays open.
 DocumentRead readAtMost(int fd, std::size_t limit, const std::string& name, std::string& out);
 
-// A document named on the command line: "-" is standard input, any other name a file,
-// which is opened for reading and closed again.
-bool isStandardInput(const std::string& source);
+// A document named on the command line: "-" is standard input (isStandardInput), any other
+// name a file, which is opened for reading and closed again. Messages name it as
+// documentName does.
+using exchange::documentName;
+using exchange::isStandardInput;
 DocumentRead readDocument(const std::string& source, std::size_t limit, std::string& out);
-// How messages name it: standard input, or the path in quotes.
-std::string documentName(const std::string& source);
 
-// A source read a buffer at a time, so that a table, a stream or a list of names of any size
-// takes no more memory than the buffer and the piece in hand. When the source fails, what it
-// gives ends there (as at its end) and failure() says why; a reader of it asks failure()
-// first, before it takes what it read last for the whole source.
-class ByteReader {
-public:
-    static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
-
-    // Reads the source named on the command line: "-" is standard input, any other name a
-    // file, opened here and closed with the reader.
-    explicit ByteReader(const std::string& source);
-    // Reads a text in memory as the whole source (for tests and fuzz targets), `piece` bytes
-    // at a time as a pipe may give them, or all at once; the text must outlive the reader.
-    struct InMemory {
-        std::string_view text;
-        std::size_t piece = 0;
-    };
-    explicit ByteReader(InMemory source);
-    ~ByteReader();
-    ByteReader(const ByteReader&) = delete;
-    ByteReader& operator=(const ByteReader&) = delete;
-
-    // The bytes read and not yet taken: at least `least` of them (at most kBufferSize), unless
-    // the source ends first; empty at its end.
-    std::string_view peek(std::size_t least = 1);
-    // Takes the first `n` bytes of what peek gave.
-    void take(std::size_t n) { ready_.remove_prefix(n); }
-
-    // What reading a line came to: TooLong for a line longer than its limit, which is then
-    // read no further.
-    enum class Line { Read, End, TooLong };
-    // The next line without its `end` byte (which is taken) into `out`; the last line of the
-    // source needs no end, and an empty one there is none.
-    Line line(std::string& out, std::size_t limit, char end = '\n');
-
-    // Empty, or the sentence that says why the source could not be opened or read.
-    const std::string& failure() const { return failure_; }
-
-private:
-    void fill();  // reads once more behind what is ready
-
-    int fd_ = -1;
-    bool owned_ = false;  // opened here, closed with the reader
-    bool ended_ = false;  // nothing more comes
-    std::string name_;
-    std::vector<char> buffer_;
-    std::string_view ready_;    // read, not yet taken: in buffer_, or in the text in memory
-    std::string_view pending_;  // of a text in memory: what comes after ready_
-    std::size_t piece_ = 0;
-    std::string failure_;
-};
+// The buffered reader of tables, streams and lists of names, shared with the table window.
+using exchange::ByteReader;
 
 }  // namespace tavo::cli

@@ -1,6 +1,6 @@
 // table: the fields of every file as one CSV table, a header row and then a row per file.
 #include "cli/Command.h"
-#include "cli/TableFormat.h"
+#include "exchange/TableFormat.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -27,7 +27,7 @@ public:
         std::vector<std::string> files;
         if (const int listed = list_.collect(files_, files, io); listed != kSuccess) return listed;
         if (bom_) io.out.buffer() += "\xEF\xBB\xBF";
-        appendTableHeader(io.out.buffer(), kind, all_);
+        exchange::appendTableHeader(io.out.buffer(), kind, all_);
         Faults unread(io);
         RecordImage image(*kind.layout);
         for (const std::string& path : files) {
@@ -35,7 +35,7 @@ public:
                 unread.add(read.message, kFileFailed);
                 continue;
             }
-            appendTableRow(io.out.buffer(), path, kind, image, all_);
+            exchange::appendTableRow(io.out.buffer(), path, kind, image, all_);
             io.out.maybeFlush();
         }
         unread.sayHowManyMore();

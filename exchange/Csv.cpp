@@ -1,10 +1,10 @@
-#include "cli/Csv.h"
+#include "exchange/Csv.h"
 
 #include <algorithm>
 
-#include "cli/FileAccess.h"
+#include "exchange/ByteReader.h"
 
-namespace tavo::cli {
+namespace tavo::exchange {
 
 void appendCsvCell(std::string& out, std::string_view text, bool quote) {
     quote = quote || text.find_first_of(",\"\r\n") != std::string_view::npos ||
@@ -150,4 +150,4 @@ void CsvReader::take(std::size_t n) {
     rowBytes_ += n;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::exchange

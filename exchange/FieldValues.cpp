@@ -1,8 +1,8 @@
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 
 #include "record/CharMap.h"
 
-namespace tavo::cli {
+namespace tavo::exchange {
 namespace {
 
 int hexDigit(char c) {
@@ -131,4 +131,4 @@ void Assignment::applyTo(RecordImage& image) const {
     }
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::exchange

@@ -1,6 +1,6 @@
-#include "cli/Encoding.h"
+#include "exchange/Encoding.h"
 
-namespace tavo::cli {
+namespace tavo::exchange {
 namespace {
 
 constexpr const char* kSaveAsUtf8 =
@@ -29,4 +29,4 @@ std::string notUtf8(std::string_view where) {
            "Windows-1252 or another code page does" + kSaveAsUtf8;
 }
 
-}  // namespace tavo::cli
+}  // namespace tavo::exchange

@@ -1,0 +1,110 @@
+// Field values as tables and the command line write and read them: texts in double quotes
+// through the character map, numbers in decimal, opaque fields as hexadecimal, two digits a byte.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "record/RecordKinds.h"
+#include "record/Notation.h"
+#include "record/RecordImage.h"
+
+namespace tavo::exchange {
+
+// Lower-case hexadecimal, two digits a byte.
+std::string toHex(std::span<const std::uint8_t> bytes);
+
+// The bytes that a text of hexadecimal digits (either case) denotes; nothing for an odd
+// count of digits or any other character.
+std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
+
+// The bytes of a field, straight from the image.
+inline std::span<const std::uint8_t> valueBytes(const RecordImage& image, const ValueField& field) {
+    return image.bytes().subspan(field.ref.offset(), field.ref.width());
+}
+
+// The UTF-8 of each byte's character, the decimal and the hexadecimal of each byte, made once
+// at start from toUtf8, formatByte and appendHex themselves.
+struct Spellings {
+    struct Short {
+        char text[4];
+        std::uint8_t size;
+    };
+    Short mapped[256];
+    Short decimal[256];
+    Short hex[256];
+    Spellings();
+};
+extern const Spellings kSpellings;
+
+// Writes the spelling of each byte from one of the tables at `at` and returns the end. Each
+// spelling is copied four bytes at a time, so the room must allow three bytes beyond the
+// spelling of the last byte.
+inline char* putSpelled(char* at, const Spellings::Short (&table)[256], std::span<const std::uint8_t> bytes) {
+    for (const std::uint8_t b : bytes) {
+        std::memcpy(at, table[b].text, sizeof table[b].text);
+        at += table[b].size;
+    }
+    return at;
+}
+
+// A text field's bytes through the character map, with `escape` written before each byte
+// that is `special1` or `special2` (a quote doubled in CSV, a quote or a backslash escaped in
+// JSON): at most three bytes a byte.
+inline char* putMappedEscaped(char* at, std::span<const std::uint8_t> bytes, char special1, char special2,
+                              char escape) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == static_cast<std::uint8_t>(special1) || bytes[i] == static_cast<std::uint8_t>(special2))
+            *at++ = escape;
+        at = putSpelled(at, kSpellings.mapped, bytes.subspan(i, 1));
+    }
+    return at;
+}
+
+// The value of a field as show prints it.
+void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field);
+
+// The same written at `at`, which has room for shownValueRoom(field) bytes; returns its end.
+inline std::size_t shownValueRoom(const ValueField& field) { return 3 * field.ref.width() + 3; }
+inline char* putShownValue(char* at, const RecordImage& image, const ValueField& field) {
+    const std::span<const std::uint8_t> bytes = valueBytes(image, field);
+    if (field.opaque) return putSpelled(at, kSpellings.hex, bytes);
+    if (field.ref.kind() == FieldKind::Byte) return putSpelled(at, kSpellings.decimal, bytes);
+    *at++ = '"';
+    at = putSpelled(at, kSpellings.mapped, bytes);
+    *at++ = '"';
+    return at;
+}
+std::string shownValue(const RecordImage& image, const ValueField& field);
+
+// One NAME=VALUE of the set command, checked against its record kind: a text field takes
+// a text under the fill rule, a byte field a whole number 0 to 255, an opaque field
+// exactly its width as hexadecimal.
+class Assignment {
+public:
+    // The assignment that a NAME=VALUE argument denotes, or nothing with the reason in `why`.
+    static std::optional<Assignment> parse(const RecordKind& kind, std::string_view argument,
+                                           std::string& why);
+    // The assignment of a value to a field already found, or nothing with the reason in `why`.
+    static std::optional<Assignment> make(const FieldRef& ref, std::string_view value, std::string& why);
+
+    const std::string& name() const { return name_; }
+    void applyTo(RecordImage& image) const;
+
+private:
+    using Value = std::variant<std::string, std::uint8_t, std::vector<std::uint8_t>>;
+    Assignment(FieldRef ref, std::string name, Value value)
+        : ref_(ref), name_(std::move(name)), value_(std::move(value)) {}
+
+    FieldRef ref_;
+    std::string name_;
+    Value value_;
+};
+
+}  // namespace tavo::exchange

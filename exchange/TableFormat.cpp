@@ -1,0 +1,165 @@
+#include "exchange/TableFormat.h"
+
+#include "exchange/Encoding.h"
+#include "record/CharMap.h"
+#include "record/FileOps.h"
+#include "record/Notation.h"
+#include "record/Utf8.h"
+
+namespace tavo::exchange {
+namespace {
+
+// One cell and the comma before it, written in place: the room is what a field can take,
+// as for show.
+void appendCell(std::string& row, const RecordImage& image, const ValueField& field) {
+    const std::span<const std::uint8_t> bytes = valueBytes(image, field);
+    const std::size_t start = row.size();
+    row.resize(start + shownValueRoom(field) + 1);
+    char* at = row.data() + start;
+    *at++ = ',';
+    if (field.opaque) {
+        at = putSpelled(at, kSpellings.hex, bytes);
+    } else if (field.ref.kind() == FieldKind::Byte) {
+        at = putSpelled(at, kSpellings.decimal, bytes);
+    } else {
+        // A quoted cell as appendCsvCell writes it: each quote doubled, nothing else changed.
+        *at++ = '"';
+        at = putMappedEscaped(at, bytes, '"', '"', '"');
+        *at++ = '"';
+    }
+    row.resize(static_cast<std::size_t>(at - row.data()));
+}
+
+// A spreadsheet that took a text column for numbers, dates or formulas gives back cells of
+// another width ("0012" as "12", "1E3 " as "1000"), and pandas gives an empty cell for "#N/A";
+// table never writes either. The reason such a text cell is refused, or nothing.
+std::optional<std::string> bentText(const ValueField& field, std::string_view cell, bool pad) {
+    if (field.opaque || field.ref.kind() != FieldKind::FixedText) return std::nullopt;
+    const std::optional<std::string> bytes = fromUtf8(cell);
+    if (!bytes || bytes->size() > field.ref.width()) return std::nullopt;  // Assignment names these
+    const std::string width = std::to_string(field.ref.width());
+    const std::string hint = " (a spreadsheet may have read the column as numbers, dates or formulas: import "
+                             "text columns as Text";
+    if (bytes->empty())
+        return "an empty text cell; table writes every text as wide as its field, " + width +
+               " characters" + hint + "; write spaces to clear a field).";
+    if (bytes->size() == field.ref.width() || pad) return std::nullopt;
+    return inQuotes(cell) + " has " + std::to_string(bytes->size()) + " characters; the field holds exactly " +
+           width + hint + ", or give --pad to fill a shorter text with spaces).";
+}
+
+}  // namespace
+
+void appendTableHeader(std::string& out, const RecordKind& kind, bool all) {
+    out += kFileColumn;
+    for (const ValueField& field : kind.fields) {
+        if (field.opaque && !all) continue;
+        out += ',';
+        out += field.name;
+    }
+    out += "\r\n";
+}
+
+void appendTableRow(std::string& out, const std::string& path, const RecordKind& kind,
+                    const RecordImage& image, bool all) {
+    // A spreadsheet takes a cell that begins with one of these for a formula and runs it,
+    // quoted or not; "./" in front names the same file and keeps it a text.
+    const bool formula = !path.empty() && std::string_view("=+-@").find(path.front()) != std::string_view::npos;
+    appendCsvCell(out, formula ? "./" + path : path);
+    for (const ValueField& field : kind.fields)
+        if (!field.opaque || all) appendCell(out, image, field);
+    out += "\r\n";
+}
+
+std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, std::string& why) {
+    Columns columns;
+    std::optional<std::size_t> file;
+    for (std::size_t c = 0; c < header.cells.size(); ++c) {
+        const std::string& name = header.cells[c];
+        const std::string where =
+            "row " + std::to_string(header.number) + ", column " + std::to_string(c + 1);
+        const auto repeated = [&](std::size_t earlier) {
+            why = where + ": " + inQuotes(name) + " is already column " + std::to_string(earlier + 1) + ".";
+        };
+        if (name == kFileColumn) {
+            if (file) return repeated(*file), std::nullopt;
+            file = c;
+            columns.fields.push_back(nullptr);
+            continue;
+        }
+        const ValueField* field = findField(kind, name);
+        if (!field) {
+            why = where + ": a " + std::string(kind.title) + " record has no field " + inQuotes(name) + ".";
+            return std::nullopt;
+        }
+        for (std::size_t earlier = 0; earlier < c; ++earlier)
+            if (columns.fields[earlier] == field) return repeated(earlier), std::nullopt;
+        columns.fields.push_back(field);
+    }
+    if (!file) {
+        why = "the header row has no column " + inQuotes(kFileColumn) + " naming the file of each row.";
+        return std::nullopt;
+    }
+    columns.file = *file;
+    return columns;
+}
+
+CsvLimits tableLimits(const RecordKind& kind) {
+    return {.rows = kMaxTableRows, .cells = kind.fields.size() + 1};
+}
+
+std::string faultMessage(std::string_view table, std::size_t row, const RowFault& fault) {
+    std::string where = std::string(table) + ", row " + std::to_string(row);
+    if (!fault.column.empty()) where += ", column " + fault.column;
+    if (!fault.file.empty()) where += " (" + inQuotes(fault.file) + ")";
+    return where + ": " + fault.reason;
+}
+
+TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad) {
+    TableRow out;
+    const auto noFile = [&](std::string column, std::string reason) {
+        out.outcome = TableRow::NoFile;
+        out.faults.push_back({std::move(column), {}, std::move(reason)});
+        return out;
+    };
+    if (row.cells == header.cells) {
+        out.outcome = TableRow::HeaderAgain;
+        return out;
+    }
+    const std::size_t width = columns.fields.size();
+    if (row.cells.size() != width)
+        return noFile({}, "it has " + std::to_string(row.cells.size()) + " cells; the header row has " +
+                              std::to_string(width) + ".");
+    out.path = row.cells[columns.file];
+    if (out.path.empty()) return noFile(std::string(kFileColumn), "the cell names no file.");
+    if (holdsNul(out.path))
+        return noFile(std::string(kFileColumn), "the cell names no file: it holds a NUL character.");
+    // Every cell of the row is checked, whether or not its file can be read.
+    for (std::size_t c = 0; c < width; ++c) {
+        if (columns.fields[c] && !isUtf8(row.cells[c])) {
+            out.outcome = TableRow::NotUtf8;
+            out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + columns.fields[c]->name);
+            return out;
+        }
+    }
+    for (std::size_t c = 0; c < width; ++c) {
+        const ValueField* field = columns.fields[c];
+        if (!field) continue;
+        if (const std::optional<std::string> bent = bentText(*field, row.cells[c], pad)) {
+            out.faults.push_back({field->name, out.path, *bent});
+            continue;
+        }
+        std::string reason;
+        if (std::optional<Assignment> store = Assignment::make(field->ref, row.cells[c], reason)) {
+            out.stores.push_back(std::move(*store));
+            continue;
+        }
+        // The reason starts with the field's name, which the message already gives.
+        std::string_view because = reason;
+        if (because.starts_with(field->name + ": ")) because.remove_prefix(field->name.size() + 2);
+        out.faults.push_back({field->name, out.path, std::string(because)});
+    }
+    return out;
+}
+
+}  // namespace tavo::exchange

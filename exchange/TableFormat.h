@@ -1,0 +1,79 @@
+// The records of many files as one CSV table, for a spreadsheet: a header row `File` and the
+// names of the fields, then a row per file with its path as given, texts through the
+// character map and always quoted, numbers in decimal, opaque fields in hexadecimal. Written
+// by tavo-record's table and the table window's Export, read back with the same checks by
+// apply-table and the window's Import.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exchange/Csv.h"
+#include "exchange/FieldValues.h"
+#include "record/RecordImage.h"
+#include "record/RecordKinds.h"
+
+namespace tavo::exchange {
+
+inline constexpr std::string_view kFileColumn = "File";
+
+// The header row: the fields a window shows, or every field with `all`.
+void appendTableHeader(std::string& out, const RecordKind& kind, bool all);
+
+// The row of one file, under the header of the same `all`. A path that a spreadsheet would
+// take for a formula (one that begins with =, +, - or @) is written as ./PATH.
+void appendTableRow(std::string& out, const std::string& path, const RecordKind& kind,
+                    const RecordImage& image, bool all);
+
+// A table's header as it was read: where the File column is and which field each other
+// column holds. Any subset of the fields may stand there, in any order.
+struct Columns {
+    std::size_t file = 0;
+    std::vector<const ValueField*> fields;  // one a column; nullptr for the File column
+};
+
+// The columns of a header row; nothing, with the cell at fault in `why`, for a header that
+// names a field the kind has not, names one twice, or has no File column.
+std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, std::string& why);
+
+// A row for each of a million files, the header besides. A table is read a row at a time, so
+// that its size costs no memory; a row is read within CsvLimits' bound of bytes.
+inline constexpr std::size_t kMaxTableRows = 1'000'001;
+// The bounds a table of the kind is read within: no row can hold more cells than the File
+// column and every field.
+CsvLimits tableLimits(const RecordKind& kind);
+
+// A cell or a row that a table may not hold. `column` is empty for the row as a whole; `file`
+// is the file the row names, once its cell is known to name one.
+struct RowFault {
+    std::string column;
+    std::string file;
+    std::string reason;
+};
+// How a table (`table`, as documentName gives it) names a fault of the row numbered `row`:
+// "TABLE, row N, column C (\"FILE\"): reason".
+std::string faultMessage(std::string_view table, std::size_t row, const RowFault& fault);
+
+// What one row of a table asks for, with every cell checked.
+struct TableRow {
+    enum Outcome {
+        Cells,        // the row names a file: `stores` for its good cells, `faults` for the others
+        HeaderAgain,  // the header row once more, as a table put together from several holds it
+        NoFile,       // the row as a whole is at fault (its one fault says why), no file is named
+        NotUtf8,      // a cell is not UTF-8, which tells of a table saved in another encoding:
+                      // `notUtf8` ends the sentence that ends the reading
+    };
+    Outcome outcome = Cells;
+    std::string path;  // the File cell, as written
+    std::vector<Assignment> stores;
+    std::vector<RowFault> faults;
+    std::string notUtf8;
+};
+// Checks a row under its header: its width, its File cell, and each field cell as Assignment
+// takes it. A text cell narrower than its field is refused unless `pad`: a spreadsheet that
+// took a text column for numbers gives such cells back, and table never writes one.
+TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad);
+
+}  // namespace tavo::exchange
