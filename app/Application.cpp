@@ -23,12 +23,13 @@ namespace tavo {
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: tavo-editor [OPTION]... [FILE]...\n"
+    "Usage: tavo-editor [OPTION]... [FILE | FOLDER]...\n"
     "Edits the record at the start of MONS, PROJ and PRGR data files of the TAVO game.\n"
     "\n"
     "Each FILE opens in the editor of its kind, chosen by its extension: .MONS, .PROJ or\n"
-    ".PRGR, in any letter case. A later file of a kind replaces an earlier one. Without a\n"
-    "FILE the program shows its main window alone.\n"
+    ".PRGR, in any letter case. A later file of a kind replaces an earlier one. Each FOLDER\n"
+    "opens in the table window of every kind that has files in it, a row per file. Without\n"
+    "a FILE or FOLDER the program shows its main window alone.\n"
     "\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"

@@ -4,6 +4,8 @@
 #include "editor/frmMons.h"
 #include "editor/frmPrgr.h"
 #include "editor/frmProj.h"
+#include "record/RecordKinds.h"
+#include "ui/TableWindow.h"
 
 namespace tavo {
 
@@ -11,6 +13,14 @@ void addEditors(Program& program) {
     program.addEditor(Kind::Mons, monsEditor());
     program.addEditor(Kind::Proj, projEditor());
     program.addEditor(Kind::Prgr, prgrEditor());
+}
+
+void addTables(Program& program, ui::TableWindows& tables) {
+    program.setTables({[&tables](Kind kind) {
+                           for (const RecordKind& k : recordKinds())
+                               if (k.id == kind) tables.choose(k);
+                       },
+                       [&tables](const std::string& folder) { tables.openFolder(folder); }});
 }
 
 }  // namespace tavo

@@ -1,7 +1,8 @@
-// TAVO Unit Editor: shows the main window and runs until Quit; the editors come into being
-// when their menu entries are chosen. It keeps no settings. Files named on the command line
-// open in the editors of their kinds once the main window is up; the command line is read,
-// and --help and --version answered, before any window exists.
+// TAVO Unit Editor: shows the main window and runs until Quit; the editors and the table
+// windows come into being when their menu entries are chosen. It keeps no settings. Files
+// named on the command line open in the editors of their kinds once the main window is up,
+// folders in the table windows; the command line is read, and --help and --version
+// answered, before any window exists.
 #include <QApplication>
 #include <QTimer>
 
@@ -9,6 +10,7 @@
 #include "app/Editors.h"
 #include "editor/Program.h"
 #include "ui/QtWindow.h"
+#include "ui/TableWindow.h"
 
 int main(int argc, char** argv) {
     // The words stay for the whole run: QApplication keeps the pointers to its own.
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     tavo::setUpApplication(app);
     tavo::Program program(tavo::ui::makeQtWindow, [] { QCoreApplication::exit(0); });
     tavo::addEditors(program);
+    // A row's file opens in its kind's editor as a file named at the start does.
+    tavo::ui::TableWindows tables([&program](const std::string& path) { program.openFiles({path}); });
+    tavo::addTables(program, tables);
     program.start();
     if (!files.empty()) QTimer::singleShot(0, &app, [&] { program.openFiles(files); });
     return app.exec();

@@ -1,9 +1,12 @@
 #include "editor/Program.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "editor/frmMain.h"
 #include "record/Notation.h"
+#include "record/Utf8.h"
 
 namespace tavo {
 
@@ -46,8 +49,26 @@ bool Program::openIn(Kind kind, const std::string& path) {
     return shown != nullptr;
 }
 
+void Program::chooseTable(Kind kind) {
+    if (tables_.choose) tables_.choose(kind);
+}
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    const std::optional<std::filesystem::path> p = pathFromUtf8(path);
+    std::error_code error;
+    return p && std::filesystem::is_directory(*p, error);
+}
+
+}  // namespace
+
 void Program::openFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
+        if (tables_.openFolder && isFolder(path)) {
+            tables_.openFolder(path);
+            continue;
+        }
         const RecordKind* kind = kindNamedBy(path);
         if (!kind || !openIn(kind->id, path))
             main_->reportError(inQuotes(path) + " was not opened: the editor for a file is chosen by its "

@@ -37,6 +37,9 @@ const Form frmMain{
                 {"mnuPRGR", "Open PRGR Editor"},
                 {"mnuLPGR", "Open LPGR Editor"},
                 {"mnuCORE", "Open CORE Editor"},
+                {"mnuMONSTable", "Open MONS Table..."},
+                {"mnuPROJTable", "Open PROJ Table..."},
+                {"mnuPRGRTable", "Open PRGR Table..."},
                 separator("mnuLine1"),
                 {"mnuQuit", "Quit", "Ctrl+Q"}}},
               {"mnuEdit", "Edit", {}, false}},
@@ -48,6 +51,9 @@ namespace {
 void mnuMONS_Click(Program& program) { program.showEditor(Kind::Mons); }
 void mnuProj_Click(Program& program) { program.showEditor(Kind::Proj); }
 void mnuPRGR_Click(Program& program) { program.showEditor(Kind::Prgr); }
+void mnuMONSTable_Click(Program& program) { program.chooseTable(Kind::Mons); }
+void mnuPROJTable_Click(Program& program) { program.chooseTable(Kind::Proj); }
+void mnuPRGRTable_Click(Program& program) { program.chooseTable(Kind::Prgr); }
 void mnuQuit_Click(Program& program) { program.quit(); }
 
 }  // namespace
@@ -56,8 +62,12 @@ void connectMainWindow(WindowModel& window, Program& program) {
     window.onCommand("mnuMONS", [&program] { mnuMONS_Click(program); });
     window.onCommand("mnuPROJ", [&program] { mnuProj_Click(program); });
     window.onCommand("mnuPRGR", [&program] { mnuPRGR_Click(program); });
+    window.onCommand("mnuMONSTable", [&program] { mnuMONSTable_Click(program); });
+    window.onCommand("mnuPROJTable", [&program] { mnuPROJTable_Click(program); });
+    window.onCommand("mnuPRGRTable", [&program] { mnuPRGRTable_Click(program); });
     window.onCommand("mnuQuit", [&program] { mnuQuit_Click(program); });
-    // A file dropped here opens in the editor of its kind, as one named at the start does.
+    // A file dropped here opens in the editor of its kind, as one named at the start does; a
+    // folder in the tables.
     window.onFileDropped([&program](const std::string& path) { program.openFiles({path}); });
     // Closing the main window ends the program like Quit, so it never runs on with only
     // hidden editors left.

@@ -1,5 +1,5 @@
 // The main window: a picture, the title and a credit line, and the menu that opens the
-// three editors and quits the program.
+// three editors and the three table windows and quits the program.
 #pragma once
 
 #include "editor/Form.h"
@@ -11,7 +11,8 @@ class Program;
 
 extern const Form frmMain;
 
-// Registers the main window's handlers: the editor entries show their editors, Quit (and
+// Registers the main window's handlers: the editor entries show their editors, the table
+// entries their table windows with the folder dialog, Quit (and
 // the title bar's close control) end the program. The other entries have no action.
 void connectMainWindow(WindowModel& window, Program& program);
 

@@ -1,6 +1,7 @@
 // The real main window, offscreen: its caption, size, picture, labels and menus; one
 // editor per entry; Quit ends the program without writing; a dropped file opens in the
-// editor of its kind, from the main window or from an editor of another kind.
+// editor of its kind, from the main window or from an editor of another kind; the table
+// entries and a dropped folder open the table windows, whose rows open their editors.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTest>
 #include <QUrl>
 
@@ -22,6 +25,8 @@
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
 #include "ui/QtWindow.h"
+#include "ui/QtText.h"
+#include "ui/TableWindow.h"
 
 namespace tavo {
 namespace {
@@ -131,9 +136,12 @@ TEST_F(MainWindowTest, MenusHoldTheirEntriesInOrder) {
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
     }
     EXPECT_EQ(captions, QStringList({"Open MONS Editor", "Open UNIT Editor", "Open STLI Editor", "Open PROJ Editor",
-                                     "Open PRGR Editor", "Open LPGR Editor", "Open CORE Editor", "-", "Quit"}));
+                                     "Open PRGR Editor", "Open LPGR Editor", "Open CORE Editor",
+                                     "Open MONS Table...", "Open PROJ Table...", "Open PRGR Table...", "-",
+                                     "Quit"}));
     EXPECT_EQ(entry("mnuQuit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    for (const char* name : {"mnuMONS", "mnuUNIT", "mnuSTLI", "mnuPROJ", "mnuPRGR", "mnuLPGR", "mnuCORE"})
+    for (const char* name : {"mnuMONS", "mnuUNIT", "mnuSTLI", "mnuPROJ", "mnuPRGR", "mnuLPGR", "mnuCORE",
+                             "mnuMONSTable", "mnuPROJTable", "mnuPRGRTable"})
         EXPECT_TRUE(entry(name)->shortcut().isEmpty()) << name;
 }
 
@@ -252,6 +260,77 @@ TEST(ProgramEditors, DroppedFilesOpenInTheEditorsOfTheirKinds) {
     EXPECT_TRUE(program.editor(Kind::Mons)->window()->visible());
     EXPECT_EQ(program.editor(Kind::Mons)->path(), unit);
     EXPECT_EQ(messages.size(), 1);
+    testing::installFailingDialogs();
+}
+
+// The program's table windows behind the main window: an entry asks for a folder and shows
+// its kind's table of it; a folder dropped onto the main window or onto a table opens the
+// table of each kind that has files in it; Return on a row's File cell, or a double-click,
+// opens the file in its kind's editor; a file dropped onto a table opens in its editor.
+TEST(ProgramTables, EntriesAndDroppedFoldersOpenTheTablesAndARowOpensItsEditor) {
+    Program program(ui::makeQtWindow, [] {});
+    addEditors(program);
+    ui::TableWindows tables([&program](const std::string& path) { program.openFiles({path}); });
+    addTables(program, tables);
+    program.start();
+    auto* main = dynamic_cast<ui::QtWindow*>(program.mainWindow());
+    ASSERT_NE(main, nullptr);
+    testing::TempFolder folder;
+    const std::string unit = folder.file("U.MONS", testing::randomBytes(576, 4));
+    const std::string group = folder.file("G.prgr", testing::randomBytes(576, 3));
+    const std::string where = testing::utf8Of(folder.path());
+    const QString caption = "%1 Table - " + ui::fromUtf8Text(testing::utf8Of(folder.path().filename()));
+    const auto table = [&](const char* kind) -> ui::TableWindow& { return tables.window(*findKind(kind)); };
+
+    QStringList offered;
+    ui::setTableDialogs({.chooseFolder = [&](QWidget*, const QString& start) {
+        offered << start;
+        return std::optional<QString>(ui::fromUtf8Text(where));
+    }});
+    main->action("mnuPROJTable")->trigger();
+    table("proj").waitForRows();
+    EXPECT_TRUE(table("proj").isVisible());
+    EXPECT_EQ(table("proj").windowTitle(), caption.arg("PROJ"));
+    EXPECT_EQ(table("proj").model().rowCount(), 0) << "the folder holds no PROJ file";
+    EXPECT_EQ(offered, QStringList({QString()}));
+    table("proj").close();
+
+    EXPECT_TRUE(dropFile(main->widget(), where));
+    for (const char* kind : {"mons", "prgr"}) {
+        SCOPED_TRACE(kind);
+        table(kind).waitForRows();
+        EXPECT_TRUE(table(kind).isVisible());
+        EXPECT_EQ(table(kind).windowTitle(), caption.arg(QString::fromLatin1(findKind(kind)->title)));
+        EXPECT_EQ(table(kind).model().rowCount(), 1);
+    }
+    EXPECT_FALSE(table("proj").isVisible()) << "no PROJ file in the folder";
+
+    QTableView* view = table("mons").view();
+    view->setCurrentIndex(table("mons").model().index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_NE(program.editor(Kind::Mons), nullptr);
+    EXPECT_TRUE(program.editor(Kind::Mons)->window()->visible());
+    EXPECT_EQ(program.editor(Kind::Mons)->path(), unit);
+
+    ui::TableWindow& groups = table("prgr");
+    const QRect cell = groups.view()->visualRect(groups.model().index(0, 0));
+    // A double click as the window system sends it: a click, then a press that is a double
+    // click too, and its release.
+    QWidget* cells = groups.view()->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, cell.center());
+    QTest::mousePress(cells, Qt::LeftButton, {}, cell.center());
+    QMouseEvent twice(QEvent::MouseButtonDblClick, cell.center(), cells->mapToGlobal(cell.center()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cells, &twice);
+    QTest::mouseRelease(cells, Qt::LeftButton, {}, cell.center());
+    ASSERT_NE(program.editor(Kind::Prgr), nullptr);
+    EXPECT_EQ(program.editor(Kind::Prgr)->path(), group);
+
+    // A file dropped onto a table opens in its kind's editor.
+    const std::string other = folder.file("V.mons", testing::randomBytes(576, 5));
+    EXPECT_TRUE(dropFile(&groups, other));
+    EXPECT_EQ(program.editor(Kind::Mons)->path(), other);
+    ui::setTableDialogs({});
     testing::installFailingDialogs();
 }
 

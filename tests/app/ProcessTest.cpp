@@ -1,6 +1,7 @@
 // The real program, started as a user starts it: on a (virtual) X display it ends at once and
-// cleanly when the user presses Ctrl+Q or closes the main window, and opens the files named
-// on its command line in their editors; --help and --version need no display at all.
+// cleanly when the user presses Ctrl+Q or closes the main window, opens the files named on
+// its command line in their editors and a folder in its table; --help and --version need no
+// display at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "record/RecordKinds.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -251,9 +253,9 @@ TEST(EditorCommandLineTest, VersionAndHelpNeedNoDisplay) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
         {{"--version"}, version},
         {{"--version", "UNIT.MONS"}, version},
-        {{"--help"}, "Usage: tavo-editor [OPTION]... [FILE]...\n"},
-        {{"-h"}, "Usage: tavo-editor [OPTION]... [FILE]...\n"},
-        {{"A.MONS", "--help"}, "Usage: tavo-editor [OPTION]... [FILE]...\n"},
+        {{"--help"}, "Usage: tavo-editor [OPTION]... [FILE | FOLDER]...\n"},
+        {{"-h"}, "Usage: tavo-editor [OPTION]... [FILE | FOLDER]...\n"},
+        {{"A.MONS", "--help"}, "Usage: tavo-editor [OPTION]... [FILE | FOLDER]...\n"},
     };
     for (const auto& [args, start] : rows) {
         SCOPED_TRACE(args.front());
@@ -422,6 +424,46 @@ TEST(EditorCommandLineTest, NamedFilesOpenInTheirEditorsAndAnUnknownOneIsReporte
     xcb_disconnect(c);
 }
 
+// A folder on the command line opens in the table of its kind, its first row's first field
+// cell current: keys move to the Health cell, type a number, Return stores it and Ctrl+S
+// writes exactly that byte of that file.
+TEST(EditorCommandLineTest, AFolderOpensInItsTableAndKeysWriteOneCell) {
+    const tavo::RecordKind& mons = *tavo::findKind("mons");
+    int rights = 0;  // from the first field's column to Health's
+    for (const tavo::ValueField& f : mons.fields) {
+        if (f.name == "Health") break;
+        rights += f.opaque ? 0 : 1;
+    }
+    const std::size_t health = tavo::findField(mons, "Health")->ref.offset();
+    tavo::testing::TempFolder folder;
+    std::map<std::string, tavo::testing::Bytes> files;
+    std::map<std::string, std::string> paths;
+    for (const char* name : {"A.MONS", "b.mons"}) {
+        tavo::testing::Bytes bytes = tavo::testing::randomBytes(576 + 9, static_cast<unsigned>(name[0]));
+        bytes[health] = 7;
+        files[name] = bytes;
+        paths[name] = folder.file(name, bytes);
+    }
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    Child editor({TAVO_EDITOR_EXE, folder.path().string()}, {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
+    xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    Desk desk(c);
+    const auto table = findWindow(c, desk.root(), "MONS Table - " + folder.path().filename().string());
+    ASSERT_TRUE(table) << "the MONS table did not appear";
+    desk.focus(*table);
+    for (int i = 0; i < rights; ++i) desk.key(0xff53);  // Right
+    desk.type("123");
+    desk.key(0xff0d);  // Return
+    desk.key('s', true);
+    tavo::testing::Bytes expected = files["A.MONS"];
+    expected[health] = 123;
+    EXPECT_TRUE(becomes(paths["A.MONS"], expected)) << "A.MONS did not get exactly the typed Health";
+    EXPECT_EQ(tavo::testing::contents(paths["b.mons"]), files["b.mons"]);
+    xcb_disconnect(c);
+}
 
 // A window manager of the plainest kind on a display of its own: every top-level window that
 // asks to be mapped gets a frame with a title bar `title` pixels high and a border of

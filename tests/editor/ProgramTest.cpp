@@ -1,8 +1,9 @@
 // The program's editors and its main window, over in-memory windows: one editor per kind,
 // created on first use; entries without an action do nothing; Quit and the close control
 // end the program without touching an editor; files named at the start, or dropped onto the
-// main window, open in the editors of their kinds, and an editor hands a file named for
-// another kind over to that kind's editor when the user says so.
+// main window, open in the editors of their kinds, folders in the table windows, and an
+// editor hands a file named for another kind over to that kind's editor when the user says
+// so.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -188,6 +189,30 @@ TEST_F(OpenFilesTest, UnreadableFileIsReportedAsFileOpenReportsIt) {
     }
     EXPECT_EQ(program_.editor(Kind::Proj)->path(), good);
     EXPECT_TRUE(main().errors.empty());
+}
+
+// The table entries and folders, named or dropped, reach the table windows, which the
+// program has only once the window layer gives them; files still go to the editors.
+TEST_F(OpenFilesTest, TableEntriesAndFoldersReachTheTableWindows) {
+    const std::string mons = folder_.file("UNIT.MONS", {11, 'a', 'b', 'c'});
+    const std::string folder = folder_.path().string();
+    main().fire("mnuMONSTable");  // no table windows yet: nothing happens
+    program_.openFiles({folder});
+    ASSERT_EQ(main().errors.size(), 1u) << "a folder without tables is no file of a known kind";
+
+    std::vector<Kind> chosen;
+    std::vector<std::string> folders;
+    program_.setTables({[&](Kind kind) { chosen.push_back(kind); },
+                        [&](const std::string& f) { folders.push_back(f); }});
+    for (const char* entry : {"mnuMONSTable", "mnuPROJTable", "mnuPRGRTable"}) main().fire(entry);
+    EXPECT_EQ(chosen, (std::vector<Kind>{Kind::Mons, Kind::Proj, Kind::Prgr}));
+
+    program_.openFiles({folder, mons});
+    main().dropFile(folder);
+    EXPECT_EQ(folders, (std::vector<std::string>{folder, folder}));
+    EXPECT_EQ(program_.editor(Kind::Mons)->path(), mons) << "a file still opens in its editor";
+    EXPECT_EQ(main().errors.size(), 1u);
+    EXPECT_EQ(windows_.made.size(), 2u) << "the main window and the MONS editor";
 }
 
 // A drop onto the main window does what naming the file at the start does.

@@ -1,0 +1,630 @@
+#include "editor/RecordTable.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "exchange/ByteReader.h"
+#include "exchange/Csv.h"
+#include "exchange/Encoding.h"
+#include "exchange/FieldValues.h"
+#include "exchange/TableFormat.h"
+#include "record/CharMap.h"
+#include "record/Notation.h"
+#include "record/Utf8.h"
+
+namespace tavo {
+namespace {
+
+// The one box through which a cell meets its binding row: what load shows in it is the
+// cell's text, and what apply stores from it the cell's new value. A table cell has no
+// switches, groups or window services.
+class CellBox final : public WindowModel {
+public:
+    std::string value;
+
+    std::string text(const std::string&) const override { return value; }
+    void setText(const std::string&, const std::string& text) override { value = text; }
+    void setTextLimit(const std::string&, std::size_t) override {}
+    bool checked(const std::string&) const override { return false; }
+    void setChecked(const std::string&, bool) override {}
+    bool selected(const std::string&) const override { return false; }
+    void setSelected(const std::string&, bool) override {}
+    bool visible() const override { return false; }
+    void show() override {}
+    void hide() override {}
+    void raise() override {}
+    void onCommand(const std::string&, std::function<void()>) override {}
+    void setCommandEnabled(const std::string&, bool) override {}
+    void onCloseRequest(std::function<void()>) override {}
+    void onFileDropped(std::function<void(const std::string&)>) override {}
+    void showRecordView(const RecordView&) override {}
+    void updateRecordView(const RecordView&) override {}
+    std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
+    void reportError(const std::string&, const std::string&) override {}
+    Question::Choice ask(const Question&) override { return Question::Choice::Cancel; }
+};
+
+constexpr const char* kCell = "cell";
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = lower(c);
+    return text;
+}
+
+bool holdsText(const std::string& haystack, const std::string& loweredNeedle) {
+    if (loweredNeedle.empty()) return true;
+    return std::search(haystack.begin(), haystack.end(), loweredNeedle.begin(), loweredNeedle.end(),
+                       [](char a, char b) { return lower(a) == b; }) != haystack.end();
+}
+
+std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
+
+// "Health, Spawn3.Name": the value fields whose bytes differ between the two records, in file
+// order; past the first ten, how many more.
+std::string differingFields(const RecordImage& a, const RecordImage& b) {
+    constexpr std::size_t kNamed = 10;
+    std::string names;
+    std::size_t count = 0;
+    for (const FieldRef& f : valueFields(a.layout())) {
+        if (std::ranges::equal(a.fieldBytes(f), b.fieldBytes(f))) continue;
+        if (++count > kNamed) continue;
+        if (count > 1) names += ", ";
+        names += f.name();
+    }
+    if (count > kNamed) names += " and " + std::to_string(count - kNamed) + " more";
+    return names;
+}
+
+// The name a File cell gives a file of the table: as table writes it, with a "./" in front of
+// a name that a spreadsheet would take for a formula, and / or \ between the parts.
+std::string nameOfCell(std::string cell) {
+    std::replace(cell.begin(), cell.end(), '\\', '/');
+    while (cell.starts_with("./")) cell.erase(0, 2);
+    return cell;
+}
+
+}  // namespace
+
+struct RecordTable::Edit {
+    RecordImage image;
+    std::vector<bool> changed;  // one a value field, in the order of the kind's fields
+};
+
+bool fileNameBefore(const std::string& a, const std::string& b) {
+    const auto byLower = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                      [](char x, char y) { return lower(x) < lower(y); });
+    if (byLower) return true;
+    const auto afterLower = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                         [](char x, char y) { return lower(x) < lower(y); });
+    return !afterLower && a < b;
+}
+
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+    // The path as a Windows user reads it: \ between all its parts.
+    constexpr char kSeparator = '\\';
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != kSeparator) path += kSeparator;
+    path += name;
+    std::replace(path.begin(), path.end(), '/', kSeparator);
+    return path;
+#else
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+#endif
+}
+
+FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool subfolders) {
+    namespace fs = std::filesystem;
+    FolderListing out;
+    const std::optional<fs::path> root = pathFromUtf8(folder);
+    if (!root) {
+        out.failure = "Cannot read the folder " + inQuotes(folder) + ": it names no folder.";
+        return out;
+    }
+    std::error_code error;
+    const auto take = [&](const fs::directory_entry& entry, const std::string& name) {
+        std::error_code e;
+        if (entry.is_directory(e)) return;
+        if (const RecordKind* named = kindNamedBy(name); named && named->id == kind.id) out.names.push_back(name);
+    };
+    const auto relative = [&](const fs::path& p) -> std::optional<std::string> {
+        std::error_code e;
+        const fs::path rel = p.lexically_relative(*root);
+        std::optional<std::string> text = utf8FromPath(rel.empty() ? p.filename() : rel);
+        if (text) std::replace(text->begin(), text->end(), '\\', '/');
+        return text;
+    };
+    if (!subfolders) {
+        fs::directory_iterator it(*root, error);
+        if (error) {
+            out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+            return out;
+        }
+        for (; it != fs::directory_iterator(); it.increment(error)) {
+            if (error) break;
+            if (const std::optional<std::string> name = relative(it->path())) take(*it, *name);
+        }
+    } else {
+        fs::recursive_directory_iterator it(*root, fs::directory_options::skip_permission_denied, error);
+        if (error) {
+            out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+            return out;
+        }
+        for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (error) {
+                out.unread.emplace_back(relative(it->path()).value_or("?"), error.message());
+                error.clear();
+                break;
+            }
+            if (const std::optional<std::string> name = relative(it->path())) take(*it, *name);
+        }
+    }
+    if (error && out.names.empty() && out.unread.empty())
+        out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+    std::sort(out.names.begin(), out.names.end(), fileNameBefore);
+    return out;
+}
+
+RecordTable::RecordTable(const RecordKind& kind, FileOps& files) : kind_(kind), files_(files) {
+    for (const ValueField& f : kind_.fields) {
+        // The same rows as the editors' boxes: a byte is a number box, a text a text box. An
+        // opaque field has no box; its row is never used.
+        if (f.opaque)
+            bindings_.emplace_back();
+        else if (f.ref.kind() == FieldKind::FixedText)
+            bindings_.push_back(text(kCell, *kind_.layout, f.name));
+        else
+            bindings_.push_back(number(kCell, *kind_.layout, f.name));
+    }
+    setOpaqueShown(false);
+}
+
+RecordTable::~RecordTable() = default;
+
+void RecordTable::setOpaqueShown(bool shown) {
+    opaqueShown_ = shown;
+    columns_.clear();
+    for (const ValueField& f : kind_.fields)
+        if (!f.opaque || shown) columns_.push_back(&f);
+    if (sortColumn_ && *sortColumn_ >= columnCount()) sortColumn_.reset();
+    refreshOrder();
+}
+
+std::string RecordTable::columnName(std::size_t column) const {
+    return column == 0 ? std::string(exchange::kFileColumn) : field(column).name;
+}
+
+RecordTable::CellKind RecordTable::columnKind(std::size_t column) const {
+    if (column == 0) return CellKind::File;
+    const ValueField& f = field(column);
+    if (f.opaque) return CellKind::Opaque;
+    return f.ref.kind() == FieldKind::Byte ? CellKind::Number : CellKind::Text;
+}
+
+std::optional<std::size_t> RecordTable::columnOf(std::string_view name) const {
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        if (columns_[c]->name == name) return c + 1;
+    return std::nullopt;
+}
+
+std::size_t RecordTable::fieldIndex(const ValueField& f) const {
+    return static_cast<std::size_t>(&f - kind_.fields.data());
+}
+
+void RecordTable::reset(std::string folder) {
+    folder_ = std::move(folder);
+    records_.clear();
+    order_.clear();
+    unread_.clear();
+    undo_.clear();
+    redo_.clear();
+}
+
+std::optional<std::size_t> RecordTable::addRecord(std::string name, std::span<const std::uint8_t> bytes) {
+    Record r{std::move(name), RecordImage(*kind_.layout), nullptr};
+    r.disk.replaceBytes(bytes);
+    records_.push_back(std::move(r));
+    const std::size_t index = records_.size() - 1;
+    if (!keeps(records_.back())) return std::nullopt;
+    // The reader gives the files in the order of their names: in that order a new row goes at
+    // the end, in the order of a column where that column puts it.
+    const auto at = sortColumn_ ? std::upper_bound(order_.begin(), order_.end(), index,
+                                                   [&](std::size_t a, std::size_t b) { return rowBefore(a, b); })
+                                : order_.end();
+    const auto row = static_cast<std::size_t>(at - order_.begin());
+    order_.insert(at, index);
+    return row;
+}
+
+void RecordTable::readFolder(const std::string& folder, bool subfolders) {
+    reset(folder);
+    const FolderListing listing = listFolder(kind_, folder, subfolders);
+    if (!listing.failure.empty()) addUnread(folder, listing.failure);
+    for (const auto& [name, why] : listing.unread) addUnread(name, why);
+    RecordImage image(*kind_.layout);
+    for (const std::string& name : listing.names) {
+        if (const FileResult read = RecordFile::readRecord(pathInFolder(folder, name), image, files_); !read)
+            addUnread(name, read.message);
+        else
+            addRecord(name, image.bytes());
+    }
+}
+
+std::optional<std::size_t> RecordTable::rowOf(std::size_t record) const {
+    const auto at = std::find(order_.begin(), order_.end(), record);
+    if (at == order_.end()) return std::nullopt;
+    return static_cast<std::size_t>(at - order_.begin());
+}
+
+const RecordImage& RecordTable::shown(const Record& r) const { return r.edit ? r.edit->image : r.disk; }
+
+std::string RecordTable::cell(std::size_t row, std::size_t column) const {
+    const Record& r = records_[order_[row]];
+    if (column == 0) return r.name;
+    const ValueField& f = field(column);
+    const RecordImage& image = shown(r);
+    if (f.opaque) return exchange::toHex(image.fieldBytes(f.ref));
+    CellBox box;
+    tavo::load(bindings_[fieldIndex(f)], image, box);
+    return box.value;
+}
+
+std::uint8_t RecordTable::cellByte(std::size_t row, std::size_t column) const {
+    const ValueField& f = field(column);
+    return shown(records_[order_[row]]).fieldBytes(f.ref).front();
+}
+
+bool RecordTable::marked(std::size_t row, std::size_t column) const {
+    const Record& r = records_[order_[row]];
+    if (!r.edit) return false;
+    if (column == 0) return true;
+    return r.edit->changed[fieldIndex(field(column))];
+}
+
+bool RecordTable::rowMarked(std::size_t row) const { return records_[order_[row]].edit != nullptr; }
+
+void RecordTable::store(Record& r, const RecordImage& next) {
+    std::vector<bool> changed(kind_.fields.size());
+    bool any = false;
+    for (std::size_t i = 0; i < kind_.fields.size(); ++i) {
+        const FieldRef& ref = kind_.fields[i].ref;
+        changed[i] = !std::ranges::equal(next.fieldBytes(ref), r.disk.fieldBytes(ref));
+        any = any || changed[i];
+    }
+    if (!any) {
+        r.edit.reset();
+        return;
+    }
+    if (!r.edit) r.edit = std::make_unique<Edit>(Edit{next, {}});
+    r.edit->image = next;
+    r.edit->changed = std::move(changed);
+}
+
+std::optional<std::string> RecordTable::setCell(std::size_t row, std::size_t column, const std::string& text) {
+    if (column == 0) return std::nullopt;
+    Record& r = records_[order_[row]];
+    const ValueField& f = field(column);
+    const std::string subject = inQuotes(r.name) + ", " + f.name + ":";
+    if (f.opaque) return subject + " the field is shown in hexadecimal only and cannot be edited here.";
+    // A text longer than the field would lose its end unseen, where a box takes no more.
+    if (f.ref.kind() == FieldKind::FixedText && text.size() > f.ref.width())
+        return subject + " " + inQuotes(toUtf8(text)) + " has " + std::to_string(text.size()) +
+               " characters; the field holds " + std::to_string(f.ref.width()) + ".";
+    RecordImage next = shown(r);
+    CellBox box;
+    box.value = text;
+    if (const std::optional<ApplyFailure> refused = tavo::apply(bindings_[fieldIndex(f)], box, next))
+        return notAByteMessage(subject, toUtf8(refused->text));
+    store(r, next);
+    return std::nullopt;
+}
+
+std::size_t RecordTable::unappliedFiles() const {
+    return static_cast<std::size_t>(std::ranges::count_if(records_, [](const Record& r) { return r.edit != nullptr; }));
+}
+
+bool RecordTable::rowBefore(std::size_t a, std::size_t b) const {
+    const Record& ra = records_[a];
+    const Record& rb = records_[b];
+    bool before = false, after = false;
+    if (!sortColumn_ || *sortColumn_ == 0) {
+        before = fileNameBefore(ra.name, rb.name);
+        after = fileNameBefore(rb.name, ra.name);
+    } else {
+        const ValueField& f = field(*sortColumn_);
+        const std::span<const std::uint8_t> x = shown(ra).fieldBytes(f.ref), y = shown(rb).fieldBytes(f.ref);
+        before = std::ranges::lexicographical_compare(x, y);
+        after = std::ranges::lexicographical_compare(y, x);
+    }
+    if (descending_) std::swap(before, after);
+    // Equal values keep the order of the file names.
+    if (!before && !after) return a < b;
+    return before;
+}
+
+void RecordTable::refreshOrder() {
+    order_.clear();
+    const std::string needle = lowered(filter_);
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (keeps(records_[i])) order_.push_back(i);
+    if (sortColumn_ || descending_)
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return rowBefore(a, b); });
+}
+
+void RecordTable::sortBy(std::optional<std::size_t> column, bool descending) {
+    sortColumn_ = column;
+    descending_ = descending;
+    refreshOrder();
+}
+
+bool RecordTable::keeps(const Record& r) const {
+    if (filter_.empty()) return true;
+    const std::string needle = lowered(filter_);
+    if (holdsText(r.name, needle)) return true;
+    const RecordImage& image = shown(r);
+    for (const ValueField* f : columns_) {
+        std::string text;
+        if (f->opaque) {
+            text = exchange::toHex(image.fieldBytes(f->ref));
+        } else {
+            CellBox box;
+            tavo::load(bindings_[fieldIndex(*f)], image, box);
+            text = std::move(box.value);
+        }
+        if (holdsText(text, needle)) return true;
+    }
+    return false;
+}
+
+void RecordTable::setFilter(std::string text) {
+    filter_ = std::move(text);
+    refreshOrder();
+}
+
+RecordTable::Wrote RecordTable::write(Record& r, RecordImage& image, std::span<const std::uint8_t> expected,
+                                      const Asker& ask,
+                                      const std::function<RecordImage(std::span<const std::uint8_t>)>& merge,
+                                      Outcome& outcome, std::vector<std::uint8_t>& replaced) {
+    const std::string path = pathInFolder(folder_, r.name);
+    WriteResult written = RecordFile::writeRecordIfUnchanged(path, image, expected, files_);
+    // A file that holds part of a write that failed is asked about, as the editors ask, and
+    // written whole over what it holds.
+    const bool whole = written.replaced.size() < image.size() || r.partWritten;
+    if (written.changed) {
+        Question question;
+        if (written.replaced.size() < image.size()) {
+            question = {inQuotes(r.name) + " now holds " + std::to_string(written.replaced.size()) +
+                            " bytes, fewer than the " + std::to_string(image.size()) +
+                            " bytes of the record. Overwrite it with the table's record?",
+                        "Overwrite"};
+        } else if (r.partWritten) {
+            question = {inQuotes(r.name) + " may still hold part of the record from the write that failed."
+                                           " Overwrite it with the table's record?",
+                        "Overwrite"};
+        } else {
+            RecordImage last(*kind_.layout), now(*kind_.layout);
+            last.replaceBytes(expected);
+            now.replaceBytes(written.replaced);
+            question = {inQuotes(r.name) + " has changed on disk since the table last read or wrote it." +
+                            " Fields that differ: " + differingFields(last, now) + "." +
+                            " Reload reads the file's record into its row and drops the values not yet"
+                            " written there. Overwrite writes the changed fields over it.",
+                        "Overwrite", Question::Choice::Cancel, "Reload"};
+        }
+        switch (ask(question)) {
+        case Question::Choice::Cancel:
+            ++outcome.cancelled;
+            return Wrote::Cancelled;
+        case Question::Choice::Alternative: {
+            RecordImage now(*kind_.layout);
+            if (const FileResult read = RecordFile::readRecord(path, now, files_); !read) {
+                outcome.failures.push_back(read.message);
+                return Wrote::Failed;
+            }
+            r.disk = now;
+            r.edit.reset();
+            r.partWritten = false;
+            ++outcome.reloaded;
+            return Wrote::Reloaded;
+        }
+        case Question::Choice::Proceed:
+            break;
+        }
+        if (whole) {
+            written = RecordFile::writeRecord(path, image, files_);
+        } else {
+            const std::vector<std::uint8_t> now = written.replaced;
+            image = merge(now);
+            written = RecordFile::writeRecordIfUnchanged(path, image, now, files_);
+            if (written.changed) {
+                outcome.failures.push_back(inQuotes(r.name) + " changed on disk once more; nothing was written.");
+                return Wrote::Failed;
+            }
+        }
+    }
+    switch (written.outcome) {
+    case WriteOutcome::Written:
+        break;
+    case WriteOutcome::MayNotBeOnDisk:
+        outcome.warnings.push_back(written.message);
+        break;
+    case WriteOutcome::MayHoldPart:
+        r.partWritten = true;
+        outcome.failures.push_back(written.message);
+        return Wrote::Failed;
+    case WriteOutcome::Untouched:
+    case WriteOutcome::Restored:
+        outcome.failures.push_back(written.message);
+        return Wrote::Failed;
+    }
+    r.partWritten = false;
+    replaced = std::move(written.replaced);
+    ++outcome.written;
+    return Wrote::Yes;
+}
+
+RecordTable::Outcome RecordTable::apply(const Asker& ask) {
+    Outcome outcome;
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        Record& r = records_[i];
+        if (!r.edit) continue;
+        const RecordImage next = r.edit->image;
+        const std::vector<bool> changed = r.edit->changed;
+        // Over a file that changed on disk, only the fields edited here are written.
+        const auto merge = [&](std::span<const std::uint8_t> now) {
+            RecordImage merged(*kind_.layout);
+            merged.replaceBytes(now);
+            for (std::size_t f = 0; f < kind_.fields.size(); ++f)
+                if (changed[f]) merged.writeFieldBytes(kind_.fields[f].ref, next.fieldBytes(kind_.fields[f].ref));
+            return merged;
+        };
+        std::vector<std::uint8_t> replaced;
+        const std::vector<std::uint8_t> expected = copyOf(r.disk.bytes());
+        RecordImage toWrite = next;
+        // What the file then holds: the whole record, or after Overwrite of a file that changed
+        // on disk, its record with the fields changed here.
+        if (write(r, toWrite, expected, ask, merge, outcome, replaced) != Wrote::Yes) continue;
+        r.disk = toWrite;
+        r.edit.reset();
+        replaced.resize(std::min(replaced.size(), next.size()));
+        if (replaced.size() == next.size()) steps.push_back({i, std::move(replaced), copyOf(toWrite.bytes())});
+    }
+    if (!steps.empty()) {
+        undo_.push_back(std::move(steps));
+        redo_.clear();
+    }
+    return outcome;
+}
+
+RecordTable::Outcome RecordTable::move(std::vector<std::vector<Step>>& from, std::vector<std::vector<Step>>& to,
+                                       bool back, const Asker& ask) {
+    Outcome outcome;
+    if (from.empty()) return outcome;
+    std::vector<Step> batch = std::move(from.back());
+    from.pop_back();
+    std::size_t dropping = 0;
+    for (const Step& s : batch) dropping += records_[s.record].edit != nullptr;
+    if (dropping > 0) {
+        const std::string command = back ? "Undo Apply" : "Redo Apply";
+        const Question question{std::to_string(dropping) + (dropping == 1 ? " file holds" : " files hold") +
+                                    " values that Apply has not written. " + command +
+                                    " drops them. Go ahead?",
+                                command};
+        if (ask(question) != Question::Choice::Proceed) {
+            from.push_back(std::move(batch));
+            outcome.asked = true;
+            return outcome;
+        }
+    }
+    std::vector<Step> done, left;
+    for (Step& s : batch) {
+        Record& r = records_[s.record];
+        RecordImage image(*kind_.layout);
+        image.replaceBytes(back ? s.before : s.after);
+        const std::vector<std::uint8_t>& expected = back ? s.after : s.before;
+        const auto whole = [&](std::span<const std::uint8_t>) { return image; };
+        std::vector<std::uint8_t> replaced;
+        const Wrote wrote = write(r, image, expected, ask, whole, outcome, replaced);
+        if (wrote == Wrote::Yes) {
+            r.disk = image;
+            r.edit.reset();
+            done.push_back(std::move(s));
+        } else if (wrote == Wrote::Cancelled || wrote == Wrote::Failed) {
+            left.push_back(std::move(s));
+        }
+    }
+    if (!left.empty()) from.push_back(std::move(left));
+    if (!done.empty()) to.push_back(std::move(done));
+    return outcome;
+}
+
+RecordTable::Outcome RecordTable::undoApply(const Asker& ask) { return move(undo_, redo_, true, ask); }
+RecordTable::Outcome RecordTable::redoApply(const Asker& ask) { return move(redo_, undo_, false, ask); }
+
+std::string RecordTable::exportTable() const {
+    std::string out;
+    exchange::appendTableHeader(out, kind_, opaqueShown_);
+    std::vector<std::size_t> byName(records_.size());
+    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [&](std::size_t a, std::size_t b) { return fileNameBefore(records_[a].name, records_[b].name); });
+    for (const std::size_t i : byName) exchange::appendTableRow(out, records_[i].name, kind_, shown(records_[i]), opaqueShown_);
+    return out;
+}
+
+RecordTable::ImportResult RecordTable::importTable(exchange::ByteReader& source, const std::string& tableName) {
+    constexpr std::size_t kListed = 100;
+    ImportResult result;
+    const auto fault = [&](std::string sentence) {
+        if (result.faults.size() < kListed)
+            result.faults.push_back(std::move(sentence));
+        else
+            ++result.moreFaults;
+    };
+    const auto stop = [&](const std::string& why) {
+        fault(!source.failure().empty() ? source.failure() : "Cannot import " + tableName + ": " + why);
+        return result;
+    };
+    if (const std::optional<std::string> encoding = exchange::foreignEncoding(source.peek(4))) return stop(*encoding);
+    exchange::CsvReader table(source, exchange::tableLimits(kind_));
+    std::string why;
+    exchange::CsvRow header;
+    if (!table.next(header, why)) return stop(why.empty() ? "it holds no header row." : why);
+    const std::optional<exchange::Columns> columns = exchange::readHeader(kind_, header, why);
+    if (!columns) return stop(why);
+
+    // Every row is checked before any is taken.
+    std::vector<std::pair<std::size_t, RecordImage>> changes;
+    std::vector<std::size_t> rowOfRecord(records_.size(), 0);
+    std::vector<std::size_t> byName(records_.size());
+    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
+    std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) { return records_[a].name < records_[b].name; });
+    for (exchange::CsvRow row; table.next(row, why);) {
+        exchange::TableRow checked = exchange::checkRow(*columns, header, row, false);
+        if (checked.outcome == exchange::TableRow::HeaderAgain) continue;
+        if (checked.outcome == exchange::TableRow::NotUtf8) return stop(checked.notUtf8);
+        for (const exchange::RowFault& f : checked.faults) fault(exchange::faultMessage(tableName, row.number, f));
+        if (checked.outcome == exchange::TableRow::NoFile) continue;
+        const std::string name = nameOfCell(checked.path);
+        const auto at = std::lower_bound(byName.begin(), byName.end(), name,
+                                         [&](std::size_t i, const std::string& n) { return records_[i].name < n; });
+        if (at == byName.end() || records_[*at].name != name) {
+            fault(exchange::faultMessage(tableName, row.number,
+                                         {std::string(exchange::kFileColumn), checked.path,
+                                          "no file of this name is a row of the table."}));
+            continue;
+        }
+        if (const std::size_t first = rowOfRecord[*at]) {
+            fault(exchange::faultMessage(tableName, row.number,
+                                         {std::string(exchange::kFileColumn), checked.path,
+                                          "row " + std::to_string(first) + " already names this file."}));
+            continue;
+        }
+        rowOfRecord[*at] = row.number;
+        if (!checked.faults.empty()) continue;
+        RecordImage next = shown(records_[*at]);
+        for (const exchange::Assignment& s : checked.stores) s.applyTo(next);
+        changes.emplace_back(*at, std::move(next));
+    }
+    if (!why.empty() || !source.failure().empty()) return stop(why);
+    if (!result) return result;
+    for (auto& [index, next] : changes) {
+        Record& r = records_[index];
+        const RecordImage before = shown(r);
+        if (next == before) continue;
+        for (const ValueField& f : kind_.fields)
+            result.cellsChanged += !std::ranges::equal(next.fieldBytes(f.ref), before.fieldBytes(f.ref));
+        ++result.filesChanged;
+        store(r, next);
+    }
+    return result;
+}
+
+}  // namespace tavo

@@ -1,0 +1,207 @@
+// The table window's model, in plain C++20: the records of one kind in a folder, a row per
+// file in the order of the file names, the File column and then the fields in the order of
+// tavo-record's table. Nothing is kept per cell: each row holds the record bytes as the file
+// gave them, and a row that was edited a second image and the fields that differ.
+//
+// A cell takes what the editors' box for that field takes, through the same binding rows and
+// rules (FieldBinding.h): a number field a whole number from 0 to 255 (flags and choices show
+// and take their byte, as tavo-record show writes it), a text field at most its width in
+// characters, filled with spaces; opaque fields are shown in hexadecimal and never edited.
+// Texts are single-byte texts, as in the window model; messages are UTF-8.
+//
+// Apply writes every edited record as the editors' Apply does (RecordFile's write with its
+// locks and its check that the file still holds the bytes last read or written): a file that
+// changed on disk is asked about (Reload, Overwrite, Cancel), a file that fails is named and
+// the others are written. Undo Apply and Redo Apply go back and forth over the Applies, each
+// with the same check. Export and Import write and read the CSV of tavo-record's table and
+// apply-table, with the same checks of every cell.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "editor/FieldBinding.h"
+#include "editor/WindowModel.h"
+#include "record/FileOps.h"
+#include "record/RecordFile.h"
+#include "record/RecordImage.h"
+#include "record/RecordKinds.h"
+
+namespace tavo {
+
+namespace exchange {
+class ByteReader;
+}
+
+// The files of a kind in a folder: those whose extension names the kind (any letter case), in
+// the folder itself or, with `subfolders`, below it too; their names relative to the folder
+// with / between the parts, in the table's order. `failure` says why the folder could not be
+// listed; `unread` holds the subfolders that could not be listed.
+struct FolderListing {
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> unread;  // name, reason
+    std::string failure;
+};
+FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool subfolders);
+
+// The path of a file of the table: the folder and the name relative to it.
+std::string pathInFolder(const std::string& folder, const std::string& name);
+
+// The order of the table's file names: letter case aside first, then byte by byte.
+bool fileNameBefore(const std::string& a, const std::string& b);
+
+class RecordTable {
+public:
+    using Asker = std::function<Question::Choice(const Question&)>;
+
+    enum class CellKind { File, Number, Text, Opaque };
+
+    // Every file access goes through `files`, which must outlive the table.
+    explicit RecordTable(const RecordKind& kind, FileOps& files = systemFileOps());
+    ~RecordTable();
+    RecordTable(const RecordTable&) = delete;
+    RecordTable& operator=(const RecordTable&) = delete;
+
+    const RecordKind& kind() const { return kind_; }
+    FileOps& files() const { return files_; }
+
+    // The columns: File, then the value fields, the opaque ones only while they are shown.
+    void setOpaqueShown(bool shown);
+    bool opaqueShown() const { return opaqueShown_; }
+    std::size_t columnCount() const { return columns_.size() + 1; }
+    std::string columnName(std::size_t column) const;
+    CellKind columnKind(std::size_t column) const;
+    // The column of a field by its name ("Health"), or nothing when it is not a column now.
+    std::optional<std::size_t> columnOf(std::string_view field) const;
+
+    // Drops every row, every edit and the history, and starts over on that folder.
+    void reset(std::string folder);
+    const std::string& folder() const { return folder_; }
+    // A row for a file read from the folder, by its name relative to the folder; `bytes` is
+    // the record's size. Returns the row at which it now stands, or nothing when the filter
+    // leaves it out.
+    std::optional<std::size_t> addRecord(std::string name, std::span<const std::uint8_t> bytes);
+    // A file that could not be read: listed with its reason, not a row.
+    void addUnread(std::string name, std::string reason) { unread_.emplace_back(std::move(name), std::move(reason)); }
+    const std::vector<std::pair<std::string, std::string>>& unread() const { return unread_; }
+    // Lists the folder and reads every file at once (as the window's reader does a file at a
+    // time off the user-interface thread).
+    void readFolder(const std::string& folder, bool subfolders);
+
+    // The rows shown (the filter's), in the order of the sort.
+    std::size_t rowCount() const { return order_.size(); }
+    std::size_t recordCount() const { return records_.size(); }
+    // The record shown in a row, and the row of a record (nothing when the filter hides it).
+    std::size_t recordAt(std::size_t row) const { return order_[row]; }
+    std::optional<std::size_t> rowOf(std::size_t record) const;
+    const std::string& fileName(std::size_t row) const { return records_[order_[row]].name; }
+    std::string path(std::size_t row) const { return pathInFolder(folder_, fileName(row)); }
+    // The text of a cell as its box shows it: a single-byte text, a decimal number, or the
+    // hexadecimal of an opaque field.
+    std::string cell(std::size_t row, std::size_t column) const;
+    // The value of a number cell, for sorting; the first byte of any other field.
+    std::uint8_t cellByte(std::size_t row, std::size_t column) const;
+    // Changed and not yet written.
+    bool marked(std::size_t row, std::size_t column) const;
+    bool rowMarked(std::size_t row) const;
+
+    // Stores a cell's new text; nothing when it was taken, or the sentence that says why it
+    // was not ("\"A.MONS\", Health: \"3x\" is not a whole number from 0 to 255."), the cell
+    // then as it was.
+    std::optional<std::string> setCell(std::size_t row, std::size_t column, const std::string& text);
+    // The number of files with values that Apply has not written.
+    std::size_t unappliedFiles() const;
+
+    // Sorts the rows by a column (nothing: by file name), keeping each edit with its file.
+    void sortBy(std::optional<std::size_t> column, bool descending = false);
+    std::optional<std::size_t> sortColumn() const { return sortColumn_; }
+    bool sortDescending() const { return descending_; }
+    // Keeps the rows whose file name or any shown cell holds the text (letter case aside);
+    // an empty text keeps every row.
+    void setFilter(std::string text);
+    const std::string& filter() const { return filter_; }
+
+    // What an Apply, an Undo Apply or a Redo Apply came to.
+    struct Outcome {
+        std::size_t written = 0;             // files written
+        std::size_t cancelled = 0;           // files the user chose not to write
+        std::size_t reloaded = 0;            // files whose record was read again instead
+        std::vector<std::string> failures;   // a sentence for each file that failed, naming it
+        std::vector<std::string> warnings;   // written, but the flush or the close failed
+        bool asked = false;                  // the user cancelled before anything was written
+    };
+    Outcome apply(const Asker& ask);
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    Outcome undoApply(const Asker& ask);
+    Outcome redoApply(const Asker& ask);
+
+    // The table as tavo-record's table writes it (every file in the order of the names, the
+    // opaque fields while they are shown), with the values the cells show.
+    std::string exportTable() const;
+    // Reads a table as apply-table does, with the same checks of every cell; its File cells
+    // name files of this table by their names. Any fault takes nothing; otherwise each cell
+    // that differs becomes an edit, marked until written. `tableName` names the table in the
+    // messages, as documentName does.
+    struct ImportResult {
+        std::vector<std::string> faults;  // one sentence each, at most the first hundred
+        std::size_t moreFaults = 0;
+        std::size_t filesChanged = 0;
+        std::size_t cellsChanged = 0;
+        explicit operator bool() const { return faults.empty(); }
+    };
+    ImportResult importTable(exchange::ByteReader& source, const std::string& tableName);
+
+private:
+    struct Edit;
+    struct Record {
+        std::string name;
+        RecordImage disk;  // the bytes last read from or written to the file
+        std::unique_ptr<Edit> edit;
+        bool partWritten = false;  // the last write failed part way
+    };
+    struct Step {
+        std::size_t record;
+        std::vector<std::uint8_t> before, after;
+    };
+
+    const ValueField& field(std::size_t column) const { return *columns_[column - 1]; }
+    const RecordImage& shown(const Record& r) const;
+    std::size_t fieldIndex(const ValueField& f) const;
+    bool keeps(const Record& r) const;
+    bool rowBefore(std::size_t a, std::size_t b) const;
+    void refreshOrder();
+    // Stores the new image of a record, marking the fields that differ from the disk bytes.
+    void store(Record& r, const RecordImage& next);
+    // Writes `image` over the record's file with the changed-on-disk check; `expected` the
+    // bytes it should still hold. On Overwrite of a changed file, `merge` gives the image to
+    // write over what the file holds now, and `image` becomes it.
+    enum class Wrote { Yes, Cancelled, Reloaded, Failed };
+    Wrote write(Record& r, RecordImage& image, std::span<const std::uint8_t> expected, const Asker& ask,
+                const std::function<RecordImage(std::span<const std::uint8_t> now)>& merge, Outcome& outcome,
+                std::vector<std::uint8_t>& replaced);
+    Outcome move(std::vector<std::vector<Step>>& from, std::vector<std::vector<Step>>& to, bool back,
+                 const Asker& ask);
+
+    const RecordKind& kind_;
+    FileOps& files_;
+    std::vector<FieldBinding> bindings_;  // one a value field, in the order of kind_.fields
+    std::vector<const ValueField*> columns_;
+    bool opaqueShown_ = false;
+    std::string folder_;
+    std::vector<Record> records_;
+    std::vector<std::size_t> order_;
+    std::vector<std::pair<std::string, std::string>> unread_;
+    std::optional<std::size_t> sortColumn_;
+    bool descending_ = false;
+    std::string filter_;
+    std::vector<std::vector<Step>> undo_, redo_;
+};
+
+}  // namespace tavo

@@ -1,0 +1,448 @@
+// The table window's model over real files in a temporary folder: which files become rows,
+// cells taken under the editors' rules, Apply writing only the changed fields' bytes with the
+// changed-on-disk check, Undo and Redo Apply, Export and Import, and sorting and filtering
+// that keep each edit with its file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+
+#include "editor/RecordTable.h"
+#include "exchange/ByteReader.h"
+#include "record/RecordKinds.h"
+#include "tests/support/FaultyFileOps.h"
+#include "tests/support/TestFiles.h"
+
+namespace tavo {
+namespace {
+
+using testing::Bytes;
+using testing::contents;
+using testing::TempFolder;
+
+const RecordKind& mons() { return *findKind("mons"); }
+
+std::size_t offsetOf(const char* field) { return findField(mons(), field)->ref.offset(); }
+
+// A unit file: a random record and a tail of 20 bytes behind it.
+Bytes unitFile(unsigned seed) { return testing::randomBytes(576 + 20, seed); }
+
+// Answers each question with the next of the given choices and keeps the questions.
+struct Answers {
+    std::deque<Question::Choice> choices;
+    std::vector<Question> asked;
+    RecordTable::Asker asker() {
+        return [this](const Question& q) {
+            asked.push_back(q);
+            if (choices.empty()) return Question::Choice::Cancel;
+            const Question::Choice c = choices.front();
+            choices.pop_front();
+            return c;
+        };
+    }
+};
+
+std::size_t rowNamed(const RecordTable& table, const std::string& name) {
+    for (std::size_t row = 0; row < table.rowCount(); ++row)
+        if (table.fileName(row) == name) return row;
+    ADD_FAILURE() << name << " is no row";
+    return 0;
+}
+
+TEST(RecordTableTest, RowsAreTheKindsFilesSortedByNameAndUnreadOnesAreListed) {
+    TempFolder folder;
+    folder.file("b.MONS", unitFile(1));
+    folder.file("A.mons", unitFile(2));
+    folder.file("c.MoNs", unitFile(3));
+    folder.file("short.MONS", Bytes(100, 7));
+    folder.file("x.PROJ", testing::randomBytes(256, 4));
+    folder.file("notes.txt", Bytes(600, 1));
+    std::filesystem::create_directory(folder.path() / "sub");
+    folder.file("sub/d.MONS", unitFile(5));
+    std::filesystem::create_directory(folder.path() / "dir.MONS");
+
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    ASSERT_EQ(table.rowCount(), 3u);
+    EXPECT_EQ(table.fileName(0), "A.mons");
+    EXPECT_EQ(table.fileName(1), "b.MONS");
+    EXPECT_EQ(table.fileName(2), "c.MoNs");
+    ASSERT_EQ(table.unread().size(), 1u);
+    EXPECT_EQ(table.unread()[0].first, "short.MONS");
+    EXPECT_NE(table.unread()[0].second.find("100 bytes"), std::string::npos) << table.unread()[0].second;
+
+    table.readFolder(testing::utf8Of(folder.path()), true);
+    ASSERT_EQ(table.rowCount(), 4u);
+    EXPECT_EQ(table.fileName(3), "sub/d.MONS");
+    EXPECT_EQ(contents(table.path(3)), unitFile(5));
+}
+
+TEST(RecordTableTest, ColumnsAreFileThenTheFieldsOfTheTableHeaderOpaqueOnesOnlyWhenShown) {
+    for (const RecordKind& kind : recordKinds()) {
+        RecordTable table(kind);
+        for (const bool opaque : {false, true}) {
+            table.setOpaqueShown(opaque);
+            std::vector<std::string> expected{"File"};
+            for (const ValueField& f : kind.fields)
+                if (!f.opaque || opaque) expected.push_back(f.name);
+            std::vector<std::string> names;
+            for (std::size_t c = 0; c < table.columnCount(); ++c) names.push_back(table.columnName(c));
+            EXPECT_EQ(names, expected) << kind.title << (opaque ? " with opaque fields" : "");
+        }
+    }
+}
+
+TEST(RecordTableTest, CellsShowNumbersInDecimalTextsAsTheyAreAndOpaqueFieldsInHex) {
+    TempFolder folder;
+    Bytes file = unitFile(9);
+    file[offsetOf("Health")] = 7;
+    std::copy_n("ab\0d", 4, file.begin() + static_cast<long>(offsetOf("Spelling")));
+    folder.file("u.MONS", file);
+    RecordTable table(mons());
+    table.setOpaqueShown(true);
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    EXPECT_EQ(table.cell(0, *table.columnOf("Health")), "7");
+    EXPECT_EQ(table.cell(0, *table.columnOf("Spelling")), std::string("ab\0d", 4));
+    const ValueField& opaque = *std::ranges::find_if(mons().fields, [](const ValueField& f) { return f.opaque; });
+    std::string hex;
+    for (std::size_t i = 0; i < opaque.ref.width(); ++i) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[file[opaque.ref.offset() + i] >> 4];
+        hex += digits[file[opaque.ref.offset() + i] & 15];
+    }
+    EXPECT_EQ(table.cell(0, *table.columnOf(opaque.name)), hex);
+    EXPECT_EQ(table.columnKind(*table.columnOf(opaque.name)), RecordTable::CellKind::Opaque);
+    EXPECT_TRUE(table.setCell(0, *table.columnOf(opaque.name), "00").has_value());
+    EXPECT_EQ(table.unappliedFiles(), 0u);
+}
+
+TEST(RecordTableTest, ApplyWritesExactlyTheBytesOfTheEditedFields) {
+    TempFolder folder;
+    const std::string a = folder.file("a.MONS", unitFile(11));
+    const std::string b = folder.file("b.MONS", unitFile(12));
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+
+    EXPECT_EQ(table.setCell(0, *table.columnOf("Health"), "0123"), std::nullopt);
+    EXPECT_EQ(table.setCell(0, *table.columnOf("Spelling"), "ab"), std::nullopt);
+    EXPECT_TRUE(table.marked(0, *table.columnOf("Health")));
+    EXPECT_TRUE(table.marked(0, *table.columnOf("Spelling")));
+    EXPECT_FALSE(table.marked(0, *table.columnOf("Ammo")));
+    EXPECT_FALSE(table.rowMarked(1));
+    EXPECT_EQ(table.cell(0, *table.columnOf("Health")), "123");
+    EXPECT_EQ(table.cell(0, *table.columnOf("Spelling")), "ab  ");
+
+    Answers answers;
+    const RecordTable::Outcome outcome = table.apply(answers.asker());
+    EXPECT_EQ(outcome.written, 1u);
+    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_TRUE(answers.asked.empty());
+    Bytes expected = unitFile(11);
+    expected[offsetOf("Health")] = 123;
+    std::copy_n("ab  ", 4, expected.begin() + static_cast<long>(offsetOf("Spelling")));
+    EXPECT_EQ(contents(a), expected);
+    EXPECT_EQ(contents(b), unitFile(12));
+    EXPECT_FALSE(table.marked(0, *table.columnOf("Health")));
+    EXPECT_EQ(table.unappliedFiles(), 0u);
+
+    // Setting a cell back to what the file holds leaves nothing to write.
+    ASSERT_EQ(table.setCell(1, *table.columnOf("Health"), "5"), std::nullopt);
+    ASSERT_EQ(table.setCell(1, *table.columnOf("Health"), std::to_string(unitFile(12)[offsetOf("Health")])),
+              std::nullopt);
+    EXPECT_EQ(table.unappliedFiles(), 0u);
+}
+
+TEST(RecordTableTest, ARefusedValueKeepsTheCellSaysWhyAndWritesNothing) {
+    struct Case {
+        const char* column;
+        std::string text;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"Health", "3x", "\"a.MONS\", Health: \"3x\" is not a whole number from 0 to 255."},
+        {"Health", "256", "\"a.MONS\", Health: \"256\" is not a whole number from 0 to 255."},
+        {"Health", "", "\"a.MONS\", Health: \"\" is not a whole number from 0 to 255."},
+        {"Health", "-1", "\"a.MONS\", Health: \"-1\" is not a whole number from 0 to 255."},
+        {"Spelling", "abcde", "\"a.MONS\", Spelling: \"abcde\" has 5 characters; the field holds 4."},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string a = folder.file("a.MONS", unitFile(21));
+        RecordTable table(mons());
+        table.readFolder(testing::utf8Of(folder.path()), false);
+        const std::size_t column = *table.columnOf(c.column);
+        const std::string before = table.cell(0, column);
+        EXPECT_EQ(table.setCell(0, column, c.text), c.says) << c.text;
+        EXPECT_EQ(table.cell(0, column), before);
+        EXPECT_FALSE(table.marked(0, column));
+        Answers answers;
+        EXPECT_EQ(table.apply(answers.asker()).written, 0u);
+        EXPECT_EQ(contents(a), unitFile(21));
+    }
+}
+
+TEST(RecordTableTest, AFileChangedOnDiskIsAskedAboutAndEachAnswerDoesWhatItSays) {
+    for (const Question::Choice choice :
+         {Question::Choice::Cancel, Question::Choice::Alternative, Question::Choice::Proceed}) {
+        TempFolder folder;
+        const std::string a = folder.file("a.MONS", unitFile(31));
+        RecordTable table(mons());
+        table.readFolder(testing::utf8Of(folder.path()), false);
+        ASSERT_EQ(table.setCell(0, *table.columnOf("Health"), "200"), std::nullopt);
+        // Another program changes another field of the same file.
+        Bytes other = unitFile(31);
+        other[offsetOf("Ammo")] = static_cast<std::uint8_t>(other[offsetOf("Ammo")] + 1);
+        testing::writeFile(a, other);
+
+        Answers answers{{choice}};
+        const RecordTable::Outcome outcome = table.apply(answers.asker());
+        ASSERT_EQ(answers.asked.size(), 1u);
+        EXPECT_NE(answers.asked[0].text.find("\"a.MONS\" has changed on disk"), std::string::npos);
+        EXPECT_NE(answers.asked[0].text.find("Fields that differ: Ammo."), std::string::npos)
+            << answers.asked[0].text;
+        Bytes merged = other;
+        merged[offsetOf("Health")] = 200;
+        switch (choice) {
+        case Question::Choice::Cancel:
+            EXPECT_EQ(contents(a), other);
+            EXPECT_EQ(outcome.cancelled, 1u);
+            EXPECT_TRUE(table.marked(0, *table.columnOf("Health")));
+            break;
+        case Question::Choice::Alternative:
+            EXPECT_EQ(contents(a), other);
+            EXPECT_EQ(outcome.reloaded, 1u);
+            EXPECT_EQ(table.unappliedFiles(), 0u);
+            EXPECT_EQ(table.cell(0, *table.columnOf("Ammo")), std::to_string(other[offsetOf("Ammo")]));
+            break;
+        case Question::Choice::Proceed:
+            // Only the field edited here is written over the file's new record.
+            EXPECT_EQ(contents(a), merged);
+            EXPECT_EQ(outcome.written, 1u);
+            EXPECT_EQ(table.cell(0, *table.columnOf("Ammo")), std::to_string(other[offsetOf("Ammo")]));
+            break;
+        }
+    }
+}
+
+TEST(RecordTableTest, AFileThatFailsIsNamedAndTheOthersAreWritten) {
+    TempFolder folder;
+    const std::string a = folder.file("a.MONS", unitFile(41));
+    const std::string b = folder.file("b.MONS", unitFile(42));
+    const std::string c = folder.file("c.MONS", unitFile(43));
+    testing::FaultyFileOps ops;
+    RecordTable table(mons(), ops);
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    for (std::size_t row = 0; row < 3; ++row) ASSERT_EQ(table.setCell(row, *table.columnOf("Health"), "9"), std::nullopt);
+    ops.beforeOpen = [&](const std::string& path, FileOps::Access) {
+        ops.openFailure = path == b ? std::optional<std::string>("Permission denied") : std::nullopt;
+    };
+    Answers answers;
+    const RecordTable::Outcome outcome = table.apply(answers.asker());
+    EXPECT_EQ(outcome.written, 2u);
+    ASSERT_EQ(outcome.failures.size(), 1u);
+    EXPECT_NE(outcome.failures[0].find("b.MONS"), std::string::npos) << outcome.failures[0];
+    EXPECT_NE(outcome.failures[0].find("Permission denied"), std::string::npos) << outcome.failures[0];
+    EXPECT_EQ(contents(a)[offsetOf("Health")], 9);
+    EXPECT_EQ(contents(b), unitFile(42));
+    EXPECT_EQ(contents(c)[offsetOf("Health")], 9);
+    EXPECT_TRUE(table.rowMarked(1));
+    EXPECT_FALSE(table.rowMarked(0));
+
+    // The next Apply writes what is left once the file can be opened again.
+    ops.beforeOpen = nullptr;
+    ops.openFailure.reset();
+    EXPECT_EQ(table.apply(answers.asker()).written, 1u);
+    EXPECT_EQ(contents(b)[offsetOf("Health")], 9);
+}
+
+// A write that failed part way, whose bytes could not be put back: the next Apply asks, as
+// the editors ask, before it writes the record whole over what the file holds.
+TEST(RecordTableTest, AFileLeftHoldingPartOfAWriteIsAskedAboutBeforeItIsWrittenWhole) {
+    TempFolder folder;
+    const Bytes original = unitFile(44);
+    const std::string a = folder.file("a.MONS", original);
+    testing::FaultyFileOps ops;
+    RecordTable table(mons(), ops);
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    ASSERT_EQ(table.setCell(0, *table.columnOf("SpriteSet"), "ZZZZ"), std::nullopt);
+    const std::size_t at = offsetOf("SpriteSet");
+    ops.writes = {testing::WriteStep::upTo(at + 2), testing::WriteStep::fails("Input/output error"),
+                  testing::WriteStep::fails("Input/output error")};
+    Answers answers;
+    const RecordTable::Outcome failed = table.apply(answers.asker());
+    ASSERT_EQ(failed.failures.size(), 1u);
+    EXPECT_EQ(failed.written, 0u);
+    EXPECT_TRUE(table.rowMarked(0));
+    Bytes part = original;
+    part[at] = part[at + 1] = 'Z';
+    ASSERT_EQ(contents(a), part) << "the fixture leaves part of the write in the file";
+
+    answers.choices = {Question::Choice::Cancel};
+    EXPECT_EQ(table.apply(answers.asker()).cancelled, 1u);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_NE(answers.asked[0].text.find("may still hold part"), std::string::npos) << answers.asked[0].text;
+    EXPECT_EQ(contents(a), part);
+
+    answers.choices = {Question::Choice::Proceed};
+    EXPECT_EQ(table.apply(answers.asker()).written, 1u);
+    Bytes expected = original;
+    for (std::size_t i = 0; i < 4; ++i) expected[at + i] = 'Z';
+    EXPECT_EQ(contents(a), expected);
+    EXPECT_FALSE(table.rowMarked(0));
+}
+
+TEST(RecordTableTest, UndoApplyAndRedoApplyGoBackAndForthWithTheChangedFileCheck) {
+    TempFolder folder;
+    const std::string a = folder.file("a.MONS", unitFile(51));
+    const std::string b = folder.file("b.MONS", unitFile(52));
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    Answers answers;
+    EXPECT_FALSE(table.canUndo());
+    ASSERT_EQ(table.setCell(0, *table.columnOf("Health"), "1"), std::nullopt);
+    ASSERT_EQ(table.setCell(1, *table.columnOf("Health"), "2"), std::nullopt);
+    table.apply(answers.asker());
+    const Bytes aWritten = contents(a), bWritten = contents(b);
+    ASSERT_TRUE(table.canUndo());
+
+    EXPECT_EQ(table.undoApply(answers.asker()).written, 2u);
+    EXPECT_EQ(contents(a), unitFile(51));
+    EXPECT_EQ(contents(b), unitFile(52));
+    EXPECT_FALSE(table.canUndo());
+    ASSERT_TRUE(table.canRedo());
+    EXPECT_EQ(table.cell(0, *table.columnOf("Health")), std::to_string(unitFile(51)[offsetOf("Health")]));
+
+    EXPECT_EQ(table.redoApply(answers.asker()).written, 2u);
+    EXPECT_EQ(contents(a), aWritten);
+    EXPECT_EQ(contents(b), bWritten);
+    EXPECT_TRUE(answers.asked.empty());
+
+    // A file changed since: Undo Apply asks, and Cancel leaves it and what is left to undo.
+    Bytes other = aWritten;
+    other[0] ^= 1;
+    testing::writeFile(a, other);
+    answers.choices = {Question::Choice::Cancel};
+    const RecordTable::Outcome undone = table.undoApply(answers.asker());
+    EXPECT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(undone.written, 1u);
+    EXPECT_EQ(contents(a), other);
+    EXPECT_EQ(contents(b), unitFile(52));
+    EXPECT_TRUE(table.canUndo());
+
+    // Values not yet written are only dropped when the user agrees.
+    ASSERT_EQ(table.setCell(0, *table.columnOf("Ammo"), "3"), std::nullopt);
+    answers.asked.clear();
+    answers.choices = {Question::Choice::Cancel};
+    EXPECT_TRUE(table.undoApply(answers.asker()).asked);
+    EXPECT_TRUE(table.rowMarked(0));
+}
+
+TEST(RecordTableTest, ExportThenImportIsByteExactAndImportedCellsAreMarkedUntilApplied) {
+    TempFolder one, two;
+    for (const unsigned seed : {61u, 62u, 63u}) {
+        const std::string name = std::string("f").append(std::to_string(seed)).append(".MONS");
+        one.file(name, unitFile(seed));
+        two.file(name, unitFile(seed));
+    }
+    RecordTable edited(mons()), fresh(mons());
+    edited.setOpaqueShown(true);
+    fresh.setOpaqueShown(true);
+    edited.readFolder(testing::utf8Of(one.path()), false);
+    fresh.readFolder(testing::utf8Of(two.path()), false);
+    ASSERT_EQ(edited.setCell(1, *edited.columnOf("Health"), "77"), std::nullopt);
+    ASSERT_EQ(edited.setCell(2, *edited.columnOf("Spelling"), std::string("q\0\",", 4)), std::nullopt);
+    const std::string csv = edited.exportTable();
+
+    exchange::ByteReader source(exchange::ByteReader::InMemory{csv});
+    const RecordTable::ImportResult imported = fresh.importTable(source, "the table");
+    ASSERT_TRUE(imported) << imported.faults.front();
+    EXPECT_EQ(imported.filesChanged, 2u);
+    EXPECT_EQ(imported.cellsChanged, 2u);
+    EXPECT_TRUE(fresh.marked(1, *fresh.columnOf("Health")));
+    EXPECT_EQ(fresh.exportTable(), csv);
+    Answers answers;
+    EXPECT_EQ(fresh.apply(answers.asker()).written, 2u);
+    EXPECT_EQ(edited.apply(answers.asker()).written, 2u);
+    for (const unsigned seed : {61u, 62u, 63u}) {
+        const std::string name = std::string("f").append(std::to_string(seed)).append(".MONS");
+        EXPECT_EQ(contents(two.pathTo(name)), contents(one.pathTo(name))) << name;
+    }
+}
+
+TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothing) {
+    TempFolder folder;
+    folder.file("a.MONS", unitFile(71));
+    folder.file("b.MONS", unitFile(72));
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    struct Case {
+        std::string csv;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"File,Health\r\na.MONS,5\r\nb.MONS,x\r\n",
+         "the table, row 3, column Health (\"b.MONS\"): \"x\" is not a whole number from 0 to 255."},
+        {"File,Health\r\nz.MONS,5\r\n", "the table, row 2, column File (\"z.MONS\"): no file of this name"},
+        {"File,Health\r\na.MONS,5\r\na.MONS,6\r\n",
+         "the table, row 3, column File (\"a.MONS\"): row 2 already names this file."},
+        {"File,Spelling\r\na.MONS,ab\r\n", "\"ab\" has 2 characters; the field holds exactly 4"},
+        {"File,Nothing\r\n", "Cannot import the table: row 1, column 2: a MONS record has no field \"Nothing\"."},
+        {"File,Health\r\na.MONS\r\n", "the table, row 2: it has 1 cells; the header row has 2."},
+        {std::string("\xFF\xFE" "F\0i\0", 6), "Cannot import the table: it is UTF-16"},
+        {"File,Spelling\r\na.MONS,\"\xE9t\xE9 \"\r\n", "it is not UTF-8: row 2, column Spelling"},
+    };
+    for (const Case& c : cases) {
+        exchange::ByteReader source(exchange::ByteReader::InMemory{c.csv});
+        const RecordTable::ImportResult result = table.importTable(source, "the table");
+        ASSERT_FALSE(result) << c.csv;
+        EXPECT_NE(result.faults.front().find(c.fault), std::string::npos) << result.faults.front();
+        EXPECT_EQ(table.unappliedFiles(), 0u) << c.csv;
+    }
+}
+
+TEST(RecordTableTest, SortingAndFilteringKeepEachEditWithItsFile) {
+    TempFolder folder;
+    for (const auto& [name, health] : {std::pair{"a.MONS", 30}, {"b.MONS", 10}, {"c.MONS", 20}}) {
+        Bytes file = unitFile(static_cast<unsigned>(health));
+        file[offsetOf("Health")] = static_cast<std::uint8_t>(health);
+        folder.file(name, file);
+    }
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    const std::size_t health = *table.columnOf("Health");
+    ASSERT_EQ(table.setCell(rowNamed(table, "b.MONS"), *table.columnOf("Ammo"), "99"), std::nullopt);
+
+    table.sortBy(health);
+    EXPECT_EQ(table.fileName(0), "b.MONS");
+    EXPECT_EQ(table.fileName(1), "c.MONS");
+    EXPECT_EQ(table.fileName(2), "a.MONS");
+    EXPECT_TRUE(table.marked(0, *table.columnOf("Ammo")));
+    EXPECT_EQ(table.cell(0, *table.columnOf("Ammo")), "99");
+    table.sortBy(health, true);
+    EXPECT_EQ(table.fileName(0), "a.MONS");
+    EXPECT_EQ(table.fileName(2), "b.MONS");
+    EXPECT_TRUE(table.marked(2, *table.columnOf("Ammo")));
+
+    table.setFilter("B.mo");
+    ASSERT_EQ(table.rowCount(), 1u);
+    EXPECT_EQ(table.fileName(0), "b.MONS");
+    EXPECT_EQ(table.cell(0, *table.columnOf("Ammo")), "99");
+    table.setFilter("99");  // a cell's text keeps its row too
+    ASSERT_GE(table.rowCount(), 1u);
+    EXPECT_EQ(table.rowOf(1).has_value(), true);
+    table.setFilter("");
+    EXPECT_EQ(table.rowCount(), 3u);
+    table.sortBy(std::nullopt);
+    EXPECT_EQ(table.fileName(1), "b.MONS");
+    EXPECT_TRUE(table.marked(1, *table.columnOf("Ammo")));
+
+    // A file read while the rows are sorted goes where the sort puts it.
+    table.sortBy(health);
+    Bytes late = unitFile(1);
+    late[offsetOf("Health")] = 15;
+    EXPECT_EQ(table.addRecord("d.MONS", std::span(late).first(576)), std::optional<std::size_t>(1));
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,272 @@
+// The table window on real files, offscreen: the rows and the first current cell, keys that
+// edit a cell and Ctrl+S that writes exactly its byte, a refused value named in the status
+// line, a changed file asked about in a box, Export and Import through the File menu, and the
+// header and the filter box, which keep every edit with its file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+
+#include "tests/support/TestFiles.h"
+#include "tests/ui/QtTestMain.h"
+#include "ui/Dialogs.h"
+#include "ui/QtText.h"
+#include "ui/TableWindow.h"
+
+namespace tavo {
+namespace {
+
+using testing::Bytes;
+using testing::contents;
+
+std::size_t offsetOf(const char* field) { return findField(*findKind("mons"), field)->ref.offset(); }
+
+class TableWindowTest : public ::testing::Test {
+protected:
+    TableWindowTest() : window_(*findKind("mons")) {
+        for (const auto& [name, health] : {std::pair{"b.MONS", 30}, {"a.MONS", 20}, {"c.mons", 10}}) {
+            Bytes bytes = testing::randomBytes(600, static_cast<unsigned>(health));
+            bytes[offsetOf("Health")] = static_cast<std::uint8_t>(health);
+            original_[name] = bytes;
+            paths_[name] = folder_.file(name, bytes);
+        }
+        folder_.file("other.PROJ", testing::randomBytes(256, 1));
+    }
+    ~TableWindowTest() override {
+        ui::setTableDialogs({});
+        testing::installFailingDialogs();
+    }
+
+    void open() {
+        ASSERT_TRUE(window_.openFolder(ui::fromUtf8Text(testing::utf8Of(folder_.path()))));
+        window_.waitForRows();
+        QApplication::setActiveWindow(&window_);
+        QCoreApplication::processEvents();
+    }
+    QTableView& view() { return *window_.view(); }
+    int column(const char* name) { return static_cast<int>(*window_.table().columnOf(name)); }
+    int row(const std::string& file) {
+        for (int r = 0; r < window_.model().rowCount(); ++r)
+            if (window_.model().index(r, 0).data().toString() == QString::fromStdString(file)) return r;
+        ADD_FAILURE() << file << " is no row";
+        return 0;
+    }
+    QString cellText(int r, int c) { return window_.model().index(r, c).data().toString(); }
+    QString status() { return window_.findChild<QLabel*>("status")->text(); }
+    QAction* action(const char* name) { return window_.findChild<QAction*>(name); }
+    // Types into the current cell and ends the edit with Return.
+    void typeIntoCell(int r, int c, const QString& text) {
+        view().setCurrentIndex(window_.model().index(r, c));
+        view().setFocus();
+        // Each key goes where the keyboard sends it: the first to the table, which opens a
+        // box in the cell, the others to that box.
+        for (const QChar ch : text) QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &view()) << "typing opened no box in the cell";
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    void pressApply() { QTest::keyClick(&view(), Qt::Key_S, Qt::ControlModifier); }
+
+    testing::TempFolder folder_;
+    std::map<std::string, Bytes> original_;
+    std::map<std::string, std::string> paths_;
+    ui::TableWindow window_;
+};
+
+TEST_F(TableWindowTest, ShowsARowPerFileByNameWithTheFirstFieldCellCurrent) {
+    open();
+    EXPECT_EQ(window_.windowTitle().toStdString(), "MONS Table - " + testing::utf8Of(folder_.path().filename()));
+    ASSERT_EQ(window_.model().rowCount(), 3);
+    EXPECT_EQ(cellText(0, 0), "a.MONS");
+    EXPECT_EQ(cellText(1, 0), "b.MONS");
+    EXPECT_EQ(cellText(2, 0), "c.mons");
+    EXPECT_EQ(window_.model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "File");
+    EXPECT_EQ(cellText(1, column("Health")), "30");
+    EXPECT_EQ(view().currentIndex(), window_.model().index(0, 1));
+    EXPECT_TRUE(view().hasFocus());
+    EXPECT_NE(status().indexOf("3 files read"), -1) << status().toStdString();
+
+    // A folder named with a "." at its end is captioned with its own name.
+    ASSERT_TRUE(window_.openFolder(ui::fromUtf8Text(testing::utf8Of(folder_.path() / "."))));
+    window_.waitForRows();
+    EXPECT_EQ(window_.windowTitle().toStdString(), "MONS Table - " + testing::utf8Of(folder_.path().filename()));
+    EXPECT_EQ(window_.model().rowCount(), 3);
+}
+
+TEST_F(TableWindowTest, KeysEditACellAndCtrlSWritesOnlyItsByte) {
+    open();
+    typeIntoCell(row("b.MONS"), column("Health"), "123");
+    EXPECT_EQ(cellText(row("b.MONS"), column("Health")), "123");
+    EXPECT_TRUE(window_.table().marked(static_cast<std::size_t>(row("b.MONS")), static_cast<std::size_t>(column("Health"))));
+    pressApply();
+    Bytes expected = original_["b.MONS"];
+    expected[offsetOf("Health")] = 123;
+    EXPECT_EQ(contents(paths_["b.MONS"]), expected);
+    EXPECT_EQ(contents(paths_["a.MONS"]), original_["a.MONS"]);
+    EXPECT_EQ(contents(paths_["c.mons"]), original_["c.mons"]);
+    EXPECT_NE(status().indexOf("1 file written"), -1) << status().toStdString();
+    EXPECT_TRUE(action("mnuUndoApply")->isEnabled());
+
+    action("mnuUndoApply")->trigger();
+    EXPECT_EQ(contents(paths_["b.MONS"]), original_["b.MONS"]);
+    EXPECT_TRUE(action("mnuRedoApply")->isEnabled());
+}
+
+// Ctrl+S that comes while a cell is still being typed in stores the cell first, as Return
+// would, and writes it.
+TEST_F(TableWindowTest, CtrlSWhileACellIsBeingTypedInWritesIt) {
+    open();
+    view().setCurrentIndex(window_.model().index(row("c.mons"), column("Health")));
+    view().setFocus();
+    QTest::keyClicks(&view(), "4");
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &view()) << "typing opened no box in the cell";
+    QTest::keyClicks(editor, "5");
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    Bytes expected = original_["c.mons"];
+    expected[offsetOf("Health")] = 45;
+    EXPECT_EQ(contents(paths_["c.mons"]), expected);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cellText(row("c.mons"), column("Health")), "45");
+    EXPECT_FALSE(window_.table().rowMarked(static_cast<std::size_t>(row("c.mons")))) << "written, so no longer marked";
+}
+
+TEST_F(TableWindowTest, ARefusedValueKeepsTheCellAndTheStatusLineNamesFileAndColumn) {
+    open();
+    typeIntoCell(row("a.MONS"), column("Health"), "3x");
+    EXPECT_EQ(cellText(row("a.MONS"), column("Health")), "20");
+    EXPECT_EQ(status().toStdString(), "\"a.MONS\", Health: \"3x\" is not a whole number from 0 to 255.");
+    typeIntoCell(row("a.MONS"), column("Spelling"), "abcde");
+    EXPECT_NE(status().indexOf("\"a.MONS\", Spelling: \"abcde\" has 5 characters"), -1) << status().toStdString();
+    pressApply();
+    for (const auto& [name, bytes] : original_) EXPECT_EQ(contents(paths_[name]), bytes) << name;
+}
+
+TEST_F(TableWindowTest, AFileChangedOnDiskIsAskedAboutInABoxTitledWithTheCaption) {
+    open();
+    typeIntoCell(row("c.mons"), column("Health"), "99");
+    Bytes other = original_["c.mons"];
+    other[offsetOf("Ammo")] ^= 1;
+    testing::writeFile(paths_["c.mons"], other);
+    std::vector<std::string> asked;
+    QString title;
+    ui::setQuestionSink([&](QWidget*, const QString& t, const Question& q) {
+        title = t;
+        asked.push_back(q.text);
+        return Question::Choice::Cancel;
+    });
+    pressApply();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("\"c.mons\" has changed on disk"), std::string::npos) << asked[0];
+    EXPECT_EQ(title, window_.windowTitle());
+    EXPECT_EQ(contents(paths_["c.mons"]), other);
+    EXPECT_NE(status().indexOf("1 file left unwritten"), -1) << status().toStdString();
+
+    // Closing now asks too, and Cancel keeps the window and the value.
+    window_.close();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(cellText(row("c.mons"), column("Health")), "99");
+}
+
+TEST_F(TableWindowTest, ExportThenImportThroughTheFileMenuIsByteExact) {
+    open();
+    const std::string csvPath = testing::utf8Of(folder_.path() / "t.csv");
+    ui::setTableDialogs({.chooseSaveFile = [&](QWidget*, const QString&) {
+        return std::optional<QString>(ui::fromUtf8Text(csvPath));
+    }});
+    action("mnuExport")->trigger();
+    const Bytes exported = contents(csvPath);
+    std::string csv(exported.begin(), exported.end());
+    ASSERT_EQ(csv.substr(0, 5), "File,");
+    // The table as edited in a spreadsheet: one number changed.
+    const std::string from = "\r\na.MONS,", marker = ",20,";
+    const std::size_t rowAt = csv.find(from);
+    ASSERT_NE(rowAt, std::string::npos);
+    const std::size_t cellAt = csv.find(marker, rowAt);
+    ASSERT_NE(cellAt, std::string::npos);
+    csv.replace(cellAt, marker.size(), ",21,");
+    testing::writeFile(csvPath, Bytes(csv.begin(), csv.end()));
+    ui::setFileChooser([&](QWidget*, const QString&) { return std::optional<QString>(ui::fromUtf8Text(csvPath)); });
+    action("mnuImport")->trigger();
+    EXPECT_NE(status().indexOf("Imported"), -1) << status().toStdString();
+
+    // Exported again, the table is the imported one byte for byte.
+    const std::string again = testing::utf8Of(folder_.path() / "again.csv");
+    ui::setTableDialogs({.chooseSaveFile = [&](QWidget*, const QString&) {
+        return std::optional<QString>(ui::fromUtf8Text(again));
+    }});
+    action("mnuExport")->trigger();
+    EXPECT_EQ(contents(again), Bytes(csv.begin(), csv.end()));
+    pressApply();
+    Bytes expected = original_["a.MONS"];
+    expected[offsetOf("Health")] = 21;
+    EXPECT_EQ(contents(paths_["a.MONS"]), expected);
+}
+
+// The View menu's options: the opaque fields as read-only hexadecimal columns, and the files
+// of the folders below as rows named with their folder; a file that cannot be read is named
+// in the status line, not a row.
+TEST_F(TableWindowTest, ViewOptionsShowOpaqueFieldsAndSubfoldersAndUnreadFilesAreNamed) {
+    folder_.file("short.MONS", {1, 2, 3});
+    std::filesystem::create_directory(folder_.path() / "sub");
+    folder_.file("sub/d.MONS", testing::randomBytes(576, 9));
+    open();
+    ASSERT_EQ(window_.model().rowCount(), 3);
+    EXPECT_NE(status().indexOf("1 file could not be read"), -1) << status().toStdString();
+    EXPECT_NE(status().indexOf("short.MONS"), -1) << status().toStdString();
+    EXPECT_FALSE(window_.table().columnOf("Raw000"));
+
+    const int shown = window_.model().columnCount();
+    action("mnuOpaque")->trigger();
+    EXPECT_GT(window_.model().columnCount(), shown);
+    const int raw = column("Raw000");
+    const QModelIndex cell = window_.model().index(row("a.MONS"), raw);
+    EXPECT_FALSE(window_.model().flags(cell) & Qt::ItemIsEditable);
+    QString hex;
+    for (std::size_t i = 0; i < findField(*findKind("mons"), "Raw000")->ref.width(); ++i)
+        hex += QString("%1").arg(original_["a.MONS"][i], 2, 16, QChar('0'));
+    EXPECT_EQ(cell.data().toString(), hex);
+    EXPECT_FALSE(window_.model().setData(cell, "00", Qt::EditRole));
+    for (const auto& [name, bytes] : original_) EXPECT_EQ(contents(paths_[name]), bytes) << name;
+
+    action("mnuSubfolders")->trigger();
+    window_.waitForRows();
+    ASSERT_EQ(window_.model().rowCount(), 4);
+    EXPECT_EQ(cellText(3, 0), "sub/d.MONS");
+}
+
+TEST_F(TableWindowTest, TheHeaderSortsAndTheFilterBoxFiltersKeepingEditsWithTheirFiles) {
+    open();
+    typeIntoCell(row("a.MONS"), column("Ammo"), "7");
+    QHeaderView* header = view().horizontalHeader();
+    const int x = header->sectionViewportPosition(column("Health")) + header->sectionSize(column("Health")) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    ASSERT_EQ(window_.model().rowCount(), 3);
+    std::vector<QString> healths;
+    for (int r = 0; r < 3; ++r) healths.push_back(cellText(r, column("Health")));
+    EXPECT_TRUE(healths == (std::vector<QString>{"10", "20", "30"}) || healths == (std::vector<QString>{"30", "20", "10"}));
+    EXPECT_EQ(cellText(row("a.MONS"), column("Ammo")), "7");
+
+    QTest::keyClick(&view(), Qt::Key_F, Qt::ControlModifier);
+    auto* filter = window_.findChild<QLineEdit*>("filter");
+    EXPECT_TRUE(filter->hasFocus());
+    QTest::keyClicks(filter, "A.mo");
+    ASSERT_EQ(window_.model().rowCount(), 1);
+    EXPECT_EQ(cellText(0, 0), "a.MONS");
+    EXPECT_EQ(cellText(0, column("Ammo")), "7");
+    filter->clear();
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    pressApply();
+    EXPECT_EQ(contents(paths_["a.MONS"])[offsetOf("Ammo")], 7);
+}
+
+}  // namespace
+}  // namespace tavo

@@ -1,0 +1,740 @@
+#include "ui/TableWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "exchange/ByteReader.h"
+#include "record/CharMap.h"
+#include "record/Notation.h"
+#include "record/Utf8.h"
+#include "ui/Dialogs.h"
+#include "ui/FileDrop.h"
+#include "ui/QtText.h"
+
+namespace tavo::ui {
+namespace {
+
+TableDialogs& dialogs() {
+    static TableDialogs current;
+    return current;
+}
+
+// The rows a reader hands over at once, and how long it gathers them at most, so that the
+// window fills steadily without a call to the user-interface thread for every file.
+constexpr std::size_t kBatchRows = 512;
+constexpr auto kBatchTime = std::chrono::milliseconds(100);
+// How long reading runs before the progress bar and Cancel show.
+constexpr int kProgressAfterMs = 500;
+// True on the window from the start of a reading until every row is in the table (or the
+// reading stopped), for a tool outside the program that waits for the rows, as the
+// benchmark's quitting library does.
+constexpr const char* kReadingProperty = "readingRows";
+
+// Each cell's box takes only the characters of the map, as the editors' boxes do.
+class CellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setValidator(new MappedTextValidator(line));
+            line->setMaxLength(32767);
+        }
+        return editor;
+    }
+};
+
+QString listed(const std::vector<std::string>& sentences, std::size_t more = 0) {
+    constexpr std::size_t kShown = 10;
+    QString text;
+    for (std::size_t i = 0; i < sentences.size() && i < kShown; ++i) text += fromUtf8Text(sentences[i]) + "\n";
+    const std::size_t left = sentences.size() > kShown ? sentences.size() - kShown + more : more;
+    if (left > 0) text += QString("... and %1 more.\n").arg(left);
+    return text.trimmed();
+}
+
+QString filesWord(std::size_t n) { return n == 1 ? QString("1 file") : QString("%1 files").arg(n); }
+
+}  // namespace
+
+void setTableDialogs(TableDialogs d) { dialogs() = std::move(d); }
+
+// --- the item model ---------------------------------------------------------------------
+
+RecordTableModel::RecordTableModel(RecordTable& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.rowCount());
+}
+
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(table_.columnCount());
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto column = static_cast<std::size_t>(index.column());
+    const RecordTable::CellKind kind = table_.columnKind(column);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (kind == RecordTable::CellKind::File) return fromUtf8Text(table_.fileName(row));
+        if (kind == RecordTable::CellKind::Text) return toQString(table_.cell(row, column));
+        return QString::fromLatin1(table_.cell(row, column));
+    case Qt::TextAlignmentRole:
+        if (kind == RecordTable::CellKind::Number) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (table_.marked(row, column)) {
+            QFont font = QApplication::font();
+            font.setBold(true);
+            return font;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (table_.marked(row, column)) return QColor(255, 236, 160);
+        return {};
+    case Qt::ToolTipRole:
+        if (kind == RecordTable::CellKind::File && table_.rowMarked(row))
+            return QString("Values not yet written: File > Apply writes them");
+        if (kind == RecordTable::CellKind::Opaque) return QString("Shown in hexadecimal only");
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole) return false;
+    const auto row = static_cast<std::size_t>(index.row());
+    const auto column = static_cast<std::size_t>(index.column());
+    const std::optional<std::string> bytes = toBytes(value.toString());
+    std::optional<std::string> why;
+    if (!bytes)
+        why = inQuotes(table_.fileName(row)) + ", " + table_.columnName(column) + ": " +
+              inQuotes(value.toString().toStdString()) + " holds a character that the field cannot store.";
+    else
+        why = table_.setCell(row, column, *bytes);
+    if (why) {
+        emit refused(fromUtf8Text(*why));
+        return false;
+    }
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    emit edited();
+    return true;
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical) return section + 1;
+    return fromUtf8Text(table_.columnName(static_cast<std::size_t>(section)));
+}
+
+Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    const RecordTable::CellKind kind = table_.columnKind(static_cast<std::size_t>(index.column()));
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (kind == RecordTable::CellKind::Number || kind == RecordTable::CellKind::Text) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void RecordTableModel::reorder(const std::function<void()>& change) {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::size_t> records;
+    for (const QModelIndex& i : before) records.push_back(table_.recordAt(static_cast<std::size_t>(i.row())));
+    change();
+    QModelIndexList after;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const std::optional<std::size_t> row = table_.rowOf(records[k]);
+        after.push_back(row ? index(static_cast<int>(*row), before[static_cast<int>(k)].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void RecordTableModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0) return;
+    reorder([&] {
+        table_.sortBy(column == 0 && order == Qt::AscendingOrder ? std::nullopt
+                                                                 : std::optional<std::size_t>(column),
+                      order == Qt::DescendingOrder);
+    });
+}
+
+void RecordTableModel::addRecords(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> records) {
+    if (records.empty()) return;
+    if (!table_.sortColumn() && !table_.sortDescending() && table_.filter().empty()) {
+        const int first = static_cast<int>(table_.rowCount());
+        beginInsertRows({}, first, first + static_cast<int>(records.size()) - 1);
+        for (auto& [name, bytes] : records) table_.addRecord(std::move(name), bytes);
+        endInsertRows();
+        return;
+    }
+    // Where the sort puts each new row, or nowhere when the filter leaves it out.
+    reorder([&] {
+        for (auto& [name, bytes] : records) table_.addRecord(std::move(name), bytes);
+    });
+}
+
+void RecordTableModel::setFilter(const QString& text) {
+    const std::optional<std::string> bytes = toBytes(text);
+    reorder([&] { table_.setFilter(bytes.value_or(text.toStdString())); });
+}
+
+void RecordTableModel::refresh() {
+    // The values changed under the sort and the filter: the rows are put in order again, each
+    // view's current cell staying with its file, and every cell is drawn anew.
+    reorder([&] { table_.sortBy(table_.sortColumn(), table_.sortDescending()); });
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void RecordTableModel::resetAround(const std::function<void()>& change) {
+    beginResetModel();
+    change();
+    endResetModel();
+}
+
+// --- the window -------------------------------------------------------------------------
+
+TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(parent), table_(kind) {
+    setObjectName(QString::fromLatin1(kind.title) + "Table");
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    model_ = new RecordTableModel(table_, this);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 0);
+    filter_ = new QLineEdit(central);
+    filter_->setObjectName("filter");
+    filter_->setPlaceholderText("Filter: the rows whose file name or any cell holds this text (Ctrl+F)");
+    filter_->setClearButtonEnabled(true);
+    filter_->setAccessibleName("Filter");
+    layout->addWidget(filter_);
+    view_ = new QTableView(central);
+    view_->setObjectName("table");
+    view_->setModel(model_);
+    view_->setItemDelegate(new CellDelegate(view_));
+    view_->setSortingEnabled(true);
+    view_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    view_->horizontalHeader()->setSectionsClickable(true);
+    view_->horizontalHeader()->setHighlightSections(true);
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
+    view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::DoubleClicked);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setWordWrap(false);
+    view_->installEventFilter(this);
+    layout->addWidget(view_);
+    setCentralWidget(central);
+
+    status_ = new QLabel(this);
+    status_->setObjectName("status");
+    statusBar()->addWidget(status_, 1);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("progress");
+    progress_->setMaximumWidth(200);
+    cancel_ = new QPushButton("Cancel", this);
+    cancel_->setObjectName("cancelReading");
+    statusBar()->addPermanentWidget(progress_);
+    statusBar()->addPermanentWidget(cancel_);
+    progress_->hide();
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (cancelled_) *cancelled_ = true;
+    });
+
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("mnuFile");
+    const auto entry = [this](QMenu* menu, const QString& name, const QString& text, auto slot,
+                              const QKeySequence& keys = {}) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
+        if (!keys.isEmpty()) a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    entry(file, "mnuOpenFolder", "&Open Folder...", [this] { chooseFolder(); }, QKeySequence::Open);
+    entry(file, "mnuApply", "&Apply", [this] { apply(); }, QKeySequence("Ctrl+S"));
+    file->addSeparator();
+    entry(file, "mnuExport", "&Export Table...", [this] { exportTable(); });
+    entry(file, "mnuImport", "&Import Table...", [this] { importTable(); });
+    file->addSeparator();
+    entry(file, "mnuClose", "&Close", [this] { close(); }, QKeySequence("Ctrl+W"));
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->setObjectName("mnuEdit");
+    undoAction_ = entry(edit, "mnuUndoApply", "&Undo Apply", [this] { undoApply(); }, QKeySequence("Ctrl+Z"));
+    redoAction_ = entry(edit, "mnuRedoApply", "&Redo Apply", [this] { redoApply(); }, QKeySequence("Ctrl+Y"));
+    edit->addSeparator();
+    entry(edit, "mnuFind", "&Filter", [this] {
+        filter_->setFocus(Qt::ShortcutFocusReason);
+        filter_->selectAll();
+    }, QKeySequence("Ctrl+F"));
+    QMenu* viewMenu = menuBar()->addMenu("&View");
+    viewMenu->setObjectName("mnuView");
+    opaqueAction_ = entry(viewMenu, "mnuOpaque", "&Opaque Fields", [this](bool on) {
+        model_->resetAround([&] { table_.setOpaqueShown(on); });
+        fitColumns();
+        setFirstCellCurrent();
+    });
+    opaqueAction_->setCheckable(true);
+    subfoldersAction_ = entry(viewMenu, "mnuSubfolders", "Include &Subfolders", [this](bool) {
+        if (!folder_.isEmpty() && !openFolder(folder_)) subfoldersAction_->toggle();
+    });
+    subfoldersAction_->setCheckable(true);
+
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setFilter(text); });
+    connect(filter_, &QLineEdit::returnPressed, this, [this] { view_->setFocus(); });
+    connect(model_, &RecordTableModel::refused, this, [this](const QString& why) { say(why); });
+    connect(model_, &RecordTableModel::edited, this, [this] {
+        say(QString());
+        updateCommands();
+    });
+    connect(view_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.column() == 0) openRowFile(i);
+    });
+
+    drops_ = new FileDropFilter(this);
+    setAcceptDrops(true);
+    installEventFilter(drops_);
+    view_->viewport()->installEventFilter(drops_);
+    view_->setAcceptDrops(true);
+    view_->viewport()->setAcceptDrops(true);
+    view_->setDragDropMode(QAbstractItemView::DropOnly);
+
+    resize(900, 500);
+    updateCaption();
+    updateCommands();
+}
+
+TableWindow::~TableWindow() {
+    stopReading();
+    // The item model and the view read the table, which goes before the widgets do: they are
+    // parted from it here, while the whole window still stands.
+    hide();
+    view_->setModel(nullptr);
+    delete model_;
+    model_ = nullptr;
+}
+
+void TableWindow::setFolderDropHandler(std::function<void(const std::string&)> handler) {
+    drops_->setHandler(std::move(handler));
+}
+
+void TableWindow::updateCaption() {
+    const QString title = QString::fromLatin1(table_.kind().title) + " Table";
+    if (folder_.isEmpty()) {
+        setWindowTitle(title);
+        return;
+    }
+    // "." and ".." are named by the folder they stand for.
+    const QString name = QFileInfo(QDir::cleanPath(QFileInfo(folder_).absoluteFilePath())).fileName();
+    setWindowTitle(title + " - " + (name.isEmpty() ? QDir::toNativeSeparators(folder_) : name));
+}
+
+// Apply stays enabled: Ctrl+S may come while a cell is still being typed in, before its
+// value is stored, and Apply stores it first.
+void TableWindow::updateCommands() {
+    undoAction_->setEnabled(table_.canUndo());
+    redoAction_->setEnabled(table_.canRedo());
+}
+
+void TableWindow::say(const QString& text) { status_->setText(text); }
+
+Question::Choice TableWindow::ask(const Question& question) { return askQuestion(this, windowTitle(), question); }
+
+bool TableWindow::mayDropEdits(const QString& doing) {
+    const std::size_t files = table_.unappliedFiles();
+    if (files == 0) return true;
+    const Question question{
+        filesWord(files).toStdString() + (files == 1 ? " holds" : " hold") +
+            " values that Apply has not written. " + doing.toStdString() + " without writing them?",
+        doing.toStdString() + " Without Writing", Question::Choice::Cancel, "Apply"};
+    switch (ask(question)) {
+    case Question::Choice::Cancel:
+        return false;
+    case Question::Choice::Alternative:
+        apply();
+        return table_.unappliedFiles() == 0;
+    case Question::Choice::Proceed:
+        return true;
+    }
+    return false;
+}
+
+bool TableWindow::openFolder(const QString& folder) {
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+    if (!mayDropEdits("Open Folder")) return false;
+    show();
+    stopReading();
+    folder_ = folder;
+    firstCellSet_ = false;
+    filter_->clear();
+    model_->resetAround([&] {
+        table_.setOpaqueShown(opaqueAction_->isChecked());
+        table_.reset(pathFromQString(folder));
+    });
+    updateCaption();
+    updateCommands();
+    startReading();
+    return true;
+}
+
+void TableWindow::chooseFolder() {
+    const QString start = folder_;
+    std::optional<QString> chosen;
+    if (dialogs().chooseFolder) {
+        chosen = dialogs().chooseFolder(this, start);
+    } else {
+        const QString path = QFileDialog::getExistingDirectory(this, QString(), start);
+        if (!path.isEmpty()) chosen = path;
+    }
+    if (chosen) openFolder(*chosen);
+}
+
+void TableWindow::startReading() {
+    const unsigned generation = ++generation_;
+    cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    readDone_ = false;
+    setProperty(kReadingProperty, true);
+    toRead_ = 0;
+    progress_->hide();
+    cancel_->hide();
+    say("Reading " + QDir::toNativeSeparators(folder_) + " ...");
+    const RecordKind& kind = table_.kind();
+    const std::string folder = pathFromQString(folder_);
+    const bool subfolders = subfoldersAction_->isChecked();
+    FileOps& files = table_.files();
+    QTimer::singleShot(kProgressAfterMs, this, [this, generation] {
+        if (generation != generation_ || readDone_) return;
+        progress_->show();
+        cancel_->show();
+    });
+    // The reader touches nothing of the window: it posts what it read to the window's thread,
+    // which drops posts of an earlier reading by their generation.
+    reader_ = std::thread([this, generation, cancelled = cancelled_, &kind, folder, subfolders, &files] {
+        const auto post = [&](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
+        FolderListing listing = listFolder(kind, folder, subfolders);
+        post([this, generation, total = listing.names.size(), failure = listing.failure,
+              unread = std::move(listing.unread)] {
+            if (generation != generation_) return;
+            toRead_ = total;
+            progress_->setRange(0, static_cast<int>(std::max<std::size_t>(total, 1)));
+            progress_->setValue(0);
+            if (!failure.empty()) table_.addUnread(pathFromQString(folder_), failure);
+            for (const auto& [name, why] : unread) table_.addUnread(name, why);
+        });
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> batch;
+        std::vector<std::pair<std::string, std::string>> unread;
+        RecordImage image(*kind.layout);
+        auto last = std::chrono::steady_clock::now();
+        const auto hand = [&] {
+            post([this, generation, rows = std::move(batch), bad = std::move(unread)]() mutable {
+                if (generation != generation_) return;
+                const std::size_t n = rows.size() + bad.size();
+                for (auto& [name, why] : bad) table_.addUnread(std::move(name), std::move(why));
+                model_->addRecords(std::move(rows));
+                progress_->setValue(progress_->value() + static_cast<int>(n));
+                if (!firstCellSet_) setFirstCellCurrent();
+            });
+            batch.clear();
+            unread.clear();
+            last = std::chrono::steady_clock::now();
+        };
+        bool stopped = false;
+        for (const std::string& name : listing.names) {
+            if (*cancelled) {
+                stopped = true;
+                break;
+            }
+            if (const FileResult read = RecordFile::readRecord(pathInFolder(folder, name), image, files); !read)
+                unread.emplace_back(name, read.message);
+            else
+                batch.emplace_back(name, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
+            if (batch.size() + unread.size() >= kBatchRows || std::chrono::steady_clock::now() - last > kBatchTime)
+                hand();
+        }
+        hand();
+        post([this, generation, stopped] { readerDone(generation, stopped); });
+    });
+}
+
+void TableWindow::stopReading() {
+    if (cancelled_) *cancelled_ = true;
+    if (reader_.joinable()) reader_.join();
+    ++generation_;  // what it posted and the window has not taken yet is dropped
+    readDone_ = true;
+    setProperty(kReadingProperty, false);
+    progress_->hide();
+    cancel_->hide();
+}
+
+void TableWindow::readerDone(unsigned generation, bool cancelled) {
+    if (generation != generation_) return;
+    if (reader_.joinable()) reader_.join();
+    readDone_ = true;
+    progress_->hide();
+    cancel_->hide();
+    QString text = cancelled ? QString("Reading cancelled: %1 of %2 read.").arg(table_.recordCount()).arg(toRead_)
+                             : QString("%1 read.").arg(filesWord(table_.recordCount()));
+    if (!table_.unread().empty()) {
+        text += QString(" %1 could not be read: ").arg(filesWord(table_.unread().size()));
+        std::vector<std::string> reasons;
+        for (const auto& [name, why] : table_.unread()) reasons.push_back(why);
+        text += fromUtf8Text(reasons.front());
+        if (reasons.size() > 1) text += QString(" (and %1 more)").arg(reasons.size() - 1);
+        status_->setToolTip(listed(reasons));
+    } else {
+        status_->setToolTip(QString());
+    }
+    fitColumns();
+    if (!firstCellSet_) setFirstCellCurrent();
+    say(text);
+    setProperty(kReadingProperty, false);
+    emit rowsRead();
+}
+
+void TableWindow::waitForRows() {
+    while (!readDone_) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Once the rows come, whatever cell the view made current when it took the focus: the view
+// puts the first cell of all, the File cell, there.
+void TableWindow::setFirstCellCurrent() {
+    if (model_->rowCount() == 0) return;
+    firstCellSet_ = true;
+    view_->setCurrentIndex(model_->index(0, model_->columnCount() > 1 ? 1 : 0));
+    view_->setFocus(Qt::OtherFocusReason);
+}
+
+void TableWindow::fitColumns() {
+    const QFontMetrics metrics(view_->font());
+    const QFontMetrics header(view_->horizontalHeader()->font());
+    const int pad = 16;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const auto column = static_cast<std::size_t>(c);
+        int width = header.horizontalAdvance(fromUtf8Text(table_.columnName(column))) + pad + 12;
+        switch (table_.columnKind(column)) {
+        case RecordTable::CellKind::File: {
+            int widest = 0;
+            for (int r = 0; r < std::min(model_->rowCount(), 200); ++r)
+                widest = std::max(widest, metrics.horizontalAdvance(fromUtf8Text(table_.fileName(static_cast<std::size_t>(r)))));
+            width = std::max(width, std::min(widest + pad, 320));
+            break;
+        }
+        case RecordTable::CellKind::Number:
+            width = std::max(width, metrics.horizontalAdvance("000") + pad);
+            break;
+        case RecordTable::CellKind::Text:
+        case RecordTable::CellKind::Opaque: {
+            const std::size_t chars = model_->rowCount() > 0 ? table_.cell(0, column).size() : 4;
+            const std::size_t shown = table_.columnKind(column) == RecordTable::CellKind::Opaque ? chars : chars;
+            width = std::max(width, std::min(metrics.horizontalAdvance(QString(static_cast<int>(shown), 'W')) + pad, 400));
+            break;
+        }
+        }
+        view_->setColumnWidth(c, width);
+    }
+}
+
+void TableWindow::report(const RecordTable::Outcome& outcome, const QString& what) {
+    QString text = QString("%1: %2 written.").arg(what, filesWord(outcome.written));
+    if (outcome.reloaded > 0) text += QString(" %1 read again.").arg(filesWord(outcome.reloaded));
+    if (outcome.cancelled > 0) text += QString(" %1 left unwritten.").arg(filesWord(outcome.cancelled));
+    if (!outcome.failures.empty()) {
+        text += QString(" %1 could not be written; their values are kept.").arg(filesWord(outcome.failures.size()));
+        std::vector<std::string> all = outcome.failures;
+        all.insert(all.end(), outcome.warnings.begin(), outcome.warnings.end());
+        showMessage(this, windowTitle(),
+                    text + "\n\n" + listed(all));
+    } else if (!outcome.warnings.empty()) {
+        showMessage(this, windowTitle(), listed(outcome.warnings));
+    }
+    say(text);
+    model_->refresh();
+    updateCommands();
+}
+
+void TableWindow::apply() {
+    // A cell still being typed in is stored first, as Return would store it.
+    if (QWidget* editor = QApplication::focusWidget(); editor && editor->parentWidget() == view_->viewport()) {
+        QMetaObject::invokeMethod(view_, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+        view_->setFocus();
+    }
+    const RecordTable::Outcome outcome = table_.apply([this](const Question& q) { return ask(q); });
+    report(outcome, "Apply");
+}
+
+void TableWindow::undoApply() {
+    const RecordTable::Outcome outcome = table_.undoApply([this](const Question& q) { return ask(q); });
+    if (outcome.asked) return;
+    report(outcome, "Undo Apply");
+}
+
+void TableWindow::redoApply() {
+    const RecordTable::Outcome outcome = table_.redoApply([this](const Question& q) { return ask(q); });
+    if (outcome.asked) return;
+    report(outcome, "Redo Apply");
+}
+
+void TableWindow::exportTable() {
+    const QString suggested =
+        QDir(folder_.isEmpty() ? QDir::currentPath() : folder_).filePath(QString::fromLatin1(table_.kind().title) + " table.csv");
+    std::optional<QString> path;
+    if (dialogs().chooseSaveFile) {
+        path = dialogs().chooseSaveFile(this, suggested);
+    } else {
+        const QString chosen = QFileDialog::getSaveFileName(this, QString(), suggested, "CSV tables (*.csv);;All files (*)");
+        if (!chosen.isEmpty()) path = chosen;
+    }
+    if (!path) return;
+    const std::string csv = table_.exportTable();
+    QFile out(*path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) || !out.flush()) {
+        showMessage(this, windowTitle(),
+                    QString("Cannot write %1: %2.").arg(fromUtf8Text(inQuotes(pathFromQString(*path))), out.errorString()));
+        return;
+    }
+    out.close();
+    say(QString("Exported %1 to %2.").arg(filesWord(table_.recordCount()), QDir::toNativeSeparators(*path)));
+}
+
+void TableWindow::importTable() {
+    const std::optional<QString> path = chooseFile(this, folder_);
+    if (!path) return;
+    const std::string source = pathFromQString(*path);
+    exchange::ByteReader reader(source);
+    const RecordTable::ImportResult result = table_.importTable(reader, exchange::documentName(source));
+    if (!result) {
+        showMessage(this, windowTitle(), "Nothing was imported.\n\n" + listed(result.faults, result.moreFaults));
+        say("Nothing was imported.");
+        return;
+    }
+    model_->refresh();
+    updateCommands();
+    say(QString("Imported: %1 changed in %2; Apply writes them.")
+            .arg(result.cellsChanged == 1 ? QString("1 cell") : QString("%1 cells").arg(result.cellsChanged),
+                 filesWord(result.filesChanged)));
+}
+
+void TableWindow::openRowFile(const QModelIndex& index) {
+    if (!index.isValid() || !openFile_) return;
+    openFile_(table_.path(static_cast<std::size_t>(index.row())));
+}
+
+bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Keys reach the view itself only while no cell is being typed in.
+        if (enter && view_->currentIndex().isValid() &&
+            view_->currentIndex().column() == 0) {
+            openRowFile(view_->currentIndex());
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TableWindow::closeEvent(QCloseEvent* event) {
+    if (!mayDropEdits("Close")) {
+        event->ignore();
+        return;
+    }
+    // The window is kept, as the editors are; what it showed goes, and so does its reader.
+    stopReading();
+    model_->resetAround([&] { table_.reset({}); });
+    folder_.clear();
+    updateCaption();
+    updateCommands();
+    say(QString());
+    event->accept();
+}
+
+// --- the program's table windows --------------------------------------------------------
+
+TableWindows::TableWindows(std::function<void(const std::string&)> openFile) : openFile_(std::move(openFile)) {}
+
+TableWindows::~TableWindows() = default;
+
+TableWindow& TableWindows::window(const RecordKind& kind) {
+    std::unique_ptr<TableWindow>& w = windows_[kind.id];
+    if (!w) {
+        w = std::make_unique<TableWindow>(kind);
+        w->setFileOpener(openFile_);
+        // A folder dropped onto a table opens as one named at the start does; a file in the
+        // editor of its kind.
+        w->setFolderDropHandler([this](const std::string& path) {
+            const std::optional<std::filesystem::path> p = pathFromUtf8(path);
+            std::error_code error;
+            if (p && std::filesystem::is_directory(*p, error))
+                openFolder(path);
+            else if (openFile_)
+                openFile_(path);
+        });
+    }
+    return *w;
+}
+
+void TableWindows::choose(const RecordKind& kind) {
+    TableWindow& w = window(kind);
+    if (w.isVisible()) {
+        w.raise();
+        w.activateWindow();
+    }
+    // The window shows once a folder is chosen; a cancelled dialog leaves it as it was.
+    w.chooseFolder();
+}
+
+bool TableWindows::openFolder(const std::string& folder) {
+    std::vector<const RecordKind*> kinds;
+    bool listed = false;
+    std::string failure;
+    for (const RecordKind& kind : recordKinds()) {
+        const FolderListing listing = listFolder(kind, folder, false);
+        if (!listing.failure.empty()) {
+            failure = listing.failure;
+            continue;
+        }
+        listed = true;
+        if (!listing.names.empty()) kinds.push_back(&kind);
+    }
+    if (!listed) {
+        showMessage(nullptr, "TAVO Unit Editor", fromUtf8Text(failure));
+        return false;
+    }
+    if (kinds.empty()) kinds.push_back(&recordKinds().front());
+    for (const RecordKind* kind : kinds) window(*kind).openFolder(fromUtf8Text(folder));
+    return true;
+}
+
+}  // namespace tavo::ui

@@ -1,0 +1,177 @@
+// The table window: every record of one kind in a folder, a row per file, edited with the
+// editors' rules (editor/RecordTable.h). Plain Qt: a menu, a filter box, a QTableView over a
+// QAbstractTableModel that formats the visible cells on demand from the raw records, and a
+// status line. The folder is read on a worker thread that hands the rows over in batches;
+// once reading takes longer than half a second a progress bar with Cancel shows in the
+// status line, and the table can be used while it fills.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QMainWindow>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/RecordTable.h"
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QAction;
+
+namespace tavo::ui {
+
+class FileDropFilter;
+
+// The table as Qt's item model: the cells of RecordTable, with the marks of cells not yet
+// written; sorting and filtering are the table's own, so that they keep each edit with its
+// file.
+class RecordTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RecordTableModel(RecordTable& table, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+    // Rows read from the folder, each a name and the record's bytes.
+    void addRecords(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> records);
+    void setFilter(const QString& text);
+    // After values changed in many rows (an Apply, an Import, Undo Apply), keeping each
+    // view's current cell with its file.
+    void refresh();
+    // Runs a change of the whole table (its folder, its columns) as a reset of the model.
+    void resetAround(const std::function<void()>& change);
+
+    RecordTable& table() const { return table_; }
+
+signals:
+    // A value was refused: the sentence that says why, naming the file and the column.
+    void refused(const QString& why);
+    void edited();
+
+private:
+    // Runs a change of the rows' order, keeping the persistent indexes on their files.
+    void reorder(const std::function<void()>& change);
+
+    RecordTable& table_;
+};
+
+// The modal choices of the window that Dialogs.h does not cover; tests replace them.
+struct TableDialogs {
+    std::function<std::optional<QString>(QWidget* parent, const QString& start)> chooseFolder;
+    std::function<std::optional<QString>(QWidget* parent, const QString& suggested)> chooseSaveFile;
+};
+void setTableDialogs(TableDialogs dialogs);
+
+class TableWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TableWindow(const RecordKind& kind, QWidget* parent = nullptr);
+    ~TableWindow() override;
+
+    // Shows the window (raising it when visible) and reads that folder into it, first asking
+    // when values are not yet written. False when the user kept the folder that was open.
+    bool openFolder(const QString& folder);
+    // File > Open Folder...: the folder dialog, then openFolder.
+    void chooseFolder();
+    void apply();
+    void undoApply();
+    void redoApply();
+    void exportTable();
+    void importTable();
+
+    // The row's file opens in its kind's editor (double-click or Return on a File cell).
+    void setFileOpener(std::function<void(const std::string& path)> open) { openFile_ = std::move(open); }
+    // A folder or file dropped onto the window, in UTF-8.
+    void setFolderDropHandler(std::function<void(const std::string& folder)> handler);
+
+    RecordTable& table() { return table_; }
+    RecordTableModel& model() { return *model_; }
+    QTableView* view() const { return view_; }
+    bool reading() const { return reader_.joinable() && !readDone_; }
+    // While a reading runs, the window's dynamic property "readingRows" is true; it turns
+    // false once every row is in the table or the reading stopped (for the benchmark).
+    // Waits until the reader has handed over every row (for tests and the benchmark).
+    void waitForRows();
+
+signals:
+    // Every row of the folder is in the table, or the reading was cancelled.
+    void rowsRead();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Before the rows' values go: true when none is unwritten or the user agrees; `doing`
+    // names what drops them ("Close", "Open Folder").
+    bool mayDropEdits(const QString& doing);
+    void startReading();
+    void stopReading();
+    void readerDone(unsigned generation, bool cancelled);
+    void updateCaption();
+    void updateCommands();
+    void say(const QString& text);
+    void report(const RecordTable::Outcome& outcome, const QString& what);
+    Question::Choice ask(const Question& question);
+    void openRowFile(const QModelIndex& index);
+    void setFirstCellCurrent();
+    void fitColumns();
+
+    RecordTable table_;
+    RecordTableModel* model_;
+    QTableView* view_;
+    QLineEdit* filter_;
+    QLabel* status_;
+    QProgressBar* progress_;
+    QPushButton* cancel_;
+    QAction* undoAction_;
+    QAction* redoAction_;
+    QAction* opaqueAction_;
+    QAction* subfoldersAction_;
+    FileDropFilter* drops_;
+    std::function<void(const std::string&)> openFile_;
+
+    QString folder_;
+    std::thread reader_;
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+    unsigned generation_ = 0;
+    bool readDone_ = true;
+    bool firstCellSet_ = false;  // the first row's first field cell was made current
+    std::size_t toRead_ = 0;
+};
+
+// The program's table windows, one of each kind, made on first use and kept.
+class TableWindows {
+public:
+    // `openFile` opens a file in its kind's editor.
+    explicit TableWindows(std::function<void(const std::string& path)> openFile);
+    ~TableWindows();
+
+    TableWindow& window(const RecordKind& kind);
+    // File > Open KIND Table...: the kind's window with the folder dialog.
+    void choose(const RecordKind& kind);
+    // The table of each kind that has files in the folder, shown and read; the table of
+    // MONS when none has. False when nothing could be listed (the message is shown).
+    bool openFolder(const std::string& folder);
+
+private:
+    std::function<void(const std::string&)> openFile_;
+    std::map<Kind, std::unique_ptr<TableWindow>> windows_;
+};
+
+}  // namespace tavo::ui
