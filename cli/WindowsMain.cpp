@@ -12,15 +12,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "cli/Platform.h"
 #include "cli/Report.h"
+#include "record/Notation.h"
 #include "record/Utf8.h"
 #include "record/WindowsText.h"
 
@@ -37,8 +36,10 @@ std::wstring upper(std::wstring text) {
 
 bool isHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
-// `*` matches any run of characters, `?` one character (a surrogate pair is one).
+// `*` matches any run of characters, `?` one character (a surrogate pair is one); both in
+// upper case. A name that begins with a dot is matched only by a pattern that begins with one.
 bool matches(const std::wstring& pattern, const std::wstring& name) {
+    if (name.starts_with(L'.') && !pattern.starts_with(L'.')) return false;
     std::size_t p = 0, n = 0;
     std::size_t starP = std::wstring::npos, starN = 0;
     while (n < name.size()) {
@@ -60,35 +61,74 @@ bool matches(const std::wstring& pattern, const std::wstring& name) {
     return p == pattern.size();
 }
 
+struct Entry {
+    std::wstring name;
+    bool folder = false;
+};
+
+// What a folder holds, without "." and ".."; nothing when it cannot be listed. The folder's
+// UTF-16 path as the user spelt it, empty for the current folder; listed in its long form
+// when it is deep, so that the folder listed is always the one named.
+std::vector<Entry> listFolder(const std::wstring& folder) {
+    std::wstring search = win32::longPathForm(folder.empty() ? L"." : folder);
+    if (search.back() != L'\\' && search.back() != L'/' && search.back() != L':') search += L'\\';
+    search += L'*';
+    WIN32_FIND_DATAW data;
+    const HANDLE find = ::FindFirstFileExW(search.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                           FIND_FIRST_EX_LARGE_FETCH);
+    std::vector<Entry> entries;
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::wstring_view name = data.cFileName;
+        if (name != L"." && name != L"..")
+            entries.push_back({std::wstring(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return entries;
+}
+
+// A path matched so far: as the program's text, and in UTF-16 as the system has it.
+struct Found {
+    std::string text;
+    std::wstring wide;
+};
+
+// Where a pattern starts that no part of it matches: the \\?\ or \\.\ of a namespace, or a
+// drive without a folder after it (C:*.MONS).
+std::size_t literalStart(const std::string& pattern) {
+    if (pattern.starts_with("\\\\?\\") || pattern.starts_with("\\\\.\\")) return 4;
+    if (pattern.size() > 2 && pattern[1] == ':' && !isSeparator(pattern[2])) return 2;
+    return 0;
+}
+
 // The paths that match one pattern, as the user spelt every part without wildcards.
 std::vector<std::string> expand(const std::string& pattern) {
-    std::vector<std::string> found{""};  // the paths matched so far, each with its separator
-    std::size_t start = 0;
+    std::size_t start = literalStart(pattern);
+    std::vector<Found> found(1);  // the paths matched so far, each with its separator
+    if (start > 0 && !win32::toUtf16(pattern.substr(0, start), found[0].wide)) return {};
+    found[0].text = pattern.substr(0, start);
     while (start <= pattern.size() && !found.empty()) {
         std::size_t end = start;
         while (end < pattern.size() && !isSeparator(pattern[end])) ++end;
         const std::string part = pattern.substr(start, end - start);
         const bool last = end >= pattern.size();
         const std::string separator = last ? "" : pattern.substr(end, 1);
-        std::vector<std::string> next;
+        const std::wstring wideSeparator(separator.begin(), separator.end());
+        std::wstring wanted;
+        if (!win32::toUtf16(part, wanted)) return {};
+        std::vector<Found> next;
         if (!hasWildcard(part)) {
-            for (const std::string& prefix : found)
-                next.push_back(prefix + part + separator);
+            for (Found& prefix : found)
+                next.push_back({prefix.text + part + separator, prefix.wide + wanted + wideSeparator});
         } else {
-            std::wstring wanted;
-            if (!win32::toUtf16(part, wanted)) return {};
             wanted = upper(std::move(wanted));
-            for (const std::string& prefix : found) {
-                const auto folder = pathFromUtf8(prefix.empty() ? "." : prefix);
-                if (!folder) continue;  // a text that is no UTF-8 names no folder
-                std::error_code ec;
-                for (std::filesystem::directory_iterator it(*folder, ec), done; !ec && it != done;
-                     it.increment(ec)) {
-                    if (!last && !it->is_directory(ec)) continue;
-                    // A name with an unpaired surrogate has no UTF-8 to be passed on in.
-                    const std::optional<std::string> name = utf8FromPath(it->path().filename());
-                    if (name && matches(wanted, upper(it->path().filename().wstring())))
-                        next.push_back(prefix + *name + separator);
+            for (const Found& prefix : found) {
+                std::vector<Entry> entries = listFolder(prefix.wide);
+                std::erase_if(entries, [&](const Entry& e) { return (!last && !e.folder) || !matches(wanted, upper(e.name)); });
+                std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+                for (const Entry& e : entries) {
+                    const std::string name = utf8KeepingLoneSurrogates(std::u16string(e.name.begin(), e.name.end()));
+                    next.push_back({prefix.text + name + separator, prefix.wide + e.name + wideSeparator});
                 }
             }
         }
@@ -96,17 +136,15 @@ std::vector<std::string> expand(const std::string& pattern) {
         start = end + 1;
     }
     // Parts after the last wildcard were taken as written; keep what is really there.
-    std::erase_if(found, [](const std::string& path) {
-        const std::optional<std::filesystem::path> native = pathFromUtf8(path);
-        std::error_code ec;
-        return !native || !std::filesystem::exists(std::filesystem::symlink_status(*native, ec));
-    });
-    std::sort(found.begin(), found.end());
-    return found;
+    std::vector<std::string> paths;
+    for (const Found& path : found)
+        if (::GetFileAttributesW(win32::longPathForm(path.wide).c_str()) != INVALID_FILE_ATTRIBUTES)
+            paths.push_back(path.text);
+    return paths;
 }
 
 // The console's output code page while the program runs, put back as it was at the end
-// (the console outlives the program).
+// (the console outlives the program), also when the program ends by exit().
 class Utf8Console {
 public:
     Utf8Console() : saved_(::GetConsoleOutputCP()) {
@@ -139,7 +177,7 @@ std::vector<std::string> expandFilePatterns(const std::vector<std::string>& name
 }  // namespace tavo::cli
 
 int wmain(int argc, wchar_t** argv) {
-    const tavo::cli::Utf8Console console;
+    static const tavo::cli::Utf8Console console;
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
@@ -147,7 +185,15 @@ int wmain(int argc, wchar_t** argv) {
     std::optional<std::vector<std::string>> args =
         tavo::win32::argumentsInUtf8({argv, static_cast<std::size_t>(argc)});
     if (!args) {
-        std::fprintf(stderr, "tavo-record: %s.\n", tavo::win32::kArgumentNotUnicode);
+        // The word is named as a message shows a name that is no UTF-8, and nothing is done.
+        for (int i = 0; i < argc; ++i) {
+            const std::wstring_view word = argv[i];
+            if (tavo::win32::toUtf8(word)) continue;
+            const std::string text = tavo::utf8KeepingLoneSurrogates(std::u16string(word.begin(), word.end()));
+            std::fprintf(stderr, "tavo-record: Cannot take the argument %s: %s.\n", tavo::inQuotes(text).c_str(),
+                         tavo::win32::notUtf8Reason(text).c_str());
+            break;
+        }
         return tavo::cli::kBadInput;
     }
     std::vector<char*> pointers;

@@ -1,20 +1,6 @@
-# Cross-compiles for 64-bit Windows with Debian's mingw-w64 (the POSIX thread model, which
-# the C++ standard library's threads need). The programs link statically, so a built .exe
-# runs on Windows, or under Wine, without any DLL beside it.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-
-# Libraries, headers and packages come from the mingw-w64 root only; programs from the
-# build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64. The programs link statically, so
+# a built .exe runs on Windows, or under Wine, without any DLL beside it.
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64-compilers.cmake")
 
 # CLI11 and nlohmann-json are header-only, so Debian's copies serve this compiler too. Their
 # package files name /usr/include, which would put the build machine's C library before
@@ -39,3 +25,13 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Built programs (the tests, and test discovery) run under Wine, in a prefix of the build
 # folder's own, quiet and without a display.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run;${CMAKE_BINARY_DIR}/wine")
+
+# Qt for Windows, as scripts/build-qt-windows builds and installs it: its packages are found
+# in its prefix, a search root beside mingw-w64's, and its tools (moc, rcc, uic) are the build
+# machine's of the same version.
+set(TAVO_QT_WINDOWS_PREFIX "$ENV{HOME}/.cache/tavo-qt-windows/prefix"
+    CACHE PATH "The Qt for Windows that the editor and its tests link with")
+list(PREPEND CMAKE_FIND_ROOT_PATH "${TAVO_QT_WINDOWS_PREFIX}")
+list(PREPEND CMAKE_PREFIX_PATH "${TAVO_QT_WINDOWS_PREFIX}")
+set(QT_HOST_PATH /usr)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)

@@ -105,6 +105,31 @@ std::optional<std::string> utf8FromUtf16(std::u16string_view text) {
     return out;
 }
 
+std::string utf8KeepingLoneSurrogates(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t unit = text[i];
+        if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[++i] - 0xDC00));
+        else
+            appendUtf8(out, unit);  // a lone surrogate gets the three bytes of its value
+    }
+    return out;
+}
+
+std::optional<char16_t> loneSurrogateIn(std::string_view text) {
+    const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t start = at;
+        if (decodeUtf8(text, at)) continue;
+        if (byte(start) == 0xED && start + 2 < text.size() && byte(start + 1) >= 0xA0 && byte(start + 1) <= 0xBF &&
+            byte(start + 2) >= 0x80 && byte(start + 2) <= 0xBF)
+            return static_cast<char16_t>(0xD000 | ((byte(start + 1) & 0x3F) << 6) | (byte(start + 2) & 0x3F));
+    }
+    return std::nullopt;
+}
+
 #ifdef _WIN32
 // A Windows path holds wchar_t, which is UTF-16 there: its units are copied one by one, so
 // that no conversion of the standard library (nor the ANSI code page) takes part.

@@ -34,6 +34,15 @@ std::optional<std::u16string> utf16FromUtf8(std::string_view text);
 // text can spell.
 std::optional<std::string> utf8FromUtf16(std::u16string_view text);
 
+// UTF-16 to the program's text, keeping each unpaired surrogate as the three bytes that
+// UTF-8's pattern gives its value (U+D800 as ED A0 80), which no UTF-8 decoder accepts: a
+// name that Windows allows but no UTF-8 text can spell reaches a message, which shows those
+// bytes escaped, and a file operation, which refuses it. Well-formed UTF-16 gives exactly
+// what utf8FromUtf16 gives.
+std::string utf8KeepingLoneSurrogates(std::u16string_view text);
+// The first unpaired surrogate that such a text spells, nothing when it spells none.
+std::optional<char16_t> loneSurrogateIn(std::string_view text);
+
 // A path from its UTF-8 text, and the UTF-8 text of a path, never through a code page.
 // On Windows, where a path is UTF-16 inside, both convert exactly between UTF-8 and UTF-16;
 // a text that is not well-formed UTF-8 names no path there, and a path whose name holds an

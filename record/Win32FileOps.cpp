@@ -1,4 +1,5 @@
-// The file operations on Windows: CreateFileW on the UTF-16 form of the path (pathFromUtf8),
+// The file operations on Windows: CreateFileW on the UTF-16 form of the path (systemPath,
+// which gives a deep path its long form; names of devices and wildcards are refused first),
 // GetFileType and GetFileInformationByHandle, ReadFile and WriteFile at explicit offsets,
 // FlushFileBuffers, LockFileEx and UnlockFileEx, CloseHandle and DeleteFileW. The system's
 // reasons come from FormatMessageW, in UTF-8.
@@ -7,9 +8,12 @@
 #endif
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -33,6 +37,15 @@ OVERLAPPED at(std::uint64_t offset) {
     where.Offset = static_cast<DWORD>(offset & 0xffffffffu);
     where.OffsetHigh = static_cast<DWORD>(offset >> 32);
     return where;
+}
+
+// What a path is refused for before the system sees it, or its UTF-16 form for the system.
+// A name that Windows keeps for a device names no file to read, write or create.
+std::optional<std::string> refusal(const std::string& path, bool creating) {
+    if (holdsNul(path)) return kNulInName;
+    if (win32::holdsWildcard(path)) return creating ? win32::kWildcardInNewName : win32::kNoMatch;
+    if (!isUtf8(path)) return win32::notUtf8Reason(path);
+    return win32::reservedDeviceName(path);
 }
 
 class Win32File final : public OpenFile {
@@ -127,9 +140,10 @@ private:
 class Win32FileOps final : public FileOps {
 public:
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
-        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
-        const std::optional<std::filesystem::path> native = pathFromUtf8(path);
-        if (!native) return FileOpResult::failed(win32::kNotUtf8);
+        if (std::optional<std::string> refused = refusal(path, access == Access::CreateNew))
+            return FileOpResult::failed(std::move(*refused));
+        const std::optional<std::wstring> native = win32::systemPath(path);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
         const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
         const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
         // Other programs may go on reading, writing, renaming or deleting the file while it
@@ -152,9 +166,9 @@ public:
     }
 
     FileOpResult remove(const std::string& path) override {
-        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
-        const std::optional<std::filesystem::path> native = pathFromUtf8(path);
-        if (!native) return FileOpResult::failed(win32::kNotUtf8);
+        if (std::optional<std::string> refused = refusal(path, false)) return FileOpResult::failed(std::move(*refused));
+        const std::optional<std::wstring> native = win32::systemPath(path);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
         if (!::DeleteFileW(native->c_str())) return lastError();
         return FileOpResult::done();
     }
@@ -166,5 +180,39 @@ FileOps& systemFileOps() {
     static Win32FileOps ops;
     return ops;
 }
+
+namespace win32 {
+
+// A document may come from a device or a pipe as well as from a file, so only what no name
+// can reach is refused first; a folder, which the C runtime's own open would refuse as
+// "Permission denied", is named as one.
+int openForReading(std::string_view path, std::string& reason) {
+    const auto refused = [&reason](std::string why) {
+        reason = std::move(why);
+        return -1;
+    };
+    if (holdsNul(std::string(path))) return refused(kNulInName);
+    if (holdsWildcard(path)) return refused(kNoMatch);
+    const std::optional<std::wstring> native = systemPath(path);
+    if (!native) return refused(notUtf8Reason(path));
+    const HANDLE handle =
+        ::CreateFileW(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return refused(reasonFor(::GetLastError()));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(handle);
+        return refused("it is a folder, not a document");
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return refused(reasonFor(ERROR_TOO_MANY_OPEN_FILES));
+    }
+    return fd;
+}
+
+}  // namespace win32
 
 }  // namespace tavo

@@ -1,5 +1,7 @@
 #include "ui/QtText.h"
 
+#include <QDir>
+
 #include "record/CharMap.h"
 
 namespace tavo::ui {
@@ -40,7 +42,9 @@ QString fromUtf8Text(const std::string& utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-std::string pathFromQString(const QString& path) { return path.toUtf8().toStdString(); }
+std::string pathFromQString(const QString& path) {
+    return QDir::toNativeSeparators(path).toUtf8().toStdString();
+}
 
 QValidator::State MappedTextValidator::validate(QString& input, int&) const {
     return toBytes(input) ? Acceptable : Invalid;

@@ -24,7 +24,8 @@ QString shownText(const QString& text);
 // A text of the layers below, UTF-8 (a path, a caption, a message), as a QString, every byte
 // of it (a NUL does not end it); and a path back. Never through the local 8-bit encoding
 // (QFile::encodeName, toLocal8Bit), which on Windows is the ANSI code page and fails every
-// name beyond it.
+// name beyond it. A path back is written as the system writes it: with \ between its parts
+// on Windows, where a dialog or a dropped URL gives /.
 QString fromUtf8Text(const std::string& utf8);
 std::string pathFromQString(const QString& path);
 

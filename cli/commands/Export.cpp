@@ -1,6 +1,8 @@
 // export: every field of one file's record as one JSON object.
 #include "cli/Command.h"
+#include "cli/Platform.h"
 #include "cli/RecordJson.h"
+#include "record/Notation.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -16,6 +18,12 @@ public:
     }
 
     int run(Streams io) override {
+        // Where the shell leaves patterns to the program (Windows), export still takes one file.
+        if (isFilePattern(file_)) {
+            report(io, "export takes one file, and " + inQuotes(file_) +
+                           " is a pattern of names: name one file, or use show --json for many.");
+            return kBadInput;
+        }
         RecordImage image(*findKind(kind_)->layout);
         if (FileResult read = RecordFile::readRecord(file_, image); !read) {
             report(io, read.message);

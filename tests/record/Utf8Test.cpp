@@ -124,6 +124,40 @@ TEST(Utf8, ConvertsToUtf16AndBackExactlyOrNotAtAll) {
         EXPECT_EQ(utf8FromUtf16(bad), std::nullopt);
 }
 
+// A name that Windows allows but UTF-8 cannot spell keeps each unpaired surrogate as the
+// three bytes of its value, which no decoder takes, so that the name reaches a message and
+// is found there again; well-formed UTF-16 converts as utf8FromUtf16 converts it.
+TEST(Utf8, LoneSurrogatesAreKeptAsBytesThatNoDecoderTakes) {
+    struct Row {
+        std::u16string utf16;
+        std::string kept;
+        std::optional<char16_t> lone;  // the first unpaired surrogate that the text spells
+    };
+    const char16_t high = 0xD800, low = 0xDFFF;
+    const std::vector<Row> rows = {
+        {u"", "", std::nullopt},
+        {u"Drachenz\u00e4hmer.MONS", "Drachenz\xc3\xa4hmer.MONS", std::nullopt},
+        {u"\U0001F409", "\xf0\x9f\x90\x89", std::nullopt},  // a pair is one character
+        {std::u16string{u'a', high, u'.'}, "a\xed\xa0\x80.", high},
+        {std::u16string{low, u'b'}, "\xed\xbf\xbf" "b", low},
+        {std::u16string{low, high}, "\xed\xbf\xbf\xed\xa0\x80", low},  // a pair reversed
+        {std::u16string{u'x', high}, "x\xed\xa0\x80", high},                // at the end
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.kept));
+        const std::string kept = utf8KeepingLoneSurrogates(row.utf16);
+        EXPECT_EQ(kept, row.kept);
+        EXPECT_EQ(loneSurrogateIn(kept), row.lone);
+        EXPECT_EQ(isUtf8(kept), !row.lone);
+        if (!row.lone) {
+            EXPECT_EQ(utf8FromUtf16(row.utf16), kept);
+        }
+    }
+    // Bytes that are no UTF-8 for another reason spell no surrogate.
+    for (const std::string other : {"\xff", "Zo\xeb", "\xed\xa0", "\xc0\xaf"})
+        EXPECT_EQ(loneSurrogateIn(other), std::nullopt) << ::testing::PrintToString(other);
+}
+
 // The file system keeps the name: what is made under a path from UTF-8 is listed with the
 // same UTF-8, and on Windows it is the UTF-16 name (not one read through a code page).
 TEST(Utf8, PathsFromUtf8NameTheFilesOfThatNameAndBack) {

@@ -8,14 +8,17 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "record/FileOps.h"
 #include "record/RecordFile.h"
+#include "record/Utf8.h"
 #include "record/WindowsText.h"
 #include "record/modMonsDef.h"
 #include "tests/support/TestFiles.h"
@@ -101,7 +104,7 @@ TEST_F(Win32FileOpsTest, RefusesFoldersPipesAndDevicesWithoutBlocking) {
         {folder, "it is a folder, not a data file"},
         {freePipe, "it is a pipe, not a data file"},
         {busyPipe, ""},
-        {"NUL", "it is a device, not a data file"},
+        {"NUL", "NUL is a name that Windows reserves for the null device"},
         {"CONIN$", ""},
         {"CONOUT$", ""},
     };
@@ -266,7 +269,7 @@ TEST_F(Win32FileOpsTest, NamesBeyondAsciiAndTheBytesBehindTheRecord) {
 // A path that is not UTF-8 cannot name any Windows file: it is refused before the system
 // sees it, and nothing is made.
 TEST_F(Win32FileOpsTest, APathThatIsNotUtf8IsRefused) {
-    for (const std::string tail : {"\xff.MONS", "a\xc3.MONS", "\xed\xa0\x80.MONS"}) {
+    for (const std::string tail : {"\xff.MONS", "a\xc3.MONS", "\xed\xa0.MONS"}) {
         const std::string path = dir_.path().string() + "\\" + tail;
         std::unique_ptr<OpenFile> file;
         using enum FileOps::Access;
@@ -276,6 +279,120 @@ TEST_F(Win32FileOpsTest, APathThatIsNotUtf8IsRefused) {
         EXPECT_EQ(systemFileOps().remove(path).reason, win32::kNotUtf8);
     }
     EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+// The names that Windows keeps for its devices in every folder, with any extension and in
+// any letter case, name no file: each is refused by name, whatever the access, and nothing is
+// made; so is a name with a wildcard, which no Windows file has. Names that only look alike
+// are files like any other.
+TEST_F(Win32FileOpsTest, DeviceNamesAndWildcardsAreRefusedByName) {
+    struct Case {
+        std::string name;
+        std::string device;  // empty: an ordinary name
+    };
+    const std::vector<Case> cases = {
+        {"NUL", "NUL"},           {"aux.mons", "AUX"},      {"Aux .MONS", "AUX"},     {"con", "CON"},
+        {"prn.txt.MONS", "PRN"},  {"COM1.MONS", "COM1"},    {"lpt9", "LPT9"},         {"conout$", "CONOUT$"},
+        {"COMX.MONS", ""},        {"NULL.MONS", ""},        {"console.MONS", ""},     {"LPT10", ""},
+    };
+    using enum FileOps::Access;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_.pathTo(c.name);
+        const std::optional<std::string> reason = win32::reservedDeviceName(path);
+        if (c.device.empty()) {
+            EXPECT_EQ(reason, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(reason);
+        EXPECT_EQ(reason->rfind(c.device + " is a name that Windows reserves for ", 0), 0u) << *reason;
+        std::unique_ptr<OpenFile> file;
+        for (const auto access : {Read, ReadWrite, CreateNew})
+            EXPECT_EQ(systemFileOps().open(path, access, file).reason, *reason);
+        EXPECT_EQ(file, nullptr);
+        EXPECT_EQ(systemFileOps().remove(path).reason, *reason);
+        RecordImage image(MonsRecord);
+        EXPECT_EQ(RecordFile::readRecord(path, image).message, "Cannot read \"" + path + "\": " + *reason + ".");
+    }
+    // A device named in its own namespace is what it spells.
+    EXPECT_EQ(win32::reservedDeviceName("\\\\.\\NUL"), std::nullopt);
+
+    std::unique_ptr<OpenFile> file;
+    EXPECT_EQ(systemFileOps().open(dir_.pathTo("*.MONS"), Read, file).reason, win32::kNoMatch);
+    EXPECT_EQ(systemFileOps().open(dir_.pathTo("a?.MONS"), CreateNew, file).reason, win32::kWildcardInNewName);
+    EXPECT_TRUE(win32::holdsWildcard("C:\\units\\*.MONS"));
+    EXPECT_FALSE(win32::holdsWildcard("\\\\?\\C:\\units\\a.MONS"));
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+// A file in a folder deeper than the classic 260 characters is read, written, made and
+// removed through the plain path the user gives, with / or \ between its parts.
+TEST_F(Win32FileOpsTest, FilesInDeepFoldersAreReachedThroughThePlainPath) {
+    std::wstring deep = L"\\\\?\\" + dir_.path().wstring();
+    std::string plain = dir_.path().string();
+    for (int level = 0; level < 6; ++level) {
+        const std::string part = "Drachenz\xc3\xa4hmer-" + std::string(50, static_cast<char>('a' + level));
+        deep += L"\\" + wide(part);
+        plain += (level % 2 == 0 ? "\\" : "/") + part;
+        ASSERT_TRUE(::CreateDirectoryW(deep.c_str(), nullptr)) << ::GetLastError();
+    }
+    const std::string path = plain + "\\deep.MONS";
+    ASSERT_GT(path.size(), 300u);
+    EXPECT_EQ(win32::longPathForm(L"short.MONS"), L"short.MONS");
+    EXPECT_EQ(win32::longPathForm(wide(path)).rfind(L"\\\\?\\", 0), 0u);
+
+    std::unique_ptr<OpenFile> made;
+    ASSERT_TRUE(systemFileOps().open(path, FileOps::Access::CreateNew, made));
+    ASSERT_TRUE(made->close());
+    const Bytes original = randomBytes(600, 9);
+    {
+        const Handle raw(::CreateFileW((deep + L"\\deep.MONS").c_str(), GENERIC_WRITE, 0, nullptr,
+                                       TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(raw.valid());
+        DWORD wrote = 0;
+        ASSERT_TRUE(::WriteFile(raw.get(), original.data(), static_cast<DWORD>(original.size()), &wrote, nullptr));
+    }
+
+    RecordImage image(MonsRecord);
+    ASSERT_TRUE(RecordFile::readRecord(path, image));
+    EXPECT_TRUE(std::equal(original.begin(), original.begin() + 576, image.bytes().begin()));
+    ASSERT_TRUE(RecordFile::writeRecord(path, image));
+    EXPECT_TRUE(systemFileOps().remove(path));
+    EXPECT_EQ(::GetFileAttributesW((deep + L"\\deep.MONS").c_str()), INVALID_FILE_ATTRIBUTES);
+    for (int level = 0; level < 6; ++level) {
+        ASSERT_TRUE(::RemoveDirectoryW(deep.c_str())) << ::GetLastError();
+        deep.resize(deep.find_last_of(L'\\'));
+    }
+}
+
+// NTFS lets a name hold an unpaired surrogate; the program spells such a name with the
+// surrogate's own three bytes. Every call refuses it with a reason that names the surrogate
+// and says what to do, and nothing throws. Where the file system can hold the name (NTFS;
+// not Wine's, whose names are the host's UTF-8), the name listed from the folder is that one.
+TEST_F(Win32FileOpsTest, ANameWithAnUnpairedSurrogateIsRefusedWithItsReason) {
+    const std::wstring name{L'a', wchar_t{0xD800}, L'.', L'M', L'O', L'N', L'S'};
+    const std::string listed = utf8KeepingLoneSurrogates(std::u16string(name.begin(), name.end()));
+    EXPECT_EQ(listed, "a\xed\xa0\x80.MONS");
+    const Handle raw(::CreateFileW((dir_.path().wstring() + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (raw.valid()) {
+        for (const auto& entry : fs::directory_iterator(dir_.path())) {
+            const std::wstring w = entry.path().filename().wstring();
+            EXPECT_EQ(utf8KeepingLoneSurrogates(std::u16string(w.begin(), w.end())), listed);
+        }
+    }
+    const std::string path = dir_.path().string() + "\\" + listed;
+    const std::string reason = win32::notUtf8Reason(path);
+    EXPECT_NE(reason.find("unpaired surrogate, U+D800"), std::string::npos) << reason;
+    std::unique_ptr<OpenFile> file;
+    using enum FileOps::Access;
+    for (const auto access : {Read, ReadWrite, CreateNew})
+        EXPECT_EQ(systemFileOps().open(path, access, file).reason, reason);
+    EXPECT_EQ(systemFileOps().remove(path).reason, reason);
+    RecordImage image(MonsRecord);
+    const FileResult read = RecordFile::readRecord(path, image);
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.message.find(reason), std::string::npos) << read.message;
 }
 
 TEST(WindowsText, ConvertsBetweenUtf8AndUtf16) {

@@ -8,13 +8,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDropEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -27,6 +27,14 @@
 
 namespace tavo {
 namespace {
+
+// A path as the system writes it (\ between the parts on Windows): so a window gives paths.
+std::string systemPath(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+    return path;
+}
 
 Form contractForm() {
     FormControl preset = checkBox("chkPreset", "Preset", {120, 1500, 1215, 255});
@@ -113,7 +121,7 @@ class QtDriver {
 public:
     explicit QtDriver(const Form& form) : window_(form) {
         ui::setFileChooser([this](QWidget*, const QString& start) -> std::optional<QString> {
-            folders_.push_back(QFile::encodeName(start).toStdString());
+            folders_.push_back(start.toStdString());
             if (answers_.empty()) {
                 ADD_FAILURE() << "the test gave no answer for the file dialog";
                 return std::nullopt;
@@ -121,7 +129,7 @@ public:
             const auto answer = answers_.front();
             answers_.erase(answers_.begin());
             if (!answer) return std::nullopt;
-            return QFile::decodeName(QByteArray::fromStdString(*answer));
+            return QString::fromStdString(*answer);
         });
         ui::setMessageSink([this](QWidget*, const QString&, const QString& text) {
             message_ = text.toUtf8().toStdString();
@@ -150,7 +158,7 @@ public:
     // A drag of one local file over the window and its drop, then the events it leaves.
     void dropFile(const std::string& path) {
         QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)))});
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
         QWidget* target = window_.widget();
         const QPoint at = target->rect().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -429,7 +437,8 @@ TYPED_TEST(WindowContract, DroppedFileReachesTheHandlerOnce) {
     this->window().show();
     this->driver_.dropFile("/tmp/before.mons");  // no handler yet: nothing happens
     this->window().onFileDropped([&](const std::string& path) { dropped.push_back(path); });
-    const std::vector<std::string> paths = {"/tmp/a.mons", "/tmp/dir with space/\xC3\x9C" "ber.PRGR"};
+    const std::vector<std::string> paths = {systemPath("/tmp/a.mons"),
+                                            systemPath("/tmp/dir with space/\xC3\x9C" "ber.PRGR")};
     for (const std::string& path : paths) this->driver_.dropFile(path);
     EXPECT_EQ(dropped, paths);
 }
@@ -441,8 +450,9 @@ TYPED_TEST(WindowContract, FileDialogStartsWhereAskedAndGivesNothingForCancelOrN
         std::optional<std::string> chosen;
     };
     const Row rows[] = {
-        {"", "/tmp/a.mons", "/tmp/a.mons"},
-        {"/tmp/some folder", "/tmp/some folder/\xC3\xA9.proj", "/tmp/some folder/\xC3\xA9.proj"},
+        {"", systemPath("/tmp/a.mons"), systemPath("/tmp/a.mons")},
+        {"/tmp/some folder", systemPath("/tmp/some folder/\xC3\xA9.proj"),
+         systemPath("/tmp/some folder/\xC3\xA9.proj")},
         {"/tmp", std::nullopt, std::nullopt},
         {"/tmp", "", std::nullopt},
     };
