@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -15,9 +16,19 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
+#include <QtMath>
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
@@ -57,20 +68,82 @@ bool insertsText(QKeyEvent* event) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
 
+// The Control Pictures as the box draws them: their abbreviation in capitals of 3 x 5
+// pixels, the first two letters above and the rest below, so that they read at the form's
+// size, where a font's own pictures are a blur of letters two or three pixels high.
+constexpr int kLetterWidth = 3, kLetterHeight = 5, kPictureWidth = 2 * kLetterWidth + 1,
+              kPictureHeight = 2 * kLetterHeight + 1;
+
+// The rows of a letter or digit, top first, each three pixels with the left one in bit 2.
+const std::uint8_t* letterRows(char c) {
+    static const std::map<char, std::array<std::uint8_t, kLetterHeight>> rows = {
+        {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}}, {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}},
+        {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
+        {'I', {7, 2, 2, 2, 7}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}},
+        {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'Q', {2, 5, 5, 7, 3}}, {'R', {6, 5, 6, 5, 5}},
+        {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
+        {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'1', {2, 6, 2, 2, 7}}, {'2', {6, 1, 2, 4, 7}},
+        {'3', {6, 1, 2, 1, 6}}, {'4', {5, 5, 7, 1, 1}},
+    };
+    const auto it = rows.find(c);
+    return it == rows.end() ? nullptr : it->second.data();
+}
+
+// The abbreviation a Control Picture stands for: U+2400 to U+241F for the bytes 0x00 to 0x1F,
+// U+2421 for 0x7F; empty for any other character.
+const char* pictureName(QChar c) {
+    static const char* const names[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                        "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                        "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                        "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+    if (c.unicode() >= 0x2400 && c.unicode() <= 0x241F) return names[c.unicode() - 0x2400];
+    return c.unicode() == 0x2421 ? "DEL" : "";
+}
+
+// Draws a picture's abbreviation with its top-left corner at `at`.
+void drawPicture(QPainter& painter, QPoint at, const char* name, const QColor& ink) {
+    const std::size_t n = std::strlen(name);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* rows = letterRows(name[i]);
+        if (!rows) continue;
+        // Three letters: two above, the third below the first. Two: one above, one below
+        // to its right.
+        const int column = n == 2 ? static_cast<int>(i) : (i == 1 ? 1 : 0);
+        const int row = n == 2 ? static_cast<int>(i) : (i == 2 ? 1 : 0);
+        const int x = at.x() + column * (kLetterWidth + 1);
+        const int y = at.y() + row * (kLetterHeight + 1);
+        for (int r = 0; r < kLetterHeight; ++r)
+            for (int b = 0; b < kLetterWidth; ++b)
+                if (rows[r] & (4 >> b)) painter.fillRect(x + b, y + r, 1, 1, ink);
+    }
+}
+
 // A text box that types nothing for an Alt+letter: a key that opens a menu never reaches it,
 // so one that does reach it opens none and must not become text either. AltGr, which some
 // systems send as Ctrl+Alt, still types its character. Text typed or pasted into a box that
 // shows nothing but NUL pictures takes their place, wherever the cursor stands, so that it
 // is not lost behind them at the box's limit. A text with a character that the box draws as
 // a box with its code inside is described as drawn, since a screen reader reading the text
-// itself would hear a bare control character.
+// itself would hear a bare control character. The box draws its text in the first of its
+// fonts in which the text fits whole, chosen again as the text changes: an ordinary value
+// stays in the form's font, and only a text too wide for it takes a narrower one, for as long
+// as it is there. A font is measured only for a text that needs it, so the fonts that draw
+// rare characters are loaded when such a character first comes. Control Pictures are drawn
+// again in letters of whole pixels over the font's own, which no font draws legibly at this
+// size.
 class TextBox final : public QLineEdit {
 public:
     explicit TextBox(QWidget* parent) : QLineEdit(parent) {
         connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
             const QString shown = shownText(text);
             setAccessibleDescription(shown == text ? toolTip() : shown);
+            fitText();
         });
+    }
+
+    void setFonts(const std::vector<QFont>& fonts) {
+        fonts_ = &fonts;
+        fitText();
     }
 
     // Where the box draws its text: inside its frame, its text margins and the line edit's
@@ -85,7 +158,74 @@ public:
                              -verticalMargin);
     }
 
+private:
+    // The first font in which the text fits, else the last, the narrowest, in which the box
+    // scrolls.
+    void fitText() {
+        if (!fonts_ || fonts_->empty()) return;
+        const QRect room = textRoom();
+        const QFont* chosen = &fonts_->back();
+        for (const QFont& f : *fonts_) {
+            const QFontMetrics metrics(f);
+            if (metrics.horizontalAdvance(text()) <= room.width() && metrics.height() <= room.height()) {
+                chosen = &f;
+                break;
+            }
+        }
+        if (font() != *chosen || font().families() != chosen->families()) setFont(*chosen);
+    }
+
+    // Each Control Picture of the text drawn again over the font's own, in its cell of the
+    // line as laid out, wherever the cell is as wide as the letters (at the form's size, in
+    // any of the box's fonts but the narrowest). The text is laid out as the line edit lays
+    // it out, and the cursor, which the line edit places on the screen, tells where the line
+    // stands.
+    void drawPictures() {
+        const QString t = text();
+        if (std::none_of(t.begin(), t.end(), [](QChar c) { return *pictureName(c) != 0; })) return;
+        QTextLayout layout(t, font());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const QRect cursor = cursorRect();
+        constexpr int cursorRectLead = 5;  // the cursor's rectangle starts this far left of it
+        const qreal origin = cursor.x() + cursorRectLead - line.cursorToX(cursorPosition());
+        const int lineHeight = cursor.height() - 1;
+        const QRect room = textRoom().adjusted(-2, -1, 3, 1);
+        const QPalette::ColorGroup group = palette().currentColorGroup();
+        const int selectedFrom = hasSelectedText() ? selectionStart() : -1;
+        const int selectedTo = selectedFrom + static_cast<int>(selectedText().size());
+        QPainter painter(this);
+        painter.setClipRect(room);
+        for (int i = 0; i < t.size(); ++i) {
+            const char* name = pictureName(t[i]);
+            if (!*name) continue;
+            const int left = qCeil(origin + line.cursorToX(i));
+            const int right = qFloor(origin + line.cursorToX(i + 1));
+            if (right < room.left() || left > room.right()) continue;
+            if (right - left < kPictureWidth || lineHeight < kPictureHeight) continue;
+            // The column of a cursor that stands before the character is left to it where the
+            // cell has a column to spare.
+            const bool cursorBefore = hasFocus() && i == cursorPosition();
+            const int from = cursorBefore && right - left > kPictureWidth ? left + 1 : left;
+            const bool selected = i >= selectedFrom && i < selectedTo;
+            painter.fillRect(QRect(from, cursor.y(), right - from, lineHeight),
+                             palette().color(group, selected ? QPalette::Highlight : QPalette::Base));
+            const QPoint at(from + (right - from - kPictureWidth) / 2,
+                            cursor.y() + (lineHeight - kPictureHeight) / 2);
+            drawPicture(painter, at, name,
+                        palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        }
+    }
+
+    const std::vector<QFont>* fonts_ = nullptr;
+
 protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        drawPictures();
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         const Qt::KeyboardModifiers m = event->modifiers();
         if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier) && !event->text().isEmpty()) {
@@ -112,25 +252,10 @@ protected:
     }
 };
 
-// The widest text a box must show in full, in the box's font.
-QString widestContent(const FormControl& c, const QFont& font) {
-    switch (c.content) {
-    case BoxContent::Byte: return "255";
-    case BoxContent::TwoBytes: return "255255";
-    case BoxContent::FourCharacters: break;
-    }
-    return widestFourCharacters(font);
-}
-
-// Whether the widget shows its caption or its widest content whole in its current font.
-bool fits(const FormControl& c, QWidget* w) {
-    const QFontMetrics metrics(w->font());
-    if (auto* box = dynamic_cast<TextBox*>(w)) {
-        const QRect room = box->textRoom();
-        return metrics.horizontalAdvance(widestContent(c, w->font())) <= room.width() &&
-               metrics.height() <= room.height();
-    }
+// Whether the widget shows its caption whole in its current font.
+bool captionFits(const FormControl& c, QWidget* w) {
     if (c.caption.empty()) return true;
+    const QFontMetrics metrics(w->font());
     // A check box or an option button draws its caption beside its indicator, in the room
     // the style leaves; a frame draws it across its top edge; a label or a button says what
     // it needs.
@@ -148,17 +273,72 @@ bool fits(const FormControl& c, QWidget* w) {
     return needed.width() <= w->width() && height <= w->height();
 }
 
-// The form's font where the control names one, else the program's; the first of the
-// candidates in which the control's caption or content fits. Every property is set, so that
-// no font of the application or of a desktop theme shows through.
-void chooseFont(const FormControl& c, QWidget* w) {
-    const QFont preferred =
-        c.font ? formFont(qs(c.font->family), c.font->points, c.font->bold) : defaultFont();
-    for (QFont f : fontCandidates(preferred)) {
-        f.setResolveMask(QFont::AllPropertiesResolved);
-        w->setFont(f);
-        if (fits(c, w)) return;
+// The font the control is made in: the form's font where the control names one, else the
+// program's. Every property is set, so that no font of the application or of a desktop theme
+// shows through.
+QFont resolved(QFont f) {
+    f.setResolveMask(QFont::AllPropertiesResolved);
+    return f;
+}
+
+// The candidates are made once for each font a form names and shared by every control made
+// in it: a copy of a font shares its data.
+const std::vector<QFont>& candidatesFor(const FormControl& c) {
+    static std::map<std::tuple<std::string, double, bool>, std::vector<QFont>> made;
+    const auto key = c.font ? std::tuple{c.font->family, c.font->points, c.font->bold}
+                            : std::tuple{std::string(), 0.0, false};
+    const auto [at, added] = made.try_emplace(key);
+    if (added) {
+        const QFont preferred =
+            c.font ? formFont(qs(c.font->family), c.font->points, c.font->bold) : defaultFont();
+        for (const QFont& f : fontCandidates(preferred))
+            at->second.push_back(resolved(f));
     }
+    return at->second;
+}
+
+// A caption keeps the control's font where it fits, and takes the first narrower one in
+// which it does where it does not.
+void chooseCaptionFont(const FormControl& c, QWidget* w) {
+    for (const QFont& f : candidatesFor(c)) {
+        w->setFont(f);
+        if (captionFits(c, w)) return;
+    }
+}
+
+// The contrast of two colours as the Web Content Accessibility Guidelines define it, from
+// 1:1 to 21:1.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A box that only shows keeps the style's greyed look, but its text comes only as close to
+// its background as still reads well: at least 4.5:1, moved toward the text colour of an
+// enabled box as far as needed.
+void keepDisabledTextReadable(QWidget* w) {
+    constexpr double kLeast = 4.5;
+    QPalette p = w->palette();
+    const QColor background = p.color(QPalette::Disabled, QPalette::Base);
+    const QColor greyed = p.color(QPalette::Disabled, QPalette::Text);
+    QColor toward = p.color(QPalette::Active, QPalette::Text);
+    if (contrast(toward, background) < kLeast)
+        toward = background.lightnessF() >= 0.5 ? Qt::black : Qt::white;
+    QColor text = greyed;
+    for (int step = 1; step <= 20 && contrast(text, background) < kLeast; ++step) {
+        const double t = step / 20.0;
+        text = QColor::fromRgbF(static_cast<float>(greyed.redF() + (toward.redF() - greyed.redF()) * t),
+                                static_cast<float>(greyed.greenF() + (toward.greenF() - greyed.greenF()) * t),
+                                static_cast<float>(greyed.blueF() + (toward.blueF() - greyed.blueF()) * t));
+    }
+    p.setColor(QPalette::Disabled, QPalette::Text, text);
+    w->setPalette(p);
 }
 
 QWidget* makeLabel(const FormControl& c, QWidget* parent) {
@@ -229,7 +409,10 @@ void applyCommon(const Form& form, const FormControl& c, QWidget* w) {
     }
     w->setAccessibleName(QString::fromUtf8(form.accessibleName(c.name).c_str()));
     fitIndicator(w);
-    chooseFont(c, w);
+    if (auto* box = dynamic_cast<TextBox*>(w))
+        box->setFonts(candidatesFor(c));
+    else
+        chooseCaptionFont(c, w);
 }
 
 // An exclusive group is one stop of the Tab key, at its selected button, or at its first
@@ -289,6 +472,7 @@ QWidget* ControlWidgets::makeTextBox(const FormControl& c, QWidget* parent) {
     if (!c.enabled) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
+        keepDisabledTextReadable(e);
     }
     e->setMaxLength(std::numeric_limits<int>::max());
     e->setValidator(new MappedTextValidator(e));

@@ -1,8 +1,5 @@
 #include "ui/Fonts.h"
 
-#include <QFontMetricsF>
-
-#include "record/CharMap.h"
 
 namespace tavo::ui {
 
@@ -10,6 +7,9 @@ namespace {
 
 constexpr int kDefaultPixels = 11;  // 8 points at 96 dpi
 constexpr int kSmallestPixels = 9;
+// The letters of the control's own font set a little closer, in percent of their advance: a
+// text a few pixels too wide keeps the look of its neighbours.
+constexpr qreal kTighterSpacings[] = {97, 94, 91};
 
 // Families whose letters are narrower than the default's, for captions that do not fit.
 const QStringList kNarrowFamilies = {"Liberation Sans Narrow", "Arial Narrow", "DejaVu Sans Condensed"};
@@ -51,6 +51,11 @@ QFont formFont(const QString& family, double points, bool bold) {
 
 std::vector<QFont> fontCandidates(const QFont& preferred) {
     std::vector<QFont> out{withSymbols(preferred)};
+    for (const qreal spacing : kTighterSpacings) {
+        QFont tighter = withSymbols(preferred);
+        tighter.setLetterSpacing(QFont::PercentageSpacing, spacing);
+        out.push_back(tighter);
+    }
     for (int pixels = preferred.pixelSize(); pixels >= kSmallestPixels; --pixels) {
         QFont narrow(kNarrowFamilies.front());
         narrow.setFamilies(kNarrowFamilies);
@@ -59,27 +64,6 @@ std::vector<QFont> fontCandidates(const QFont& preferred) {
         out.push_back(withSymbols(narrow));
     }
     return out;
-}
-
-// The five C1 code points are left out: Unifont draws them as boxes of a full em with the
-// code inside, which no box of four characters could hold at a readable size; a box that
-// holds them scrolls.
-QString widestFourCharacters(const QFont& font) {
-    // Measured as laid out, four in a row: the advance of a single character can differ
-    // from what the text engine draws after hinting.
-    const QFontMetricsF metrics(font);
-    QString widest = "    ";
-    qreal width = metrics.horizontalAdvance(widest);
-    for (int byte = 0; byte < 256; ++byte) {
-        const QChar c(static_cast<char16_t>(codePointForByte(static_cast<std::uint8_t>(byte))));
-        if (c.category() == QChar::Other_Control) continue;
-        const QString four(4, c);
-        if (const qreal w = metrics.horizontalAdvance(four); w > width) {
-            width = w;
-            widest = four;
-        }
-    }
-    return widest;
 }
 
 }  // namespace tavo::ui

@@ -1,7 +1,8 @@
 // The fonts of the windows built from forms. Every fixed control size was made for 8-point
 // "MS Sans Serif"; where it is missing a metric-compatible stand-in takes its place, and a
-// control whose caption or widest content does not fit in that font gets a narrower one, as
-// measured. Characters that no text font draws come from two symbol fonts behind it.
+// control whose caption, or a box whose current text, does not fit in that font gets a
+// narrower one, as measured. Characters that no text font draws come from two symbol fonts
+// behind it.
 #pragma once
 
 #include <QFont>
@@ -28,12 +29,9 @@ QFont defaultFont();
 // the controls on every screen.
 QFont formFont(const QString& family, double points, bool bold);
 
-// The fonts to try for a control, best first: the given one, then the narrower family at
-// the same pixel size and then smaller, down to 9 pixels. All with the symbol families.
+// The fonts to try for a control, best first: the given one, the same with its letters set
+// closer (to 91 % of their advance), then the narrower family at the same pixel size and then
+// smaller, down to 9 pixels. All with the symbol families.
 std::vector<QFont> fontCandidates(const QFont& preferred);
-
-// The widest text a box of four characters can hold in this font: four times the widest
-// character of the character map that a text font draws.
-QString widestFourCharacters(const QFont& font);
 
 }  // namespace tavo::ui

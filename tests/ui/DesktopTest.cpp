@@ -1,8 +1,10 @@
 // Every window built from a form holds up on a real desktop: every caption and every box's
 // widest content fits its fixed size in the fonts the program resolves, whatever font or
-// palette a desktop theme sets; every control has a name for screen readers, and hears what
-// the screen shows; every character of the map is drawn by a real glyph; Alt+letters that open no menu type
-// nothing; Tab enters an option group at its selected button.
+// palette a desktop theme sets; ordinary values and captions stay in the form's font, and a
+// box that only shows still reads at 4.5:1; every control has a name for screen readers, and
+// hears what the screen shows; every character of the map is drawn by a real glyph;
+// Alt+letters that open no menu type nothing; Tab enters an option group at its selected
+// button.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,9 +27,12 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "editor/RecordEditor.h"
 #include "editor/RecordView.h"
@@ -37,6 +43,7 @@
 #include "record/CharMap.h"
 #include "record/modMonsDef.h"
 #include "tests/ui/QtTestMain.h"
+#include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/QtWindow.h"
 
@@ -53,12 +60,9 @@ QString everyCharacterOfTheMap() {
     return ui::toQString(bytes);
 }
 
-// The widest text a box must show whole: "255", "255255", or four of the widest character
-// of the map that a text font draws (the five C1 code points are drawn as wide code boxes
-// and let the box scroll).
-QString widestContent(const FormControl& c, const QFont& font) {
-    if (c.content == BoxContent::Byte) return "255";
-    if (c.content == BoxContent::TwoBytes) return "255255";
+// Four of the widest character of the map in the font, among those a text font draws (the
+// five C1 code points are drawn as wide code boxes and let the box scroll).
+QString widestFourCharacters(const QFont& font) {
     const QFontMetrics metrics(font);
     QString widest;
     for (const QChar ch : everyCharacterOfTheMap()) {
@@ -69,6 +73,18 @@ QString widestContent(const FormControl& c, const QFont& font) {
     return widest;
 }
 
+// The widest texts a box must show whole: "255", "255255", or four characters, the widest
+// in the font of the empty box and the widest in the font the box takes for that one.
+std::vector<QString> widestContents(const FormControl& c, QLineEdit* box) {
+    if (c.content == BoxContent::Byte) return {"255"};
+    if (c.content == BoxContent::TwoBytes) return {"255255"};
+    const QString inItsFont = widestFourCharacters(box->font());
+    box->setText(inItsFont);
+    const QString inTheTakenFont = widestFourCharacters(box->font());
+    box->clear();
+    return {inItsFont, inTheTakenFont};
+}
+
 class FormWindowTest : public ::testing::TestWithParam<const Form*> {
 protected:
     FormWindowTest() : window_(*GetParam()) {}
@@ -77,24 +93,44 @@ protected:
     ui::QtWindow window_;
 };
 
+// Where a box draws its text, from the style's frame and the line edit's own margins, and
+// the width of the cursor at its end.
+constexpr int kCursor = 1;
+QRect textRoom(QLineEdit* box) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    constexpr int lineEditMargin = 2;
+    return box->rect().adjusted(frame + lineEditMargin, frame + 1, -frame - lineEditMargin, -frame - 1);
+}
+
 // The room each kind of control gives its text, from the style's own rectangles and
-// metrics, against the text's size in the control's font.
+// metrics, against the text's size in the control's font. A box is measured with each of its
+// widest texts in it, in the font it draws that text in.
 TEST_P(FormWindowTest, NoCaptionOrContentIsClipped) {
     for (const FormControl& c : form().controls) {
         QWidget* w = window_.control(c.name);
+        QStyle* style = w->style();
+        if (auto* box = qobject_cast<QLineEdit*>(w)) {
+            const QRect room = textRoom(box);
+            for (const QString& text : widestContents(c, box)) {
+                box->setText(text);
+                const QFontMetrics metrics(box->font());
+                EXPECT_LE(metrics.horizontalAdvance(text) + kCursor, room.width())
+                    << form().name << "." << c.name << " \"" << text.toStdString() << "\" in "
+                    << QFontInfo(box->font()).family().toStdString() << " " << box->font().pixelSize()
+                    << " px";
+                EXPECT_LE(metrics.height(), std::max(room.height(), w->height() - 2))
+                    << form().name << "." << c.name << " in " << box->font().pixelSize() << " px";
+                box->clear();
+            }
+            continue;
+        }
         const QFontMetrics metrics(w->font());
         const QString caption = QString::fromStdString(c.caption);
         QSize needed(metrics.horizontalAdvance(caption), metrics.height());
         QRect room = w->rect();
-        QStyle* style = w->style();
-        if (auto* box = qobject_cast<QLineEdit*>(w)) {
-            QStyleOptionFrame option;
-            option.initFrom(box);
-            const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
-            constexpr int lineEditMargin = 2, cursor = 1;
-            needed = QSize(metrics.horizontalAdvance(widestContent(c, w->font())) + cursor, metrics.height());
-            room = w->rect().adjusted(frame + lineEditMargin, frame + 1, -frame - lineEditMargin, -frame - 1);
-        } else if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::OptionButton) {
+        if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::OptionButton) {
             // The caption beside the indicator, and the indicator whole inside the control.
             const bool check = c.kind == ControlKind::CheckBox;
             QStyleOptionButton option;
@@ -123,6 +159,66 @@ TEST_P(FormWindowTest, NoCaptionOrContentIsClipped) {
             << w->font().pixelSize() << " px";
         EXPECT_LE(needed.height(), std::max(room.height(), w->height() - 2))
             << form().name << "." << c.name << " in " << w->font().pixelSize() << " px";
+    }
+}
+
+// The font a control is made in: the form's choice where the control names one, else the
+// program's.
+QFont madeIn(const FormControl& c) {
+    return c.font ? ui::formFont(QString::fromStdString(c.font->family), c.font->points, c.font->bold)
+                  : ui::defaultFont();
+}
+
+// The face a font draws in: the installed family it resolves to, its size and its spacing.
+std::string face(const QFont& f) {
+    return QFontInfo(f).family().toStdString() + " " + std::to_string(f.pixelSize()) + " px" +
+           (f.bold() ? " bold" : "") + ", spacing " + std::to_string(f.letterSpacing());
+}
+
+// Codes and numbers as the game's files hold them stay in the form's font in every box, so
+// that a column of boxes reads alike; a text too wide for it takes a narrower font only while
+// it is in the box.
+TEST_P(FormWindowTest, OrdinaryValuesKeepTheFormsFontAndOnlyATooWideTextNarrows) {
+    const QString codes[] = {"ORC1", "SKEL", "gob2", "0000", "A-1."};
+    for (const FormControl& c : form().controls) {
+        auto* box = qobject_cast<QLineEdit*>(window_.control(c.name));
+        if (!box) continue;
+        const std::string regular = face(madeIn(c));
+        EXPECT_EQ(face(box->font()), regular) << form().name << "." << c.name << " empty";
+        std::vector<QString> ordinary;
+        if (c.content == BoxContent::Byte) ordinary = {"0", "99", "255"};
+        if (c.content == BoxContent::TwoBytes) ordinary = {"00", "255255"};
+        if (c.content == BoxContent::FourCharacters) ordinary.assign(std::begin(codes), std::end(codes));
+        for (const QString& text : ordinary) {
+            box->setText(text);
+            EXPECT_EQ(face(box->font()), regular)
+                << form().name << "." << c.name << " \"" << text.toStdString() << "\"";
+        }
+        if (c.content != BoxContent::FourCharacters) continue;
+        // The widest four characters narrow the font only where they do not fit in it.
+        const QString wide = widestFourCharacters(madeIn(c));
+        const bool fitsRegular =
+            QFontMetrics(madeIn(c)).horizontalAdvance(wide) + kCursor <= textRoom(box).width();
+        box->setText(wide);
+        EXPECT_EQ(face(box->font()) == regular, fitsRegular)
+            << form().name << "." << c.name << " \"" << wide.toStdString() << "\"";
+        box->setText("ORC1");
+        EXPECT_EQ(face(box->font()), regular)
+            << form().name << "." << c.name << " \"ORC1\" after \"" << wide.toStdString() << "\"";
+        box->clear();
+    }
+}
+
+// No caption of a window needs another family or size than its control's own: where a caption
+// is a little too long, its letters are set closer instead, so that it reads like the others
+// of its column.
+TEST_P(FormWindowTest, EveryCaptionIsInItsControlsFamilyAndSize) {
+    for (const FormControl& c : form().controls) {
+        if (c.caption.empty() || c.kind == ControlKind::TextBox) continue;
+        const QFont font = window_.control(c.name)->font();
+        const QFont own = madeIn(c);
+        EXPECT_EQ(QFontInfo(font).family(), QFontInfo(own).family()) << form().name << "." << c.name;
+        EXPECT_EQ(font.pixelSize(), own.pixelSize()) << form().name << "." << c.name;
     }
 }
 
@@ -254,6 +350,108 @@ TEST(FormContents, FollowTheBindings) {
             }
         }
     }
+}
+
+// The contrast of two colours as the Web Content Accessibility Guidelines define it, from
+// 1:1 to 21:1.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The marks of the spawn entries ("FF FF?") only show, greyed, yet read at 4.5:1 at least:
+// measured on the box as drawn, between its background (its most frequent colour) and the
+// darkest ink of its text.
+TEST(BoxesThatOnlyShow, ReadAtAContrastOfAtLeast4_5To1) {
+    ui::QtWindow window(frmPrgr);
+    int measured = 0;
+    for (const FormControl& c : frmPrgr.controls) {
+        if (c.kind != ControlKind::TextBox || c.enabled) continue;
+        auto* box = qobject_cast<QLineEdit*>(window.control(c.name));
+        ASSERT_NE(box, nullptr) << c.name;
+        box->setText("255255");
+        const QImage drawn = box->grab().toImage();
+        const QRect room = textRoom(box);
+        std::map<QRgb, int> count;
+        for (int y = room.top(); y <= room.bottom(); ++y)
+            for (int x = room.left(); x <= room.right(); ++x)
+                ++count[drawn.pixel(x, y)];
+        const QColor background = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                                      return a.second < b.second;
+                                  })->first;
+        double most = 1;
+        for (const auto& [rgb, n] : count)
+            most = std::max(most, contrast(QColor(rgb), background));
+        EXPECT_GE(most, 4.5) << c.name << " on " << background.name().toStdString();
+        ++measured;
+    }
+    EXPECT_EQ(measured, 15);
+}
+
+// The pixels of a box as drawn that stand out from its background (its most frequent colour
+// inside the text room) at 4.5:1 or more: the ink of its text at full contrast.
+QImage inkOf(QLineEdit* box) {
+    const QImage drawn = box->grab().toImage();
+    const QRect room = textRoom(box);
+    std::map<QRgb, int> count;
+    for (int y = room.top(); y <= room.bottom(); ++y)
+        for (int x = room.left(); x <= room.right(); ++x)
+            ++count[drawn.pixel(x, y)];
+    const QColor background = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+    QImage ink(room.size(), QImage::Format_Mono);
+    ink.fill(0);
+    for (int y = room.top(); y <= room.bottom(); ++y)
+        for (int x = room.left(); x <= room.right(); ++x)
+            if (contrast(QColor(drawn.pixel(x, y)), background) >= 4.5)
+                ink.setPixel(x - room.left(), y - room.top(), 1);
+    return ink;
+}
+
+// The rows of the image that hold ink.
+int inkHeight(const QImage& ink) {
+    int top = ink.height(), bottom = -1;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x)
+            if (ink.pixelIndex(x, y)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom < top ? 0 : bottom - top + 1;
+}
+
+// Each Control Picture reads at the form's size: its letters are drawn at full contrast in two
+// rows of capitals five pixels high (eleven rows of ink), and no two pictures look alike, both
+// alone in a wide box and four in a row in a code box of the unit window.
+TEST(ControlPictures, ReadAtTheFormsSizeAndNoTwoLookAlike) {
+    ui::QtWindow prgr(frmPrgr), mons(frmMons);
+    auto* wide = qobject_cast<QLineEdit*>(prgr.control("txtName1"));
+    auto* code = qobject_cast<QLineEdit*>(mons.control("txtSpriteSet"));
+    ASSERT_TRUE(wide && code);
+    std::set<QByteArray> seen;
+    int pictures = 0;
+    for (const QChar c : everyCharacterOfTheMap()) {
+        if (!(c.unicode() >= 0x2400 && c.unicode() <= 0x2421)) continue;
+        ++pictures;
+        const std::string what = "U+" + QString::number(c.unicode(), 16).toStdString();
+        wide->setText(QString(c));
+        const QImage alone = inkOf(wide);
+        EXPECT_GE(inkHeight(alone), 11) << what << " alone";
+        QByteArray bits;
+        for (int y = 0; y < alone.height(); ++y)
+            bits.append(reinterpret_cast<const char*>(alone.constScanLine(y)), alone.bytesPerLine());
+        EXPECT_TRUE(seen.insert(bits).second) << what << " looks like another picture";
+        code->setText(QString(4, c));
+        EXPECT_GE(inkHeight(inkOf(code)), 11) << what << " four in a row";
+    }
+    EXPECT_EQ(pictures, 33);
 }
 
 TEST(AccessibleNames, SayWhatEachControlHolds) {
