@@ -1,9 +1,14 @@
 #include "cli/JsonLines.h"
 
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "cli/JsonText.h"
 #include "cli/RecordJson.h"
+#include "record/Utf8.h"
 
 namespace tavo::cli {
 namespace {
@@ -101,11 +106,154 @@ private:
     std::string file_;
 };
 
+// The bytes of a line as show --all --json writes it for a kind, around the values: the
+// text before each field's value (the separators, the names, a group's opening) and the
+// text after the last one (the closing braces), as appendRecordJson writes them.
+struct LineShape {
+    struct Piece {
+        std::string before;
+        const ValueField* field;
+    };
+    std::vector<Piece> pieces;
+    std::string end;
+
+    explicit LineShape(const RecordKind& kind) {
+        std::string text = ",\"fields\":{";
+        const FieldSpec* group = nullptr;
+        bool first = true;
+        const auto name = [&](std::string_view n) {
+            if (!first) text += ',';
+            first = false;
+            text += '"';
+            text += n;
+            text += "\":";
+        };
+        for (const ValueField& field : kind.fields) {
+            if (field.ref.group != group) {
+                if (group) {
+                    text += '}';
+                    first = false;
+                }
+                group = field.ref.group;
+                if (group) {
+                    name(group->name);
+                    text += '{';
+                    first = true;
+                }
+            }
+            name(field.ref.field->name);
+            pieces.push_back({std::move(text), &field});
+            text.clear();
+        }
+        if (group) text += '}';
+        end = text + "}}";
+    }
+
+    static const LineShape& of(const RecordKind& kind) {
+        static std::map<const RecordKind*, LineShape> shapes;
+        return shapes.try_emplace(&kind, kind).first->second;
+    }
+};
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a line that holds exactly the bytes that show --all --json writes, with no JSON
+// parser at all: the text around the values must be the kind's LineShape byte for byte, a
+// string may hold no escape but \" and \\ and no control character, and a number is
+// written as JSON writes it without a fraction or an exponent. Whatever else it meets (a
+// space, another escape, a value its field does not take) makes it give up, and the line
+// goes to ExactLine, which takes every way of writing the same JSON. So each line it takes
+// is one that the JSON parser reads into the same values, and each value is stored through
+// the same calls as there.
+class PlainLine {
+public:
+    PlainLine(const RecordKind& kind, std::string_view line, RecordImage& image)
+        : shape_(LineShape::of(kind)), at_(line.data()), end_(line.data() + line.size()), image_(image) {}
+
+    // The path, with every field stored; nothing when the line is written in any other way.
+    std::optional<std::string> read() {
+        std::string file;
+        if (!literal("{\"file\":") || !string(file) || file.empty() || !isUtf8(file)) return std::nullopt;
+        for (const LineShape::Piece& piece : shape_.pieces)
+            if (!literal(piece.before) || !value(*piece.field)) return std::nullopt;
+        if (!literal(shape_.end) || at_ != end_) return std::nullopt;
+        return file;
+    }
+
+private:
+    bool literal(std::string_view text) {
+        if (static_cast<std::size_t>(end_ - at_) < text.size() || std::memcmp(at_, text.data(), text.size()) != 0)
+            return false;
+        at_ += text.size();
+        return true;
+    }
+
+    // A string from its opening quote through its closing one, unescaped into `out`.
+    bool string(std::string& out) {
+        if (at_ == end_ || *at_ != '"') return false;
+        ++at_;
+        for (;;) {
+            const char* plain = at_;
+            while (at_ != end_ && *at_ != '"' && *at_ != '\\' && static_cast<std::uint8_t>(*at_) >= 0x20) ++at_;
+            out.append(plain, at_);
+            if (at_ == end_ || static_cast<std::uint8_t>(*at_) < 0x20) return false;
+            if (*at_++ == '"') return true;
+            if (at_ == end_ || (*at_ != '"' && *at_ != '\\')) return false;
+            out += *at_++;
+        }
+    }
+
+    bool value(const ValueField& field) {
+        const FieldRef& ref = field.ref;
+        if (isOpaque(*ref.field)) return hex(ref);
+        if (ref.kind() == FieldKind::Byte) {
+            // 0, or up to three digits that do not begin with 0: a byte as JSON writes it.
+            unsigned number = 0;
+            const char* first = at_;
+            while (at_ != end_ && *at_ >= '0' && *at_ <= '9' && at_ - first < 4)
+                number = number * 10 + static_cast<unsigned>(*at_++ - '0');
+            const std::ptrdiff_t digits = at_ - first;
+            if (digits == 0 || digits > 3 || (digits > 1 && *first == '0')) return false;
+            return storeFieldNumber(ref, number, image_);
+        }
+        text_.clear();
+        return string(text_) && storeFieldString(ref, text_, image_);
+    }
+
+    // Exactly two hexadecimal digits (either case) a byte of the field, in quotes.
+    bool hex(const FieldRef& ref) {
+        const std::size_t width = ref.width();
+        if (static_cast<std::size_t>(end_ - at_) < 2 * width + 2 || at_[0] != '"' || at_[2 * width + 1] != '"')
+            return false;
+        bytes_.resize(width);
+        for (std::size_t i = 0; i < width; ++i) {
+            const int high = hexValue(at_[1 + 2 * i]), low = hexValue(at_[2 + 2 * i]);
+            if (high < 0 || low < 0) return false;
+            bytes_[i] = static_cast<std::uint8_t>(high * 16 + low);
+        }
+        at_ += 2 * width + 2;
+        return image_.writeFieldBytes(ref, bytes_);
+    }
+
+    const LineShape& shape_;
+    const char* at_;
+    const char* end_;
+    RecordImage& image_;
+    std::string text_;
+    std::vector<std::uint8_t> bytes_;
+};
+
 }  // namespace
 
 std::optional<std::string> readLine(const RecordKind& kind, std::string_view line, RecordImage& image,
                                     std::string& why) {
     if (line.size() <= kLineBounds.maxBytes) {
+        if (std::optional<std::string> file = PlainLine(kind, line, image).read()) return file;
         ExactLine exact(kind, image);
         if (Json::sax_parse(line.data(), line.data() + line.size(), &exact) && exact.complete())
             return std::move(exact.file());

@@ -1,6 +1,7 @@
 #include "cli/Reach.h"
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "record/Notation.h"
@@ -44,6 +45,35 @@ const std::optional<fs::path>& currentFolder(std::string& why) {
     return folder;
 }
 
+// Whether `path` (as given, from the current folder `here`) ends inside `here` with every
+// link along it followed; nothing, with `error` set, when that cannot be told. Following
+// every component takes several calls to the system each, and the files of one command
+// mostly share their folder: so each folder is followed once, and of each file only its
+// last component is looked at. A plain name that is no link lies where its folder lies,
+// and a name in a folder inside `here` is inside too. Anything else (a link, "." or "..",
+// a name that cannot be looked at, a folder outside) is followed component by component.
+std::optional<bool> endsWithin(const fs::path& path, const fs::path& here, std::error_code& error) {
+    error.clear();
+    if (const fs::path name = path.filename(); !name.empty() && name != "." && name != "..") {
+        std::error_code looked;
+        const fs::file_status status = fs::symlink_status(path, looked);
+        if ((!looked || status.type() == fs::file_type::not_found) && !fs::is_symlink(status)) {
+            static std::map<fs::path::string_type, bool> folders;  // folder as given: inside here
+            const fs::path folder = path.parent_path();
+            auto known = folders.find(folder.native());
+            if (known == folders.end()) {
+                std::error_code followed;
+                const fs::path real = fs::weakly_canonical(here / folder, followed);
+                if (!followed) known = folders.emplace(folder.native(), isWithin(real, here)).first;
+            }
+            if (known != folders.end() && known->second) return true;
+        }
+    }
+    const fs::path real = fs::weakly_canonical(here / path, error);
+    if (error) return std::nullopt;
+    return isWithin(real, here);
+}
+
 // The path is followed as the system would follow it, through every link along it, and must
 // end inside the current folder; the message says how it leads out.
 std::optional<std::string> outsideFolder(const std::string& text) {
@@ -55,9 +85,9 @@ std::optional<std::string> outsideFolder(const std::string& text) {
     if (!folder) return "cannot be checked: the current folder cannot be looked at (" + unknown + ").";
     const fs::path& here = *folder;
     std::error_code error;
-    const fs::path real = fs::weakly_canonical(here / path, error);
-    if (error) return "cannot be checked: " + error.message() + ".";
-    if (isWithin(real, here)) return std::nullopt;
+    const std::optional<bool> within = endsWithin(path, here, error);
+    if (!within) return "cannot be checked: " + error.message() + ".";
+    if (*within) return std::nullopt;
     if (path.has_root_name() || path.has_root_directory())
         return "is an absolute path outside the current folder" + std::string(kOnlyInside);
     if (const fs::path normal = path.lexically_normal(); !normal.empty() && *normal.begin() == "..")

@@ -5,11 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
-#include <utility>
+#include <optional>
 #include <tuple>
+#include <utility>
 
+#include "cli/JsonLines.h"
+#include "record/RecordKinds.h"
 #include "tests/cli/ToolRun.h"
 
 namespace tavo::testing {
@@ -261,6 +266,74 @@ TEST_F(CliLinesTest, ALineWrittenAnotherWayImportsTheSameAndAFaultyOneIsNamed) {
         EXPECT_EQ(r.status, 2) << r.err;
         EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
         EXPECT_EQ(contents(fb), b);
+    }
+}
+
+// A line exactly as show --all --json writes it is read without the JSON parser; every other
+// way of writing a line goes to the parser. Both must read a line alike: the same path and
+// the same record, or both refuse it. A leading space makes a line the parser's alone.
+TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
+    unsigned seed = 700;
+    for (const char* name : {"mons", "proj", "prgr"}) {
+        const RecordKind* kind = findKind(name);
+        ASSERT_NE(kind, nullptr) << name;
+        const std::string f = file(std::string("a.") + name, randomBytes(kind->layout->size, ++seed));
+        const ToolResult shown = runTool({"show", "--all", "--json", name, f});
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        const std::string line = linesOf(shown.out).front();
+        // The first value of a kind's first number field, and the first opaque field's text.
+        const ValueField* number = nullptr;
+        for (const ValueField& v : kind->fields)
+            if (!number && v.ref.kind() == FieldKind::Byte && !v.ref.group) number = &v;
+        ASSERT_NE(number, nullptr) << name;
+        const std::string numberKey = "\"" + std::string(number->ref.field->name) + "\":";
+        const std::size_t numberAt = line.find(numberKey) + numberKey.size();
+        const std::size_t numberEnd = line.find_first_of(",}", numberAt);
+        const auto withNumber = [&](const std::string& text) {
+            return std::string(line).replace(numberAt, numberEnd - numberAt, text);
+        };
+        const std::size_t hexAt = line.find("\"Raw");
+        const std::size_t hexValue = line.find(":\"", hexAt) + 2;
+        std::string upper = line;
+        for (std::size_t i = hexValue; upper[i] != '"'; ++i)
+            upper[i] = static_cast<char>(std::toupper(upper[i]));
+        std::string escapedPath = line;
+        escapedPath.replace(
+            escapedPath.find("\"file\":\"") + 8, 1, "\\u00" + [&] {
+                const char hex[] = "0123456789abcdef";
+                const auto c = static_cast<unsigned char>(f.front());
+                return std::string{hex[c >> 4], hex[c & 15]};
+            }());
+
+        const std::pair<std::string, std::string> cases[] = {
+            {"as written", line},
+            {"hexadecimal digits in capitals", upper},
+            {"the path's first character escaped", escapedPath},
+            {"a number with a leading zero", withNumber("07")},
+            {"a number out of range", withNumber("256")},
+            {"a number with a fraction", withNumber("7.0")},
+            {"a number with an exponent", withNumber("1e1")},
+            {"a negative number", withNumber("-1")},
+            {"a number of four digits", withNumber("0255")},
+            {"a space before a value", withNumber(" 7")},
+            {"cut short", line.substr(0, line.size() - 1)},
+            {"something after it", line + "x"},
+        };
+        for (const auto& [what, text] : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + what);
+            RecordImage fast(*kind->layout), parsed(*kind->layout);
+            std::string whyFast, whyParsed;
+            const std::optional<std::string> a = cli::readLine(*kind, text, fast, whyFast);
+            const std::optional<std::string> b = cli::readLine(*kind, " " + text, parsed, whyParsed);
+            EXPECT_EQ(a, b) << whyFast << " / " << whyParsed;
+            if (a && b) {
+                const auto x = fast.bytes(), y = parsed.bytes();
+                EXPECT_TRUE(std::equal(x.begin(), x.end(), y.begin(), y.end()));
+            }
+        }
+        RecordImage image(*kind->layout);
+        std::string why;
+        EXPECT_EQ(cli::readLine(*kind, line, image, why), std::optional<std::string>(f)) << why;
     }
 }
 
