@@ -1,10 +1,13 @@
 #include "editor/RecordTable.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "exchange/ByteReader.h"
 #include "exchange/Csv.h"
@@ -119,6 +122,35 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
 #endif
 }
 
+std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure) {
+    namespace fs = std::filesystem;
+    const std::optional<fs::path> root = pathFromUtf8(folder);
+    if (!root) {
+        failure = "Cannot read the folder " + inQuotes(folder) + ": it names no folder.";
+        return std::nullopt;
+    }
+    std::error_code error;
+    fs::directory_iterator it(*root, error);
+    if (error) {
+        failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+        return std::nullopt;
+    }
+    const std::span<const RecordKind> all = recordKinds();
+    std::vector<bool> present(all.size(), false);
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const std::optional<std::string> name = utf8FromPath(it->path().filename());
+        const RecordKind* kind = name ? kindNamedBy(*name) : nullptr;
+        std::error_code e;
+        if (!kind || it->is_directory(e)) continue;
+        present[static_cast<std::size_t>(kind - all.data())] = true;
+    }
+    std::vector<const RecordKind*> kinds;
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (present[k]) kinds.push_back(&all[k]);
+    return kinds;
+}
+
 FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool subfolders) {
     namespace fs = std::filesystem;
     FolderListing out;
@@ -128,13 +160,16 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
         return out;
     }
     std::error_code error;
+    // The name first: most entries of a large folder are told apart by it without asking the
+    // system what they are.
     const auto take = [&](const fs::directory_entry& entry, const std::string& name) {
+        const RecordKind* named = kindNamedBy(name);
+        if (!named || named->id != kind.id) return;
         std::error_code e;
         if (entry.is_directory(e)) return;
-        if (const RecordKind* named = kindNamedBy(name); named && named->id == kind.id) out.names.push_back(name);
+        out.names.push_back(name);
     };
     const auto relative = [&](const fs::path& p) -> std::optional<std::string> {
-        std::error_code e;
         const fs::path rel = p.lexically_relative(*root);
         std::optional<std::string> text = utf8FromPath(rel.empty() ? p.filename() : rel);
         if (text) std::replace(text->begin(), text->end(), '\\', '/');
@@ -148,7 +183,7 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
         }
         for (; it != fs::directory_iterator(); it.increment(error)) {
             if (error) break;
-            if (const std::optional<std::string> name = relative(it->path())) take(*it, *name);
+            if (const std::optional<std::string> name = utf8FromPath(it->path().filename())) take(*it, *name);
         }
     } else {
         fs::recursive_directory_iterator it(*root, fs::directory_options::skip_permission_denied, error);
@@ -350,11 +385,26 @@ bool RecordTable::rowBefore(std::size_t a, std::size_t b) const {
 
 void RecordTable::refreshOrder() {
     order_.clear();
-    const std::string needle = lowered(filter_);
     for (std::size_t i = 0; i < records_.size(); ++i)
         if (keeps(records_[i])) order_.push_back(i);
-    if (sortColumn_ || descending_)
-        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return rowBefore(a, b); });
+    if (!sortColumn_ || *sortColumn_ == 0) {
+        if (sortColumn_ || descending_)
+            std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return rowBefore(a, b); });
+        return;
+    }
+    // The column's bytes of every row, gathered once, so that the sort compares them side by
+    // side instead of reaching into each record's image; the rows start in the order of the
+    // records (of the file names), which the stable sort keeps among equal values.
+    const ValueField& f = field(*sortColumn_);
+    const std::size_t width = f.ref.width();
+    std::vector<std::uint8_t> keys(records_.size() * width);
+    for (const std::size_t i : order_)
+        std::ranges::copy(shown(records_[i]).fieldBytes(f.ref), keys.begin() + static_cast<std::ptrdiff_t>(i * width));
+    const auto key = [&](std::size_t i) { return std::span<const std::uint8_t>(keys.data() + i * width, width); };
+    std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+        return descending_ ? std::ranges::lexicographical_compare(key(b), key(a))
+                           : std::ranges::lexicographical_compare(key(a), key(b));
+    });
 }
 
 void RecordTable::sortBy(std::optional<std::size_t> column, bool descending) {

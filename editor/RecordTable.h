@@ -50,6 +50,10 @@ struct FolderListing {
 };
 FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool subfolders);
 
+// The kinds that have a file in the folder itself, in the order of recordKinds(), from one
+// pass over it; nothing, with `failure` set, when it cannot be listed.
+std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure);
+
 // The path of a file of the table: the folder and the name relative to it.
 std::string pathInFolder(const std::string& folder, const std::string& name);
 

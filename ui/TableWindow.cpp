@@ -716,24 +716,14 @@ void TableWindows::choose(const RecordKind& kind) {
 }
 
 bool TableWindows::openFolder(const std::string& folder) {
-    std::vector<const RecordKind*> kinds;
-    bool listed = false;
     std::string failure;
-    for (const RecordKind& kind : recordKinds()) {
-        const FolderListing listing = listFolder(kind, folder, false);
-        if (!listing.failure.empty()) {
-            failure = listing.failure;
-            continue;
-        }
-        listed = true;
-        if (!listing.names.empty()) kinds.push_back(&kind);
-    }
-    if (!listed) {
+    std::optional<std::vector<const RecordKind*>> kinds = kindsInFolder(folder, failure);
+    if (!kinds) {
         showMessage(nullptr, "TAVO Unit Editor", fromUtf8Text(failure));
         return false;
     }
-    if (kinds.empty()) kinds.push_back(&recordKinds().front());
-    for (const RecordKind* kind : kinds) window(*kind).openFolder(fromUtf8Text(folder));
+    if (kinds->empty()) kinds->push_back(&recordKinds().front());
+    for (const RecordKind* kind : *kinds) window(*kind).openFolder(fromUtf8Text(folder));
     return true;
 }
 

@@ -78,6 +78,23 @@ TEST(RecordTableTest, RowsAreTheKindsFilesSortedByNameAndUnreadOnesAreListed) {
     EXPECT_EQ(contents(table.path(3)), unitFile(5));
 }
 
+TEST(RecordTableTest, TheKindsOfAFolderAreThoseOfItsFilesNotOfItsSubfolders) {
+    TempFolder folder;
+    folder.file("a.prgr", unitFile(1));
+    folder.file("b.MONS", unitFile(2));
+    folder.file("notes.txt", Bytes(10, 1));
+    std::filesystem::create_directory(folder.path() / "dir.PROJ");
+    std::string failure;
+    const auto kinds = kindsInFolder(testing::utf8Of(folder.path()), failure);
+    ASSERT_TRUE(kinds.has_value()) << failure;
+    ASSERT_EQ(kinds->size(), 2u);
+    EXPECT_EQ((*kinds)[0], findKind("mons"));
+    EXPECT_EQ((*kinds)[1], findKind("prgr"));
+
+    EXPECT_FALSE(kindsInFolder(testing::utf8Of(folder.path() / "none"), failure).has_value());
+    EXPECT_NE(failure.find("Cannot read the folder"), std::string::npos) << failure;
+}
+
 TEST(RecordTableTest, ColumnsAreFileThenTheFieldsOfTheTableHeaderOpaqueOnesOnlyWhenShown) {
     for (const RecordKind& kind : recordKinds()) {
         RecordTable table(kind);
@@ -423,6 +440,15 @@ TEST(RecordTableTest, SortingAndFilteringKeepEachEditWithItsFile) {
     EXPECT_EQ(table.fileName(0), "a.MONS");
     EXPECT_EQ(table.fileName(2), "b.MONS");
     EXPECT_TRUE(table.marked(2, *table.columnOf("Ammo")));
+    // Equal values keep the order of the file names, either way.
+    const std::size_t cost = *table.columnOf("Cost");
+    for (std::size_t row = 0; row < table.rowCount(); ++row) ASSERT_EQ(table.setCell(row, cost, "5"), std::nullopt);
+    for (const bool descending : {false, true}) {
+        table.sortBy(cost, descending);
+        EXPECT_EQ(table.fileName(0), "a.MONS") << descending;
+        EXPECT_EQ(table.fileName(2), "c.MONS") << descending;
+    }
+    table.sortBy(health, true);
 
     table.setFilter("B.mo");
     ASSERT_EQ(table.rowCount(), 1u);

@@ -1,9 +1,13 @@
 // Makes the README's pictures from the real windows, offscreen, in the fonts the program
-// resolves: each editor over a small file of its kind, the main window, and the header view.
-//   screenshots DOCS_FOLDER
+// resolves: each editor over a small file of its kind, the main window, the header view, and
+// the MONS table over a folder of a few units with one value changed and not yet applied.
+// With picture names ("mons-table.png"), only those are written.
+//   screenshots DOCS_FOLDER DATA_FOLDER [PICTURE...]
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTreeWidget>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include "app/Editors.h"
 #include "editor/Program.h"
 #include "ui/QtWindow.h"
+#include "ui/TableWindow.h"
 
 namespace {
 
@@ -79,6 +84,30 @@ Bytes spawnGroup() {
     return b;
 }
 
+// A unit of the table's folder: the knight's record with its own codes and numbers.
+struct Unit {
+    const char* file;
+    const char (&sprite)[5];
+    int shallow, medium, deep, sloped, steep, ammo, turn, walk;
+    const char (&weapon)[5];
+    int health;
+    const char (&name)[5];
+    int cost;
+};
+
+Bytes unitOf(const Unit& u) {
+    Bytes b = unit();
+    text(b, 68, u.sprite);
+    const std::pair<std::size_t, int> bytes[] = {{136, u.shallow}, {137, u.medium}, {138, u.deep},
+                                                 {140, u.sloped},  {141, u.steep},  {193, u.ammo},
+                                                 {201, u.turn},    {203, u.walk},   {360, u.health},
+                                                 {479, u.cost}};
+    for (const auto& [at, v] : bytes) b[at] = static_cast<std::uint8_t>(v);
+    text(b, 220, u.weapon);
+    text(b, 380, u.name);
+    return b;
+}
+
 std::string write(const std::string& folder, const std::string& name, const Bytes& bytes) {
     const std::string path = folder + "/" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -95,11 +124,18 @@ bool save(QWidget* w, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: screenshots DOCS_FOLDER DATA_FOLDER\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: screenshots DOCS_FOLDER DATA_FOLDER [PICTURE...]\n");
         return 2;
     }
     const std::string docs = argv[1], data = argv[2];
+    const std::vector<std::string> only(argv + 3, argv + argc);
+    const auto wanted = [&](const std::string& picture) {
+        return only.empty() || std::find(only.begin(), only.end(), picture) != only.end();
+    };
+    const auto saveIfWanted = [&](QWidget* w, const std::string& picture) {
+        return !wanted(picture) || save(w, docs + "/" + picture);
+    };
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setlocale(LC_ALL, "C");
     QApplication app(argc, argv);
@@ -114,14 +150,14 @@ int main(int argc, char** argv) {
         {tavo::Kind::Prgr, write(data, "explosion.prgr", spawnGroup())},
     };
     auto* main = dynamic_cast<tavo::ui::QtWindow*>(program.mainWindow());
-    bool ok = save(main->widget(), docs + "/main-window.png");
+    bool ok = saveIfWanted(main->widget(), "main-window.png");
     const char* pictures[] = {"mons-editor.png", "proj-editor.png", "prgr-editor.png"};
     for (std::size_t i = 0; i < std::size(files); ++i) {
         program.showEditor(files[i].first);
         tavo::RecordEditor* editor = program.editor(files[i].first);
         editor->openPath(files[i].second);
         auto* window = dynamic_cast<tavo::ui::QtWindow*>(editor->window());
-        ok = save(window->widget(), docs + "/" + pictures[i]) && ok;
+        ok = saveIfWanted(window->widget(), pictures[i]) && ok;
     }
     // The header view of the spawn group, its first entry open at FirstNum.
     tavo::RecordEditor* prgr = program.editor(tavo::Kind::Prgr);
@@ -136,6 +172,33 @@ int main(int argc, char** argv) {
             if (item->child(k)->text(tavo::ui::RecordViewWindow::NameColumn) == "FirstNum")
                 tree->setCurrentItem(item->child(k));
     }
-    ok = save(view, docs + "/header-view.png") && ok;
+    ok = saveIfWanted(view, "header-view.png") && ok;
+
+    // The MONS table over a folder of units, Medium of the orc changed and not yet applied.
+    if (wanted("mons-table.png")) {
+        const std::string units = data + "/units";
+        QDir().mkpath(QString::fromStdString(units));
+        const Unit folder[] = {
+            {"archer.mons", "ARCH", 10, 10, 0, 8, 3, 12, 6, 5, "ARRW", 60, "ARCR", 40},
+            {"catapult.mons", "CATP", 5, 0, 0, 4, 0, 6, 2, 2, "ROCK", 90, "CATA", 120},
+            {"dragon.mons", "DRGN", 20, 20, 20, 20, 20, 30, 8, 9, "FIRE", 250, "DRAG", 240},
+            {"knight.mons", "KNGT", 10, 10, 0, 8, 4, 0, 5, 6, "SWRD", 120, "KNAM", 75},
+            {"orc.mons", "ORC1", 10, 12, 2, 10, 6, 0, 5, 5, "AXE1", 100, "ORCS", 35},
+            {"peasant.mons", "PEAS", 10, 8, 0, 6, 2, 0, 4, 4, "FORK", 30, "PEAS", 10},
+            {"skeleton.mons", "SKEL", 10, 10, 10, 8, 4, 0, 5, 4, "BONE", 45, "SKEL", 25},
+            {"troll.mons", "TROL", 12, 12, 6, 8, 2, 0, 3, 3, "CLUB", 180, "TROL", 90},
+            {"wizard.mons", "WIZD", 10, 6, 0, 6, 2, 20, 6, 4, "BOLT", 50, "WIZR", 110},
+        };
+        for (const Unit& u : folder) write(units, u.file, unitOf(u));
+        tavo::ui::TableWindow table(*tavo::findKind("mons"));
+        table.resize(900, 300);
+        table.openFolder(QString::fromStdString(units));
+        table.waitForRows();
+        tavo::ui::RecordTableModel& model = table.model();
+        const std::optional<std::size_t> medium = table.table().columnOf("Medium");
+        if (medium) model.setData(model.index(4, static_cast<int>(*medium)), "14", Qt::EditRole);
+        QApplication::processEvents();
+        ok = save(&table, docs + "/mons-table.png") && ok;
+    }
     return ok ? 0 : 1;
 }
