@@ -16,22 +16,6 @@ namespace {
 
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
-// "Health, Spawn3.Name": the value fields whose bytes differ between the two records, by
-// their layout names in file order; past the first ten, how many more.
-std::string differingFields(const RecordImage& a, const RecordImage& b) {
-    constexpr std::size_t kNamed = 10;
-    std::string names;
-    std::size_t count = 0;
-    for (const FieldRef& field : valueFields(a.layout())) {
-        if (std::ranges::equal(a.fieldBytes(field), b.fieldBytes(field))) continue;
-        if (++count > kNamed) continue;
-        if (count > 1) names += ", ";
-        names += field.name();
-    }
-    if (count > kNamed) names += " and " + std::to_string(count - kNamed) + " more";
-    return names;
-}
-
 }  // namespace
 
 RecordEditor::RecordEditor(const EditorDefinition& definition, WindowFactory factory, FileOps& files)

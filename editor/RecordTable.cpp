@@ -67,22 +67,6 @@ bool holdsText(const std::string& haystack, const std::string& loweredNeedle) {
 
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
-// "Health, Spawn3.Name": the value fields whose bytes differ between the two records, in file
-// order; past the first ten, how many more.
-std::string differingFields(const RecordImage& a, const RecordImage& b) {
-    constexpr std::size_t kNamed = 10;
-    std::string names;
-    std::size_t count = 0;
-    for (const FieldRef& f : valueFields(a.layout())) {
-        if (std::ranges::equal(a.fieldBytes(f), b.fieldBytes(f))) continue;
-        if (++count > kNamed) continue;
-        if (count > 1) names += ", ";
-        names += f.name();
-    }
-    if (count > kNamed) names += " and " + std::to_string(count - kNamed) + " more";
-    return names;
-}
-
 // The name a File cell gives a file of the table: as table writes it, with a "./" in front of
 // a name that a spreadsheet would take for a formula, and / or \ between the parts.
 std::string nameOfCell(std::string cell) {

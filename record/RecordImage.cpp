@@ -77,4 +77,18 @@ std::string notAByteMessage(std::string_view subject, std::string_view text) {
     return std::string(subject) + " " + inQuotes(text) + " is not a whole number from 0 to 255.";
 }
 
+std::string differingFields(const RecordImage& a, const RecordImage& b) {
+    constexpr std::size_t kNamed = 10;
+    std::string names;
+    std::size_t count = 0;
+    for (const FieldRef& field : valueFields(a.layout())) {
+        if (std::ranges::equal(a.fieldBytes(field), b.fieldBytes(field))) continue;
+        if (++count > kNamed) continue;
+        if (count > 1) names += ", ";
+        names += field.name();
+    }
+    if (count > kNamed) names += " and " + std::to_string(count - kNamed) + " more";
+    return names;
+}
+
 }  // namespace tavo

@@ -66,4 +66,8 @@ std::optional<std::uint8_t> parseByte(std::string_view text);
 // Both texts are UTF-8.
 std::string notAByteMessage(std::string_view subject, std::string_view text);
 
+// "Health, Spawn3.Name": the value fields whose bytes differ between two records of one
+// layout, by their layout names in file order; past the first ten, how many more.
+std::string differingFields(const RecordImage& a, const RecordImage& b);
+
 }  // namespace tavo

@@ -556,8 +556,7 @@ void TableWindow::fitColumns() {
         case RecordTable::CellKind::Text:
         case RecordTable::CellKind::Opaque: {
             const std::size_t chars = model_->rowCount() > 0 ? table_.cell(0, column).size() : 4;
-            const std::size_t shown = table_.columnKind(column) == RecordTable::CellKind::Opaque ? chars : chars;
-            width = std::max(width, std::min(metrics.horizontalAdvance(QString(static_cast<int>(shown), 'W')) + pad, 400));
+            width = std::max(width, std::min(metrics.horizontalAdvance(QString(static_cast<int>(chars), 'W')) + pad, 400));
             break;
         }
         }

@@ -348,22 +348,7 @@ private:
 
 // Whether a file came to hold these bytes within the bound.
 bool becomes(const std::string& path, const tavo::testing::Bytes& expected) {
-    const auto deadline = Clock::now() + kBound;
-    while (Clock::now() < deadline) {
-        if (tavo::testing::contents(path) == expected) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// A unit file whose every byte comes back from an Apply without edits: passability bytes 10
-// or 255, Healed 204, the target selection 0x92; a tail behind the record.
-tavo::testing::Bytes unitFile() {
-    tavo::testing::Bytes b = tavo::testing::randomBytes(576 + 40, 51);
-    for (std::size_t i = 136; i <= 149; ++i) b[i] = i % 2 == 0 ? 255 : 10;
-    b[191] = 204;
-    b[251] = 0x92;
-    return b;
+    return tavo::testing::becomes(path, expected, kBound);
 }
 
 // A spawn group file whose marks are all set already, so that Apply's mark rule keeps them.
@@ -375,7 +360,7 @@ tavo::testing::Bytes groupFile() {
 
 TEST(EditorCommandLineTest, NamedFilesOpenInTheirEditorsAndAnUnknownOneIsReported) {
     tavo::testing::TempFolder folder;
-    const tavo::testing::Bytes unit = unitFile();
+    const tavo::testing::Bytes unit = tavo::testing::unitFileThatApplyKeeps();
     const tavo::testing::Bytes group = groupFile();
     const tavo::testing::Bytes notesBytes = {'n', 'o', 't', 'e', 's'};
     const std::string unitPath = folder.file("A.MONS", unit);

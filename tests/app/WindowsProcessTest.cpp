@@ -152,23 +152,9 @@ void click(HWND w, int clientWidth, int clientHeight, int x, int y) {
     send({down, up});
 }
 
+// Whether a file came to hold these bytes within the bound.
 bool becomes(const std::string& path, const tavo::testing::Bytes& expected) {
-    const auto deadline = Clock::now() + kBound;
-    while (Clock::now() < deadline) {
-        if (tavo::testing::contents(path) == expected) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
-// A unit file whose every byte comes back from an Apply without edits: passability bytes 10
-// or 255, Healed 204, the target selection 0x92; a tail behind the record.
-tavo::testing::Bytes unitFile() {
-    tavo::testing::Bytes b = tavo::testing::randomBytes(576 + 40, 51);
-    for (std::size_t i = 136; i <= 149; ++i) b[i] = i % 2 == 0 ? 255 : 10;
-    b[191] = 204;
-    b[251] = 0x92;
-    return b;
+    return tavo::testing::becomes(path, expected, kBound);
 }
 
 TEST(WindowsProcessTest, FileNamedBeyondAsciiOpensAndApplyWritesExactlyTheTypedChange) {
@@ -176,7 +162,7 @@ TEST(WindowsProcessTest, FileNamedBeyondAsciiOpensAndApplyWritesExactlyTheTypedC
         << "Wine needs an X display to show the windows: scripts/test-windows starts one "
            "(or set TAVO_WINE_DISPLAY to one for cmake/wine-run)";
     const tavo::testing::TempFolder folder;
-    const tavo::testing::Bytes unit = unitFile();
+    const tavo::testing::Bytes unit = tavo::testing::unitFileThatApplyKeeps();
     const std::string unitPath = folder.file("Drachenz\u00e4hmer \u0417\u043c\u0435\u0439.MONS", unit);
 
     Program editor(L"\"" + wide(TAVO_EDITOR_EXE) + L"\" \"" + wide(unitPath) + L"\"");

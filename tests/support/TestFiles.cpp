@@ -81,6 +81,23 @@ Bytes contents(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+bool becomes(const std::string& path, const Bytes& expected, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (contents(path) == expected) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return contents(path) == expected;
+}
+
+Bytes unitFileThatApplyKeeps() {
+    Bytes b = randomBytes(576 + 40, 51);
+    for (std::size_t i = 136; i <= 149; ++i) b[i] = i % 2 == 0 ? 255 : 10;
+    b[191] = 204;
+    b[251] = 0x92;
+    return b;
+}
+
 std::string missingFileReason() {
 #ifdef _WIN32
     return win32::reasonFor(ERROR_FILE_NOT_FOUND);

@@ -38,6 +38,13 @@ private:
 };
 
 Bytes contents(const std::string& path);
+// Whether the file comes to hold exactly these bytes within the bound (another process
+// writes it), looked at every 50 ms.
+bool becomes(const std::string& path, const Bytes& expected, std::chrono::milliseconds bound);
+
+// A unit file whose every byte comes back from an Apply without edits: passability bytes 10
+// or 255, Healed 204, the target selection 0x92; a tail of 40 bytes behind the record.
+Bytes unitFileThatApplyKeeps();
 
 // The system's reason for a path at which nothing stands, as file messages give it.
 std::string missingFileReason();

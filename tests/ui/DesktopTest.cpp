@@ -352,6 +352,22 @@ TEST(FormContents, FollowTheBindings) {
     }
 }
 
+// How many pixels of each colour the text room of a box holds as drawn.
+std::map<QRgb, int> coloursOfText(QLineEdit* box) {
+    const QImage drawn = box->grab().toImage();
+    const QRect room = textRoom(box);
+    std::map<QRgb, int> count;
+    for (int y = room.top(); y <= room.bottom(); ++y)
+        for (int x = room.left(); x <= room.right(); ++x)
+            ++count[drawn.pixel(x, y)];
+    return count;
+}
+
+// A box's background: the most frequent colour of its text room.
+QColor mostFrequent(const std::map<QRgb, int>& count) {
+    return std::max_element(count.begin(), count.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+}
+
 // The contrast of two colours as the Web Content Accessibility Guidelines define it, from
 // 1:1 to 21:1.
 double contrast(const QColor& a, const QColor& b) {
@@ -376,15 +392,8 @@ TEST(BoxesThatOnlyShow, ReadAtAContrastOfAtLeast4_5To1) {
         auto* box = qobject_cast<QLineEdit*>(window.control(c.name));
         ASSERT_NE(box, nullptr) << c.name;
         box->setText("255255");
-        const QImage drawn = box->grab().toImage();
-        const QRect room = textRoom(box);
-        std::map<QRgb, int> count;
-        for (int y = room.top(); y <= room.bottom(); ++y)
-            for (int x = room.left(); x <= room.right(); ++x)
-                ++count[drawn.pixel(x, y)];
-        const QColor background = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
-                                      return a.second < b.second;
-                                  })->first;
+        const std::map<QRgb, int> count = coloursOfText(box);
+        const QColor background = mostFrequent(count);
         double most = 1;
         for (const auto& [rgb, n] : count)
             most = std::max(most, contrast(QColor(rgb), background));
@@ -399,13 +408,7 @@ TEST(BoxesThatOnlyShow, ReadAtAContrastOfAtLeast4_5To1) {
 QImage inkOf(QLineEdit* box) {
     const QImage drawn = box->grab().toImage();
     const QRect room = textRoom(box);
-    std::map<QRgb, int> count;
-    for (int y = room.top(); y <= room.bottom(); ++y)
-        for (int x = room.left(); x <= room.right(); ++x)
-            ++count[drawn.pixel(x, y)];
-    const QColor background = std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
-                                  return a.second < b.second;
-                              })->first;
+    const QColor background = mostFrequent(coloursOfText(box));
     QImage ink(room.size(), QImage::Format_Mono);
     ink.fill(0);
     for (int y = room.top(); y <= room.bottom(); ++y)
