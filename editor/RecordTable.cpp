@@ -122,7 +122,6 @@ std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& f
     const std::span<const RecordKind> all = recordKinds();
     std::vector<bool> present(all.size(), false);
     for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error) break;
         const std::optional<std::string> name = utf8FromPath(it->path().filename());
         const RecordKind* kind = name ? kindNamedBy(*name) : nullptr;
         std::error_code e;
@@ -165,27 +164,27 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
             out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
             return out;
         }
-        for (; it != fs::directory_iterator(); it.increment(error)) {
-            if (error) break;
+        for (; it != fs::directory_iterator(); it.increment(error))
             if (const std::optional<std::string> name = utf8FromPath(it->path().filename())) take(*it, *name);
-        }
     } else {
         fs::recursive_directory_iterator it(*root, fs::directory_options::skip_permission_denied, error);
         if (error) {
             out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
             return out;
         }
-        for (; it != fs::recursive_directory_iterator(); it.increment(error)) {
-            if (error) {
-                out.unread.emplace_back(relative(it->path()).value_or("?"), error.message());
-                error.clear();
-                break;
-            }
+        for (; it != fs::recursive_directory_iterator(); it.increment(error))
             if (const std::optional<std::string> name = relative(it->path())) take(*it, *name);
-        }
     }
-    if (error && out.names.empty() && out.unread.empty())
-        out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+    // A listing that fails part way ends there (the iterator becomes the end): with files
+    // found before, the folder is named among what could not be read, so no file goes missing
+    // without a word.
+    if (error) {
+        const std::string why = "Cannot read the folder " + inQuotes(folder) + " to its end: " + error.message() + ".";
+        if (out.names.empty())
+            out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+        else
+            out.unread.emplace_back(folder, why);
+    }
     std::sort(out.names.begin(), out.names.end(), fileNameBefore);
     return out;
 }
@@ -207,11 +206,13 @@ RecordTable::RecordTable(const RecordKind& kind, FileOps& files) : kind_(kind), 
 RecordTable::~RecordTable() = default;
 
 void RecordTable::setOpaqueShown(bool shown) {
+    // The rows stay sorted by the same field, whose column moves with the opaque ones.
+    const ValueField* sorted = sortColumn_ && *sortColumn_ > 0 ? columns_[*sortColumn_ - 1] : nullptr;
     opaqueShown_ = shown;
     columns_.clear();
     for (const ValueField& f : kind_.fields)
         if (!f.opaque || shown) columns_.push_back(&f);
-    if (sortColumn_ && *sortColumn_ >= columnCount()) sortColumn_.reset();
+    if (sorted) sortColumn_ = columnOf(sorted->name);  // nothing once that field is hidden
     refreshOrder();
 }
 
@@ -399,8 +400,9 @@ void RecordTable::sortBy(std::optional<std::size_t> column, bool descending) {
 
 bool RecordTable::keeps(const Record& r) const {
     if (filter_.empty()) return true;
-    const std::string needle = lowered(filter_);
-    if (holdsText(r.name, needle)) return true;
+    if (holdsText(r.name, nameNeedle_)) return true;
+    if (!cellNeedle_) return false;
+    const std::string& needle = *cellNeedle_;
     const RecordImage& image = shown(r);
     for (const ValueField* f : columns_) {
         std::string text;
@@ -418,6 +420,11 @@ bool RecordTable::keeps(const Record& r) const {
 
 void RecordTable::setFilter(std::string text) {
     filter_ = std::move(text);
+    // File names are UTF-8, cells the bytes of the character map; a text that no cell can
+    // hold is looked for in the names only.
+    nameNeedle_ = lowered(filter_);
+    cellNeedle_ = fromUtf8(filter_);
+    if (cellNeedle_) *cellNeedle_ = lowered(*cellNeedle_);
     refreshOrder();
 }
 
@@ -560,15 +567,33 @@ RecordTable::Outcome RecordTable::move(std::vector<std::vector<Step>>& from, std
     std::vector<Step> done, left;
     for (Step& s : batch) {
         Record& r = records_[s.record];
-        RecordImage image(*kind_.layout);
+        RecordImage image(*kind_.layout), undone(*kind_.layout);
         image.replaceBytes(back ? s.before : s.after);
-        const std::vector<std::uint8_t>& expected = back ? s.after : s.before;
-        const auto whole = [&](std::span<const std::uint8_t>) { return image; };
+        undone.replaceBytes(back ? s.after : s.before);
+        const RecordImage target = image;
+        const std::vector<std::uint8_t> expected = back ? s.after : s.before;
+        // Over a file that changed on disk, only the fields this step changed are put back, as
+        // Apply writes only the fields edited: what the other program changed stays.
+        const auto merge = [&](std::span<const std::uint8_t> now) {
+            RecordImage merged(*kind_.layout);
+            merged.replaceBytes(now);
+            for (const ValueField& f : kind_.fields)
+                if (!std::ranges::equal(target.fieldBytes(f.ref), undone.fieldBytes(f.ref)))
+                    merged.writeFieldBytes(f.ref, target.fieldBytes(f.ref));
+            return merged;
+        };
         std::vector<std::uint8_t> replaced;
-        const Wrote wrote = write(r, image, expected, ask, whole, outcome, replaced);
+        const Wrote wrote = write(r, image, expected, ask, merge, outcome, replaced);
         if (wrote == Wrote::Yes) {
             r.disk = image;
             r.edit.reset();
+            // The step goes on from what the file held and now holds, which differ from its
+            // own bytes after an Overwrite.
+            if (replaced.size() >= image.size()) {
+                replaced.resize(image.size());
+                (back ? s.after : s.before) = std::move(replaced);
+                (back ? s.before : s.after) = copyOf(image.bytes());
+            }
             done.push_back(std::move(s));
         } else if (wrote == Wrote::Cancelled || wrote == Wrote::Failed) {
             left.push_back(std::move(s));

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,8 +127,8 @@ public:
     void sortBy(std::optional<std::size_t> column, bool descending = false);
     std::optional<std::size_t> sortColumn() const { return sortColumn_; }
     bool sortDescending() const { return descending_; }
-    // Keeps the rows whose file name or any shown cell holds the text (letter case aside);
-    // an empty text keeps every row.
+    // Keeps the rows whose file name or any shown cell holds the text, UTF-8 (letter case
+    // aside); an empty text keeps every row.
     void setFilter(std::string text);
     const std::string& filter() const { return filter_; }
 
@@ -199,12 +200,15 @@ private:
     std::vector<const ValueField*> columns_;
     bool opaqueShown_ = false;
     std::string folder_;
-    std::vector<Record> records_;
+    // A deque: a row read in while Apply waits on a question moves none that it holds.
+    std::deque<Record> records_;
     std::vector<std::size_t> order_;
     std::vector<std::pair<std::string, std::string>> unread_;
     std::optional<std::size_t> sortColumn_;
     bool descending_ = false;
     std::string filter_;
+    std::string nameNeedle_;                // filter_ in lower case
+    std::optional<std::string> cellNeedle_;  // filter_ as the cells' bytes, in lower case
     std::vector<std::vector<Step>> undo_, redo_;
 };
 

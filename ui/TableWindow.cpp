@@ -202,8 +202,7 @@ void RecordTableModel::addRecords(std::vector<std::pair<std::string, std::vector
 }
 
 void RecordTableModel::setFilter(const QString& text) {
-    const std::optional<std::string> bytes = toBytes(text);
-    reorder([&] { table_.setFilter(bytes.value_or(text.toStdString())); });
+    reorder([&] { table_.setFilter(text.toStdString()); });
 }
 
 void RecordTableModel::refresh() {
@@ -299,6 +298,8 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     viewMenu->setObjectName("mnuView");
     opaqueAction_ = entry(viewMenu, "mnuOpaque", "&Opaque Fields", [this](bool on) {
         model_->resetAround([&] { table_.setOpaqueShown(on); });
+        view_->horizontalHeader()->setSortIndicator(static_cast<int>(table_.sortColumn().value_or(0)),
+                                                    table_.sortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
         fitColumns();
         setFirstCellCurrent();
     });

@@ -347,12 +347,40 @@ TEST(RecordTableTest, UndoApplyAndRedoApplyGoBackAndForthWithTheChangedFileCheck
     EXPECT_EQ(contents(b), unitFile(52));
     EXPECT_TRUE(table.canUndo());
 
+    // Overwrite puts back only the fields that the Apply changed: the other program's byte
+    // stays, and Redo Apply goes on from what the file then holds, without a question.
+    answers.asked.clear();
+    answers.choices = {Question::Choice::Proceed};
+    EXPECT_EQ(table.undoApply(answers.asker()).written, 1u);
+    EXPECT_EQ(answers.asked.size(), 1u);
+    Bytes undoneA = unitFile(51);
+    undoneA[0] = other[0];
+    EXPECT_EQ(contents(a), undoneA);
+    answers.asked.clear();
+    EXPECT_EQ(table.redoApply(answers.asker()).written, 1u);
+    EXPECT_TRUE(answers.asked.empty());
+    Bytes redoneA = aWritten;
+    redoneA[0] = other[0];
+    EXPECT_EQ(contents(a), redoneA);
+
     // Values not yet written are only dropped when the user agrees.
     ASSERT_EQ(table.setCell(0, *table.columnOf("Ammo"), "3"), std::nullopt);
     answers.asked.clear();
     answers.choices = {Question::Choice::Cancel};
     EXPECT_TRUE(table.undoApply(answers.asker()).asked);
     EXPECT_TRUE(table.rowMarked(0));
+}
+
+// The filter takes the user's text: a file name beyond ASCII is found by it.
+TEST(RecordTableTest, TheFilterFindsAFileNameBeyondAscii) {
+    TempFolder folder;
+    folder.file("Drachenz\xC3\xA4hmer.MONS", unitFile(7));
+    folder.file("orc.MONS", unitFile(8));
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    table.setFilter("Z\xC3\xA4h");
+    ASSERT_EQ(table.rowCount(), 1u);
+    EXPECT_EQ(table.fileName(0), "Drachenz\xC3\xA4hmer.MONS");
 }
 
 TEST(RecordTableTest, ExportThenImportIsByteExactAndImportedCellsAreMarkedUntilApplied) {
@@ -434,6 +462,12 @@ TEST(RecordTableTest, SortingAndFilteringKeepEachEditWithItsFile) {
     EXPECT_EQ(table.fileName(0), "b.MONS");
     EXPECT_EQ(table.fileName(1), "c.MONS");
     EXPECT_EQ(table.fileName(2), "a.MONS");
+    // The opaque fields shown or hidden, the rows stay sorted by Health.
+    for (const bool shown : {true, false}) {
+        table.setOpaqueShown(shown);
+        EXPECT_EQ(table.sortColumn(), table.columnOf("Health")) << shown;
+        EXPECT_EQ(table.fileName(0), "b.MONS") << shown;
+    }
     EXPECT_TRUE(table.marked(0, *table.columnOf("Ammo")));
     EXPECT_EQ(table.cell(0, *table.columnOf("Ammo")), "99");
     table.sortBy(health, true);
