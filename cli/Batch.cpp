@@ -6,25 +6,39 @@
 
 namespace tavo::cli {
 
-std::size_t SameFiles::seenBefore(const std::string& path, std::size_t number) {
-    const std::optional<FileIdentity> identity = identityOf(path);
+std::size_t SameFiles::seenBefore(const std::string& path, std::size_t number,
+                                  const std::optional<FileIdentity>& known) {
+    const std::optional<FileIdentity> identity = known ? known : identityOf(path);
     if (!identity) return 0;
     const auto [at, added] = seen_.try_emplace(*identity, number);
     return added ? 0 : at->second;
 }
 
-int readForBatch(const RecordKind& kind, const std::string& path, Reach reach, RecordImage& image,
-                 Faults& faults, const std::string& where) {
-    const std::string prefix = where.empty() ? std::string() : where + ": ";
-    if (const std::optional<std::string> refused = outOfReach(kind, path, reach)) {
-        faults.add(prefix + *refused, kBadInput);
-        return kBadInput;
+BatchRead readForBatch(const RecordKind& kind, const std::string& path, Reach reach, RecordImage& image) {
+    BatchRead result;
+    // Mostly the file is opened at once, refusing a link as its last name: when its folder is
+    // known to lie inside, that open is all the check of its path there is to make, and the
+    // open handle tells which file it is. Any other path, and any that this open fails, is
+    // looked at name by name first and then read, each with its own message.
+    if (withinUnlessLink(kind, path, reach)) {
+        FileStatus seen;
+        if (std::optional<FileResult> read = RecordFile::readRecordToWriteUnlessLink(path, image, fileOps(), seen)) {
+            if (seen.identified) result.identity = FileIdentity{seen.device, seen.index};
+            if (!*read) {
+                result.status = kFileFailed;
+                result.fault = std::move(read->message);
+            }
+            return result;
+        }
     }
-    if (FileResult read = RecordFile::readRecordToWrite(path, image, fileOps()); !read) {
-        faults.add(prefix + read.message, kFileFailed);
-        return kFileFailed;
+    if (std::optional<std::string> refused = outOfReach(kind, path, reach, &result.identity)) {
+        result.status = kBadInput;
+        result.fault = std::move(*refused);
+    } else if (FileResult read = RecordFile::readRecordToWrite(path, image, fileOps()); !read) {
+        result.status = kFileFailed;
+        result.fault = std::move(read.message);
     }
-    return kSuccess;
+    return result;
 }
 
 int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Reach reach,
@@ -34,10 +48,15 @@ int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Rea
     SameFiles sameFiles;
     for (const std::string& path : paths) {
         // The same file named again, by its path or another name, gets the same changes:
-        // it is read and written once, under the name it was given first.
-        if (sameFiles.seenBefore(path, files.size() + 1) != 0) continue;
+        // it is read and written once, under the name it was given first, and a fault of it
+        // is told once.
         BatchFile& f = files.emplace_back(path, *kind.layout);
-        readForBatch(kind, path, reach, f.read, faults);
+        BatchRead read = readForBatch(kind, path, reach, f.read);
+        if (sameFiles.seenBefore(path, files.size(), read.identity) != 0) {
+            files.pop_back();
+            continue;
+        }
+        if (read.status != kSuccess) faults.add(read.fault, read.status);
         f.next = f.read;
     }
     return faults.status();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,19 +34,28 @@ struct BatchFile {
 class SameFiles {
 public:
     // 0 for a file not seen before (it is remembered under `number`), or the number under
-    // which it was seen first. A file that cannot be looked at is taken as new.
-    std::size_t seenBefore(const std::string& path, std::size_t number);
+    // which it was seen first. A file that cannot be looked at is taken as new. `known` is
+    // the file's identity when the caller has learnt it already (outOfReach's `seen`).
+    std::size_t seenBefore(const std::string& path, std::size_t number,
+                           const std::optional<FileIdentity>& known = std::nullopt);
 
 private:
     std::map<FileIdentity, std::size_t> seen_;
 };
 
+// What the read pass made of one file: kSuccess, or the status of its fault with the
+// sentence in `fault`; and the file's identity when its open handle or the check of its
+// path told it.
+struct BatchRead {
+    int status = kSuccess;
+    std::string fault;
+    std::optional<FileIdentity> identity;
+};
+
 // The read pass of one file: refuses a path out of the command's reach (kBadInput), then
 // reads its record opened for writing, so that a file that could not be written ends the
-// command before anything is (kFileFailed). kSuccess, or the status of the fault, whose
-// message has gone to `faults`.
-int readForBatch(const RecordKind& kind, const std::string& path, Reach reach, RecordImage& image,
-                 Faults& faults, const std::string& where = {});
+// command before anything is (kFileFailed).
+BatchRead readForBatch(const RecordKind& kind, const std::string& path, Reach reach, RecordImage& image);
 
 // Reads the record of each file into `read` and `next` of a new batch, through
 // readForBatch. A file named again (the same path, or another name of it) is taken once.

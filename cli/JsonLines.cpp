@@ -155,12 +155,22 @@ struct LineShape {
     }
 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each hexadecimal digit (either case), -1 for any other byte: a line holds
+// hundreds of digits, looked up rather than compared.
+struct HexDigits {
+    std::int8_t value[256];
+    constexpr HexDigits() : value() {
+        for (int c = 0; c < 256; ++c) {
+            value[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+                       : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                       : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                              : std::int8_t{-1};
+        }
+    }
+};
+constexpr HexDigits kHexDigits;
+
+int hexValue(char c) { return kHexDigits.value[static_cast<std::uint8_t>(c)]; }
 
 // Reads a line that holds exactly the bytes that show --all --json writes, with no JSON
 // parser at all: the text around the values must be the kind's LineShape byte for byte, a
@@ -172,8 +182,11 @@ int hexValue(char c) {
 // the same calls as there.
 class PlainLine {
 public:
-    PlainLine(const RecordKind& kind, std::string_view line, RecordImage& image)
-        : shape_(LineShape::of(kind)), at_(line.data()), end_(line.data() + line.size()), image_(image) {}
+    // `text` and `bytes` are room for a value, kept from line to line by the caller.
+    PlainLine(const RecordKind& kind, std::string_view line, RecordImage& image, std::string& text,
+              std::vector<std::uint8_t>& bytes)
+        : shape_(LineShape::of(kind)), at_(line.data()), end_(line.data() + line.size()), image_(image),
+          text_(text), bytes_(bytes) {}
 
     // The path, with every field stored; nothing when the line is written in any other way.
     std::optional<std::string> read() {
@@ -210,7 +223,7 @@ private:
 
     bool value(const ValueField& field) {
         const FieldRef& ref = field.ref;
-        if (isOpaque(*ref.field)) return hex(ref);
+        if (field.opaque) return hex(ref);
         if (ref.kind() == FieldKind::Byte) {
             // 0, or up to three digits that do not begin with 0: a byte as JSON writes it.
             unsigned number = 0;
@@ -231,11 +244,13 @@ private:
         if (static_cast<std::size_t>(end_ - at_) < 2 * width + 2 || at_[0] != '"' || at_[2 * width + 1] != '"')
             return false;
         bytes_.resize(width);
+        int bad = 0;  // negative once any digit was not one
         for (std::size_t i = 0; i < width; ++i) {
             const int high = hexValue(at_[1 + 2 * i]), low = hexValue(at_[2 + 2 * i]);
-            if (high < 0 || low < 0) return false;
+            bad |= high | low;
             bytes_[i] = static_cast<std::uint8_t>(high * 16 + low);
         }
+        if (bad < 0) return false;
         at_ += 2 * width + 2;
         return image_.writeFieldBytes(ref, bytes_);
     }
@@ -244,8 +259,8 @@ private:
     const char* at_;
     const char* end_;
     RecordImage& image_;
-    std::string text_;
-    std::vector<std::uint8_t> bytes_;
+    std::string& text_;
+    std::vector<std::uint8_t>& bytes_;
 };
 
 }  // namespace
@@ -253,7 +268,10 @@ private:
 std::optional<std::string> readLine(const RecordKind& kind, std::string_view line, RecordImage& image,
                                     std::string& why) {
     if (line.size() <= kLineBounds.maxBytes) {
-        if (std::optional<std::string> file = PlainLine(kind, line, image).read()) return file;
+        // Room for the values, kept for the next line: a stream holds a line for each file.
+        static thread_local std::string text;
+        static thread_local std::vector<std::uint8_t> bytes;
+        if (std::optional<std::string> file = PlainLine(kind, line, image, text, bytes).read()) return file;
         ExactLine exact(kind, image);
         if (Json::sax_parse(line.data(), line.data() + line.size(), &exact) && exact.complete())
             return std::move(exact.file());

@@ -1,5 +1,10 @@
 #include "cli/Reach.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -45,6 +50,52 @@ const std::optional<fs::path>& currentFolder(std::string& why) {
     return folder;
 }
 
+// Whether the folder of a plain name lies inside `here`, with every link along it followed;
+// false also when that cannot be told. Each folder (as given) is followed once.
+std::map<fs::path::string_type, bool, std::less<>>& knownFolders() {
+    static std::map<fs::path::string_type, bool, std::less<>> folders;  // folder as given: inside here
+    return folders;
+}
+
+bool folderInside(const fs::path& path, const fs::path& here) {
+    auto& folders = knownFolders();
+    const fs::path folder = path.parent_path();
+    auto known = folders.find(folder.native());
+    if (known == folders.end()) {
+        std::error_code followed;
+        const fs::path real = fs::weakly_canonical(here / folder, followed);
+        if (!followed) known = folders.emplace(folder.native(), isWithin(real, here)).first;
+    }
+    return known != folders.end() && known->second;
+}
+
+// folderInside for a plain name in a folder already known, told from the text alone, without
+// making a path of it: the files of one command mostly share a few folders. Nothing when the
+// text is not that simple (a root, a doubled or final separator, "." or ".." as its name) or
+// its folder is not known yet.
+std::optional<bool> knownFolderInside(std::string_view text) {
+#ifdef _WIN32
+    (void)text;
+    return std::nullopt;
+#else
+    const std::size_t slash = text.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : text.substr(0, slash);
+    if (slash == 0 || name.empty() || name == "." || name == ".." || folder.ends_with('/') ||
+        folder.find("//") != std::string_view::npos)
+        return std::nullopt;
+    const auto& folders = knownFolders();
+    if (const auto known = folders.find(folder); known != folders.end()) return known->second;
+    return std::nullopt;
+#endif
+}
+
+// Whether the last component of a path is a name of a file in a folder (no "." or "..").
+bool isPlainName(const fs::path& path) {
+    const fs::path name = path.filename();
+    return !name.empty() && name != "." && name != "..";
+}
+
 // Whether `path` (as given, from the current folder `here`) ends inside `here` with every
 // link along it followed; nothing, with `error` set, when that cannot be told. Following
 // every component takes several calls to the system each, and the files of one command
@@ -52,21 +103,26 @@ const std::optional<fs::path>& currentFolder(std::string& why) {
 // last component is looked at. A plain name that is no link lies where its folder lies,
 // and a name in a folder inside `here` is inside too. Anything else (a link, "." or "..",
 // a name that cannot be looked at, a folder outside) is followed component by component.
-std::optional<bool> endsWithin(const fs::path& path, const fs::path& here, std::error_code& error) {
+// A name that is no link, looked at here, gives its identity in `seen`.
+std::optional<bool> endsWithin(const fs::path& path, const fs::path& here, std::error_code& error,
+                               std::optional<FileIdentity>* seen) {
     error.clear();
-    if (const fs::path name = path.filename(); !name.empty() && name != "." && name != "..") {
+    if (isPlainName(path)) {
+#ifdef _WIN32
+        (void)seen;
         std::error_code looked;
         const fs::file_status status = fs::symlink_status(path, looked);
         if ((!looked || status.type() == fs::file_type::not_found) && !fs::is_symlink(status)) {
-            static std::map<fs::path::string_type, bool> folders;  // folder as given: inside here
-            const fs::path folder = path.parent_path();
-            auto known = folders.find(folder.native());
-            if (known == folders.end()) {
-                std::error_code followed;
-                const fs::path real = fs::weakly_canonical(here / folder, followed);
-                if (!followed) known = folders.emplace(folder.native(), isWithin(real, here)).first;
-            }
-            if (known != folders.end() && known->second) return true;
+#else
+        // The one look at the name (as std::filesystem::symlink_status makes it, without its
+        // conversions) also tells the file's identity: of a name that is no link, lstat and
+        // stat tell the same.
+        struct stat st {};
+        const bool looked = ::lstat(path.c_str(), &st) == 0;
+        if (looked && seen && !S_ISLNK(st.st_mode)) *seen = FileIdentity{st.st_dev, st.st_ino};
+        if (looked ? !S_ISLNK(st.st_mode) : (errno == ENOENT || errno == ENOTDIR)) {
+#endif
+            if (folderInside(path, here)) return true;
         }
     }
     const fs::path real = fs::weakly_canonical(here / path, error);
@@ -76,7 +132,7 @@ std::optional<bool> endsWithin(const fs::path& path, const fs::path& here, std::
 
 // The path is followed as the system would follow it, through every link along it, and must
 // end inside the current folder; the message says how it leads out.
-std::optional<std::string> outsideFolder(const std::string& text) {
+std::optional<std::string> outsideFolder(const std::string& text, std::optional<FileIdentity>* seen) {
     const std::optional<fs::path> named = pathFromUtf8(text);
     if (!named) return "cannot be checked: the name is not UTF-8, which no file name here can be.";
     const fs::path& path = *named;
@@ -85,7 +141,7 @@ std::optional<std::string> outsideFolder(const std::string& text) {
     if (!folder) return "cannot be checked: the current folder cannot be looked at (" + unknown + ").";
     const fs::path& here = *folder;
     std::error_code error;
-    const std::optional<bool> within = endsWithin(path, here, error);
+    const std::optional<bool> within = endsWithin(path, here, error, seen);
     if (!within) return "cannot be checked: " + error.message() + ".";
     if (*within) return std::nullopt;
     if (path.has_root_name() || path.has_root_directory())
@@ -97,13 +153,34 @@ std::optional<std::string> outsideFolder(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach) {
+namespace {
+
+bool namedAsOtherKind(const RecordKind& kind, const std::string& path, Reach reach) {
+    const RecordKind* named = kindNamedBy(path);
+    return !reach.otherKinds && named && named != &kind;
+}
+
+}  // namespace
+
+bool withinUnlessLink(const RecordKind& kind, const std::string& path, Reach reach) {
+    if (namedAsOtherKind(kind, path, reach)) return false;
+    if (reach.outside) return true;
+    if (holdsNul(path)) return false;
+    if (const std::optional<bool> known = knownFolderInside(path)) return *known;
+    const std::optional<fs::path> named = pathFromUtf8(path);
+    std::string unknown;
+    const std::optional<fs::path>& folder = currentFolder(unknown);
+    return named && folder && isPlainName(*named) && folderInside(*named, *folder);
+}
+
+std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach,
+                                      std::optional<FileIdentity>* seen) {
     std::optional<std::string> why;
-    if (const RecordKind* named = kindNamedBy(path); !reach.otherKinds && named && named != &kind)
+    if (const RecordKind* named = kindNamedBy(path); namedAsOtherKind(kind, path, reach))
         why = "is named as a " + std::string(named->title) + " file, not a " + std::string(kind.title) +
               " file (--any-kind writes it all the same).";
     else if (!reach.outside)
-        why = outsideFolder(path);
+        why = outsideFolder(path, holdsNul(path) ? nullptr : seen);  // such a name is no file's
     if (!why) return std::nullopt;
     return "Cannot write " + inQuotes(path) + ": it " + *why;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/FileAccess.h"
 #include "record/RecordKinds.h"
 
 namespace tavo::cli {
@@ -22,6 +23,18 @@ struct Reach {
 // outside the current folder: an absolute path elsewhere, one that climbs out with "..", or
 // one that leads out through a link. A path that does not exist yet is judged by the
 // folders that do.
-std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach);
+//
+// The check looks at the file itself when it can; when that shows a file that is no link,
+// `seen` (if given) receives its identity, as identityOf would give it, so that the caller
+// need not look at the file once more. It is left as it was otherwise.
+std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach,
+                                      std::optional<FileIdentity>* seen = nullptr);
+
+// Whether outOfReach lets the path be as long as its last component is no link (or stands for
+// nothing): its name names no other kind, and it may lie anywhere (--outside) or it is a plain
+// name in a folder that lies inside the current folder. A caller that opens it through
+// FileOps::openUnlessLink then needs no other look at it. False when that cannot be told
+// without looking at the name.
+bool withinUnlessLink(const RecordKind& kind, const std::string& path, Reach reach);
 
 }  // namespace tavo::cli

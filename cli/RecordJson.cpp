@@ -51,7 +51,7 @@ bool storeFieldString(const FieldRef& ref, std::string_view value, RecordImage& 
         return true;
     }
     if (ref.kind() == FieldKind::Byte) return false;
-    const std::optional<std::string> text = fromUtf8(value);
+    const std::optional<std::string> text = exchange::mappedFromUtf8(value);
     if (!text || text->size() != ref.width()) return false;
     image.writeText(ref, *text);
     return true;

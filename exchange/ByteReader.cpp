@@ -69,7 +69,7 @@ ByteReader::~ByteReader() {
     if (owned_) ::close(fd_);  // only read: nothing is lost when closing fails
 }
 
-std::string_view ByteReader::peek(std::size_t least) {
+std::string_view ByteReader::peekMore(std::size_t least) {
     least = std::min(least, kBufferSize);
     while (ready_.size() < least && !ended_) fill();
     return ready_;

@@ -47,7 +47,11 @@ public:
 
     // The bytes read and not yet taken: at least `least` of them (at most kBufferSize), unless
     // the source ends first; empty at its end.
-    std::string_view peek(std::size_t least = 1);
+    std::string_view peek(std::size_t least = 1) {
+        // Mostly the bytes are there already: a reader peeks several times a cell.
+        if (ready_.size() >= least) return ready_;
+        return peekMore(least);
+    }
     // Takes the first `n` bytes of what peek gave.
     void take(std::size_t n) { ready_.remove_prefix(n); }
 
@@ -62,6 +66,7 @@ public:
     const std::string& failure() const { return failure_; }
 
 private:
+    std::string_view peekMore(std::size_t least);  // peek, reading until there are enough
     void fill();  // reads once more behind what is ready
 
     int fd_ = -1;

@@ -27,6 +27,15 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string rowAt(const CsvRow& row) { return "row " + std::to_string(row.number); }
 
+// Where a cell that does not start with a quote ends in `text`: at a comma, a line feed or a
+// quote (which is then at fault); npos when none is in it. One pass, byte by byte, where
+// find_first_of would search the three bytes for each byte of the text.
+std::size_t plainCellEnd(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (const char c = text[i]; c == ',' || c == '\n' || c == '"') return i;
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 bool CsvReader::next(CsvRow& row, std::string& why) {
@@ -93,6 +102,30 @@ bool CsvReader::readRow(CsvRow& row, std::string& why) {
 }
 
 bool CsvReader::readCell(std::string& cell, const CsvRow& row, std::size_t index, std::string& why) {
+    // Mostly the whole cell and the byte after it lie in the bytes at hand, well within the
+    // row's bound, and a quoted cell holds no quote: such a cell is taken in one piece. Any
+    // other is read piece by piece below, which gives the same cell for this one.
+    if (const std::string_view ready = source_.peek(); !ready.empty()) {
+        const std::size_t room = rowBytes_ >= limits_.rowBytes ? 0 : limits_.rowBytes - rowBytes_;
+        if (ready.front() == '"') {
+            const std::size_t quote = ready.find('"', 1);
+            if (quote != std::string_view::npos && quote + 1 < ready.size() && ready[quote + 1] != '"' &&
+                quote + 1 <= room) {
+                cell.assign(ready.data() + 1, quote - 1);
+                take(quote + 1);
+                return true;
+            }
+        } else {
+            const std::size_t end = plainCellEnd(ready);
+            if (end != std::string_view::npos && ready[end] != '"' && end <= room) {
+                cell.assign(ready.data(), end);
+                take(end);
+                // A CR before the LF ends the row with it.
+                if (ready[end] == '\n' && cell.ends_with('\r')) cell.pop_back();
+                return true;
+            }
+        }
+    }
     cell.clear();
     // Each piece is cut to what the row may still hold, so that no cell outgrows the bound.
     const auto append = [&](std::string_view ready, std::size_t end) {
@@ -123,7 +156,7 @@ bool CsvReader::readCell(std::string& cell, const CsvRow& row, std::size_t index
     }
     for (;;) {
         const std::string_view ready = source_.peek();
-        const std::size_t end = ready.find_first_of(",\n\"");
+        const std::size_t end = plainCellEnd(ready);
         const std::size_t length = append(ready, end);
         if (rowBytes_ > limits_.rowBytes) return tooLong(row, why);
         if (length == end || ready.empty()) break;

@@ -1,6 +1,7 @@
 #include "exchange/FieldValues.h"
 
 #include "record/CharMap.h"
+#include "record/Utf8.h"
 
 namespace tavo::exchange {
 namespace {
@@ -30,6 +31,48 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits) {
         const int low = hexDigit(digits[i + 1]);
         if (high < 0 || low < 0) return std::nullopt;
         out.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return out;
+}
+
+namespace {
+
+// The byte of each code point below U+0800 (those of one or two bytes of UTF-8), from
+// byteForCodePoint itself; -1 for one outside the map.
+struct TwoByteMap {
+    std::int16_t byte[0x800];
+    TwoByteMap() {
+        for (char32_t cp = 0; cp < 0x800; ++cp) {
+            const std::optional<std::uint8_t> b = byteForCodePoint(cp);
+            byte[cp] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
+        }
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> mappedFromUtf8(std::string_view utf8) {
+    static const TwoByteMap twoBytes;
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        if (const auto c = static_cast<unsigned char>(utf8[at]); c >= 0x20 && c <= 0x7E) {
+            out += static_cast<char>(c);
+            ++at;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF && at + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80) {
+            // A well-formed sequence of two bytes (C2 to DF, then a continuation byte).
+            const auto cp = static_cast<char32_t>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F));
+            if (twoBytes.byte[cp] < 0) return std::nullopt;
+            out += static_cast<char>(twoBytes.byte[cp]);
+            at += 2;
+            continue;
+        }
+        const std::optional<char32_t> cp = decodeUtf8(utf8, at);
+        const std::optional<std::uint8_t> byte = cp ? byteForCodePoint(*cp) : std::nullopt;
+        if (!byte) return std::nullopt;
+        out += static_cast<char>(*byte);
     }
     return out;
 }
@@ -87,38 +130,44 @@ std::optional<Assignment> Assignment::parse(const RecordKind& kind, std::string_
 }
 
 std::optional<Assignment> Assignment::make(const FieldRef& ref, std::string_view value, std::string& why) {
-    const std::string fieldName = ref.name();
+    // The field's name is made only for a message: most values are sound.
     if (isOpaque(*ref.field)) {
         std::optional<std::vector<std::uint8_t>> bytes = fromHex(value);
         if (!bytes || bytes->size() != ref.width()) {
             const std::string width = std::to_string(ref.width());
-            why = fieldName + ": " + inQuotes(value) + " is not " + std::to_string(ref.width() * 2) +
+            why = ref.name() + ": " + inQuotes(value) + " is not " + std::to_string(ref.width() * 2) +
                   " hexadecimal digits (the field is " + width + (ref.width() == 1 ? " byte" : " bytes") +
                   " wide).";
             return std::nullopt;
         }
-        return Assignment(ref, fieldName, std::move(*bytes));
+        return Assignment(ref, std::move(*bytes));
     }
-    if (ref.kind() == FieldKind::Byte) {
-        const std::optional<std::uint8_t> number = parseByte(value);
-        if (!number) {
-            why = notAByteMessage(fieldName + ":", value);
-            return std::nullopt;
-        }
-        return Assignment(ref, fieldName, *number);
+    if (ref.kind() == FieldKind::Byte) return makeByte(ref, value, why);
+    return makeText(ref, value, mappedFromUtf8(value), why);
+}
+
+std::optional<Assignment> Assignment::makeByte(const FieldRef& ref, std::string_view value, std::string& why) {
+    const std::optional<std::uint8_t> number = parseByte(value);
+    if (!number) {
+        why = notAByteMessage(ref.name() + ":", value);
+        return std::nullopt;
     }
-    std::optional<std::string> text = fromUtf8(value);
-    if (!text) {
-        why = fieldName + ": " + inQuotes(value) + " holds a character that a text field cannot store.";
+    return Assignment(ref, *number);
+}
+
+std::optional<Assignment> Assignment::makeText(const FieldRef& ref, std::string_view value,
+                                               std::optional<std::string> bytes, std::string& why) {
+    if (!bytes) {
+        why = ref.name() + ": " + inQuotes(value) + " holds a character that a text field cannot store.";
         return std::nullopt;
     }
     // A longer text would lose its end unseen; a shorter one is filled with spaces.
-    if (text->size() > ref.width()) {
-        why = fieldName + ": " + inQuotes(value) + " has " + std::to_string(text->size()) +
+    if (bytes->size() > ref.width()) {
+        why = ref.name() + ": " + inQuotes(value) + " has " + std::to_string(bytes->size()) +
               " characters; the field holds " + std::to_string(ref.width()) + ".";
         return std::nullopt;
     }
-    return Assignment(ref, fieldName, std::move(*text));
+    return Assignment(ref, std::move(*bytes));
 }
 
 void Assignment::applyTo(RecordImage& image) const {

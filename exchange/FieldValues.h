@@ -24,6 +24,11 @@ std::string toHex(std::span<const std::uint8_t> bytes);
 // count of digits or any other character.
 std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
 
+// fromUtf8 of the character map, quicker over the printable ASCII (U+0020 to U+007E) that
+// most texts are made of: each such character stands for its own byte in the map, so it is
+// taken as it stands; every other character goes through fromUtf8's own steps.
+std::optional<std::string> mappedFromUtf8(std::string_view utf8);
+
 // The bytes of a field, straight from the image.
 inline std::span<const std::uint8_t> valueBytes(const RecordImage& image, const ValueField& field) {
     return image.bytes().subspan(field.ref.offset(), field.ref.width());
@@ -93,17 +98,22 @@ public:
                                            std::string& why);
     // The assignment of a value to a field already found, or nothing with the reason in `why`.
     static std::optional<Assignment> make(const FieldRef& ref, std::string_view value, std::string& why);
+    // The same for a byte field that is not opaque, which a caller has told apart already.
+    static std::optional<Assignment> makeByte(const FieldRef& ref, std::string_view value, std::string& why);
+    // The same for a text field whose value a caller has already put through the character
+    // map: `bytes` is fromUtf8(value), given so that a table's cell is converted only once.
+    static std::optional<Assignment> makeText(const FieldRef& ref, std::string_view value,
+                                              std::optional<std::string> bytes, std::string& why);
 
-    const std::string& name() const { return name_; }
+    // The field's name, made when asked for: a table row holds an assignment for every cell.
+    std::string name() const { return ref_.name(); }
     void applyTo(RecordImage& image) const;
 
 private:
     using Value = std::variant<std::string, std::uint8_t, std::vector<std::uint8_t>>;
-    Assignment(FieldRef ref, std::string name, Value value)
-        : ref_(ref), name_(std::move(name)), value_(std::move(value)) {}
+    Assignment(FieldRef ref, Value value) : ref_(ref), value_(std::move(value)) {}
 
     FieldRef ref_;
-    std::string name_;
     Value value_;
 };
 

@@ -32,20 +32,32 @@ void appendCell(std::string& row, const RecordImage& image, const ValueField& fi
 
 // A spreadsheet that took a text column for numbers, dates or formulas gives back cells of
 // another width ("0012" as "12", "1E3 " as "1000"), and pandas gives an empty cell for "#N/A";
-// table never writes either. The reason such a text cell is refused, or nothing.
-std::optional<std::string> bentText(const ValueField& field, std::string_view cell, bool pad) {
-    if (field.opaque || field.ref.kind() != FieldKind::FixedText) return std::nullopt;
-    const std::optional<std::string> bytes = fromUtf8(cell);
+// table never writes either. The reason a text cell is refused, or nothing; `bytes` is the
+// cell through the character map (fromUtf8), nothing when it cannot be.
+std::optional<std::string> bentText(const ValueField& field, std::string_view cell,
+                                    const std::optional<std::string>& bytes, bool pad) {
     if (!bytes || bytes->size() > field.ref.width()) return std::nullopt;  // Assignment names these
+    if (!bytes->empty() && (bytes->size() == field.ref.width() || pad)) return std::nullopt;
     const std::string width = std::to_string(field.ref.width());
     const std::string hint = " (a spreadsheet may have read the column as numbers, dates or formulas: import "
                              "text columns as Text";
     if (bytes->empty())
         return "an empty text cell; table writes every text as wide as its field, " + width +
                " characters" + hint + "; write spaces to clear a field).";
-    if (bytes->size() == field.ref.width() || pad) return std::nullopt;
     return inQuotes(cell) + " has " + std::to_string(bytes->size()) + " characters; the field holds exactly " +
            width + hint + ", or give --pad to fill a shorter text with spaces).";
+}
+
+// ASCII is UTF-8: most cells (numbers, hexadecimal) need no decoding to tell.
+bool isAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+// Whether a column holds texts that go through the character map, as bentText judges them.
+bool isTextColumn(const ValueField& field) {
+    return !field.opaque && field.ref.kind() == FieldKind::FixedText;
 }
 
 }  // namespace
@@ -117,14 +129,23 @@ std::string faultMessage(std::string_view table, std::size_t row, const RowFault
 
 TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad) {
     TableRow out;
+    checkRow(columns, header, row, pad, out);
+    return out;
+}
+
+void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out) {
+    out.outcome = TableRow::Cells;
+    out.path.clear();
+    out.stores.clear();
+    out.faults.clear();
+    out.notUtf8.clear();
     const auto noFile = [&](std::string column, std::string reason) {
         out.outcome = TableRow::NoFile;
         out.faults.push_back({std::move(column), {}, std::move(reason)});
-        return out;
     };
     if (row.cells == header.cells) {
         out.outcome = TableRow::HeaderAgain;
-        return out;
+        return;
     }
     const std::size_t width = columns.fields.size();
     if (row.cells.size() != width)
@@ -136,30 +157,42 @@ TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& ro
         return noFile(std::string(kFileColumn), "the cell names no file: it holds a NUL character.");
     // Every cell of the row is checked, whether or not its file can be read.
     for (std::size_t c = 0; c < width; ++c) {
-        if (columns.fields[c] && !isUtf8(row.cells[c])) {
+        if (columns.fields[c] && !isAscii(row.cells[c]) && !isUtf8(row.cells[c])) {
             out.outcome = TableRow::NotUtf8;
             out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + columns.fields[c]->name);
-            return out;
+            return;
         }
     }
+    out.stores.reserve(width);
     for (std::size_t c = 0; c < width; ++c) {
         const ValueField* field = columns.fields[c];
         if (!field) continue;
-        if (const std::optional<std::string> bent = bentText(*field, row.cells[c], pad)) {
-            out.faults.push_back({field->name, out.path, *bent});
-            continue;
-        }
+        const std::string& cell = row.cells[c];
         std::string reason;
-        if (std::optional<Assignment> store = Assignment::make(field->ref, row.cells[c], reason)) {
+        std::optional<Assignment> store;
+        if (isTextColumn(*field)) {
+            // The cell goes through the character map once, for both checks.
+            std::optional<std::string> bytes = mappedFromUtf8(cell);
+            if (std::optional<std::string> bent = bentText(*field, cell, bytes, pad)) {
+                out.faults.push_back({field->name, out.path, std::move(*bent)});
+                continue;
+            }
+            store = Assignment::makeText(field->ref, cell, std::move(bytes), reason);
+        } else if (!field->opaque && field->ref.kind() == FieldKind::Byte) {
+            store = Assignment::makeByte(field->ref, cell, reason);
+        } else {
+            store = Assignment::make(field->ref, cell, reason);
+        }
+        if (store) {
             out.stores.push_back(std::move(*store));
             continue;
         }
         // The reason starts with the field's name, which the message already gives.
         std::string_view because = reason;
-        if (because.starts_with(field->name + ": ")) because.remove_prefix(field->name.size() + 2);
+        if (because.starts_with(field->name) && because.substr(field->name.size()).starts_with(": "))
+            because.remove_prefix(field->name.size() + 2);
         out.faults.push_back({field->name, out.path, std::string(because)});
     }
-    return out;
 }
 
 }  // namespace tavo::exchange

@@ -75,5 +75,8 @@ struct TableRow {
 // takes it. A text cell narrower than its field is refused unless `pad`: a spreadsheet that
 // took a text column for numbers gives such cells back, and table never writes one.
 TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad);
+// The same into `out`, whose strings and lists keep their room from the row before: a table
+// of many rows is checked without making them anew for each.
+void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out);
 
 }  // namespace tavo::exchange

@@ -42,6 +42,11 @@ enum class FileType { Regular, Folder, Pipe, Device, Socket, Other };
 struct FileStatus {
     FileType type = FileType::Other;
     std::uint64_t size = 0;  // in bytes; meaningful for a regular file
+    // Which file the handle names, whatever name it goes by (the device and the inode), when
+    // the implementation tells it: `identified` says so.
+    bool identified = false;
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
 };
 
 // An advisory lock over the whole file: any number of Shared locks (readers) at once, or one
@@ -96,6 +101,14 @@ public:
     // ever blocks: a pipe without a writer or a device opens (or fails) at once, so the
     // caller can look at status() and refuse it. Sets `out` only on success.
     virtual FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) = 0;
+    // As open, but refuses to follow the path's last component when that is a symbolic link
+    // (links among the folders before it are followed): what it opens is the file that the
+    // name itself stands for in its folder. An implementation that cannot tell links apart
+    // fails every call, as this one does; the caller then looks at the name another way.
+    virtual FileOpResult openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
+        (void)path, (void)access, (void)out;
+        return FileOpResult::failed("links cannot be told apart here");
+    }
     // Removes the file at the path (not a folder).
     virtual FileOpResult remove(const std::string& path) = 0;
 

@@ -47,6 +47,9 @@ public:
         if (::fstat(fd_, &st) != 0) return systemError(errno);
         out.type = typeOf(st.st_mode);
         out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        out.identified = true;
+        out.device = static_cast<std::uint64_t>(st.st_dev);
+        out.index = static_cast<std::uint64_t>(st.st_ino);
         return FileOpResult::done();
     }
 
@@ -95,9 +98,25 @@ private:
 class PosixFileOps final : public FileOps {
 public:
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
+        return openWith(path, access, 0, out);
+    }
+
+    // O_NOFOLLOW fails the open (ELOOP) when the last component is a link.
+    FileOpResult openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
+        return openWith(path, access, O_NOFOLLOW, out);
+    }
+
+    FileOpResult remove(const std::string& path) override {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
+        if (::unlink(path.c_str()) != 0) return systemError(errno);
+        return FileOpResult::done();
+    }
+
+private:
+    static FileOpResult openWith(const std::string& path, Access access, int more, std::unique_ptr<OpenFile>& out) {
         // O_NONBLOCK keeps a FIFO or a device from hanging the window; it does not change
         // how a regular file is read or written.
-        int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | more;
         switch (access) {
         case Access::Read: flags |= O_RDONLY; break;
         case Access::ReadWrite: flags |= O_RDWR; break;
@@ -107,12 +126,6 @@ public:
         const int fd = ::open(path.c_str(), flags, 0666);
         if (fd < 0) return systemError(errno);
         out = std::make_unique<PosixFile>(fd);
-        return FileOpResult::done();
-    }
-
-    FileOpResult remove(const std::string& path) override {
-        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
-        if (::unlink(path.c_str()) != 0) return systemError(errno);
         return FileOpResult::done();
     }
 };

@@ -1,6 +1,7 @@
 #include "record/RecordFile.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,12 +30,18 @@ const char* whatItIs(FileType type) {
 // Opens the path, checks on the open handle itself that it names a regular file, and locks
 // it, waiting as long as `ops` says. The lock is held until the file is closed. Returns the
 // reason as a whole message on failure.
+// With `unlessLink`, the path is opened through openUnlessLink, and a failed open sets
+// `unopened` instead of giving a message. `status` is what the handle names.
 std::optional<std::string> openLocked(FileOps& ops, const std::string& path, FileOps::Access access,
-                                      Lock lock, const std::string& action, std::unique_ptr<OpenFile>& out) {
+                                      Lock lock, const std::string& action, std::unique_ptr<OpenFile>& out,
+                                      FileStatus& status, bool unlessLink = false, bool* unopened = nullptr) {
     std::unique_ptr<OpenFile> file;
-    if (const FileOpResult opened = ops.open(path, access, file); !opened)
+    const FileOpResult opened =
+        unlessLink ? ops.openUnlessLink(path, access, file) : ops.open(path, access, file);
+    if (!opened) {
+        if (unopened) *unopened = true;
         return cannot(action, path, opened.reason);
-    FileStatus status;
+    }
     if (const FileOpResult described = file->status(status); !described)
         return cannot(action, path, described.reason);
     if (status.type != FileType::Regular)
@@ -67,15 +74,23 @@ WriteResult untouched(std::string message) {
 }
 
 // Reads under a shared lock, so that no writer that locks is half way through the record.
-FileResult read(const std::string& path, RecordImage& image, FileOps::Access access, FileOps& ops) {
+FileResult read(const std::string& path, RecordImage& image, FileOps::Access access, FileOps& ops,
+                FileStatus& status, bool unlessLink = false, bool* unopened = nullptr) {
     const std::size_t n = image.size();
     std::unique_ptr<OpenFile> file;
     // A file that cannot be opened for writing is one that the caller cannot write.
-    const std::string action = access == FileOps::Access::Read ? "read" : "write";
-    if (auto refused = openLocked(ops, path, access, Lock::Shared, action, file))
+    const char* action = access == FileOps::Access::Read ? "read" : "write";
+    if (auto refused = openLocked(ops, path, access, Lock::Shared, action, file, status, unlessLink, unopened))
         return FileResult::failure(std::move(*refused));
 
-    std::vector<std::uint8_t> block(n);
+    // Room for the largest record on the stack: a command reads thousands of files.
+    std::array<std::uint8_t, 1024> room;
+    std::vector<std::uint8_t> large;
+    std::span<std::uint8_t> block(room.data(), std::min(n, room.size()));
+    if (n > room.size()) {
+        large.resize(n);
+        block = large;
+    }
     const FileOpResult read = readFromStart(*file, block);
     if (!read) return FileResult::failure(cannot("read", path, read.reason));
     if (read.count < n) return shortFile(path, read.count, n);  // a short file, or one that shrank
@@ -92,7 +107,8 @@ WriteResult write(const std::string& path, const RecordImage& image,
                   std::optional<std::span<const std::uint8_t>> expected, FileOps& ops) {
     const auto block = image.bytes();
     std::unique_ptr<OpenFile> file;
-    if (auto refused = openLocked(ops, path, FileOps::Access::ReadWrite, Lock::Exclusive, "write", file))
+    FileStatus status;
+    if (auto refused = openLocked(ops, path, FileOps::Access::ReadWrite, Lock::Exclusive, "write", file, status))
         return untouched(std::move(*refused));
 
     // The bytes about to be replaced: the check against `expected`, and what goes back if the
@@ -138,11 +154,21 @@ WriteResult write(const std::string& path, const RecordImage& image,
 }  // namespace
 
 FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops) {
-    return read(path, image, FileOps::Access::Read, ops);
+    FileStatus status;
+    return read(path, image, FileOps::Access::Read, ops, status);
 }
 
 FileResult readRecordToWrite(const std::string& path, RecordImage& image, FileOps& ops) {
-    return read(path, image, FileOps::Access::ReadWrite, ops);
+    FileStatus status;
+    return read(path, image, FileOps::Access::ReadWrite, ops, status);
+}
+
+std::optional<FileResult> readRecordToWriteUnlessLink(const std::string& path, RecordImage& image, FileOps& ops,
+                                                      FileStatus& seen) {
+    bool unopened = false;
+    FileResult result = read(path, image, FileOps::Access::ReadWrite, ops, seen, true, &unopened);
+    if (unopened) return std::nullopt;
+    return result;
 }
 
 WriteResult writeRecord(const std::string& path, const RecordImage& image, FileOps& ops) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -67,6 +68,14 @@ FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops 
 // a command that reads every file before it writes any finds in its read pass a file that it
 // could not write.
 FileResult readRecordToWrite(const std::string& path, RecordImage& image, FileOps& ops = systemFileOps());
+
+// As readRecordToWrite, but opens the path through FileOps::openUnlessLink, so that what it
+// reads is the file that the last name of the path itself stands for, no link, and tells in
+// `seen` what the open handle names. Nothing when that open fails, whatever the reason (a
+// link, no file, a system that cannot tell links apart): the caller then takes the path the
+// ordinary way, which names the fault.
+std::optional<FileResult> readRecordToWriteUnlessLink(const std::string& path, RecordImage& image, FileOps& ops,
+                                                      FileStatus& seen);
 
 // Writes the N bytes of the image over bytes 0 to N-1 of an existing regular file and
 // flushes them to the disk before it reports success. It first reads the bytes it is about

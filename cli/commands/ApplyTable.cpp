@@ -74,20 +74,22 @@ int ApplyTable::run(Streams io) {
     // anything is written.
     std::vector<BatchFile> batch;
     SameFiles sameFiles;
+    TableRow checked;  // row after row, in the same room
     for (CsvRow row; table.next(row, why);) {
-        TableRow checked = checkRow(*columns, header, row, pad_);
+        checkRow(*columns, header, row, pad_, checked);
         if (checked.outcome == TableRow::HeaderAgain) continue;
         if (checked.outcome == TableRow::NotUtf8) return stop(checked.notUtf8);
         for (const RowFault& fault : checked.faults)
             faults.add(faultMessage(tableName, row.number, fault), kBadInput);
         if (checked.outcome == TableRow::NoFile) continue;
         BatchFile& f = batch.emplace_back(checked.path, *kind.layout);
-        const std::string where = tableName + ", row " + std::to_string(row.number) + ", column " + std::string(kFileColumn);
-        if (readForBatch(kind, f.path, reach_, f.read, faults, where) != kSuccess) {
+        if (BatchRead read = readForBatch(kind, f.path, reach_, f.read); read.status != kSuccess) {
+            faults.add(tableName + ", row " + std::to_string(row.number) + ", column " + std::string(kFileColumn) +
+                           ": " + read.fault,
+                       read.status);
             batch.pop_back();
             continue;
-        }
-        if (const std::size_t first = sameFiles.seenBefore(f.path, row.number)) {
+        } else if (const std::size_t first = sameFiles.seenBefore(f.path, row.number, read.identity)) {
             faults.add(faultMessage(tableName, row.number,
                                     {std::string(kFileColumn), f.path,
                                      "row " + std::to_string(first) + " already names this file."}),

@@ -92,9 +92,10 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     for (std::size_t number = 1;; ++number) {
         const ByteReader::Line read = source.line(text, kLineBounds.maxBytes);
         if (read == ByteReader::Line::End || !source.failure().empty()) break;
-        const std::string where = streamName + ", line " + std::to_string(number);
+        // Made only for a fault: most lines have none.
+        const auto where = [&] { return streamName + ", line " + std::to_string(number); };
         if (read == ByteReader::Line::TooLong) {
-            return faults.stop("Cannot import " + where + ": it is longer than " + std::to_string(kLineBounds.maxBytes) +
+            return faults.stop("Cannot import " + where() + ": it is longer than " + std::to_string(kLineBounds.maxBytes) +
                             " bytes, far more than a line of show --all --json.",
                         kBadInput);
         }
@@ -115,16 +116,16 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
         std::string why;
         std::optional<std::string> path = readLine(kind, line, image, why);
         if (!path) {
-            faults.add(where + ": " + why, kBadInput);
+            faults.add(where() + ": " + why, kBadInput);
             continue;
         }
         BatchFile& f = batch.emplace_back(std::move(*path), *kind.layout);
-        if (readForBatch(kind, f.path, reach, f.read, faults, where) != kSuccess) {
+        if (BatchRead checked = readForBatch(kind, f.path, reach, f.read); checked.status != kSuccess) {
+            faults.add(where() + ": " + checked.fault, checked.status);
             batch.pop_back();
             continue;
-        }
-        if (const std::size_t first = sameFiles.seenBefore(f.path, number)) {
-            faults.add(where + ": " + inQuotes(f.path) + ": line " + std::to_string(first) +
+        } else if (const std::size_t first = sameFiles.seenBefore(f.path, number, checked.identity)) {
+            faults.add(where() + ": " + inQuotes(f.path) + ": line " + std::to_string(first) +
                            " already names this file.",
                        kBadInput);
             batch.pop_back();

@@ -8,6 +8,10 @@
 
 #include "cli/Csv.h"
 #include "cli/FileAccess.h"
+#include "exchange/FieldValues.h"
+#include "exchange/TableFormat.h"
+#include "record/CharMap.h"
+#include "record/RecordKinds.h"
 
 namespace tavo::cli {
 namespace {
@@ -98,6 +102,62 @@ TEST(CsvWriterTest, QuotesACellOnlyWhereItsTextWouldNotSurvive) {
         ASSERT_TRUE(rows) << why;
         EXPECT_EQ(rows->front().cells.front(), text);
     }
+}
+
+// The quicker conversion of cells gives what the character map's own does, character by
+// character and for texts it refuses.
+TEST(CsvCellTextTest, MappedFromUtf8IsTheCharacterMapsConversion) {
+    std::vector<std::string> texts = {"", "ORC1", "a b~", "caf\xC3\xA9 ", "\xE2\x90\x80x", "\x01", "\x7F",
+                                      "ok\x1Fno", "\xC3", "\xC3(", "\xC4\x80", "\xDF\xBF", "\xC0\x80",
+                                      "a\xC2\xA0\xC2", "\xE2\x82", "\xF0\x9F\x98\x80", "\xFF"};
+    for (int b = 0; b < 256; ++b) {
+        std::string text = toUtf8(std::string(1, static_cast<char>(b)));
+        text.insert(text.begin(), 'A');
+        text.push_back('z');
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(exchange::mappedFromUtf8(text), fromUtf8(text));
+    }
+}
+
+// A row is checked into the room of the row before: nothing of that row stays behind.
+TEST(CsvCellTextTest, ACheckedRowKeepsNothingOfTheRowBefore) {
+    const RecordKind& kind = *findKind("mons");
+    const CsvRow header{1, {"File", "Name", "Health"}};
+    std::string why;
+    const std::optional<exchange::Columns> columns = exchange::readHeader(kind, header, why);
+    ASSERT_TRUE(columns) << why;
+    const CsvRow bad{2, {"bad.MONS", "AB", "300"}};
+    const CsvRow good{3, {"good.MONS", "ORC1", "12"}};
+    const CsvRow noFile{4, {"", "ORC1", "12"}};
+    exchange::TableRow reused;
+    for (const CsvRow* row : {&bad, &good, &noFile, &good, &header, &bad}) {
+        SCOPED_TRACE(row->number);
+        exchange::checkRow(*columns, header, *row, false, reused);
+        const exchange::TableRow fresh = exchange::checkRow(*columns, header, *row, false);
+        EXPECT_EQ(reused.outcome, fresh.outcome);
+        EXPECT_EQ(reused.path, fresh.path);
+        ASSERT_EQ(reused.faults.size(), fresh.faults.size());
+        for (std::size_t i = 0; i < fresh.faults.size(); ++i) {
+            EXPECT_EQ(reused.faults[i].column, fresh.faults[i].column);
+            EXPECT_EQ(reused.faults[i].reason, fresh.faults[i].reason);
+        }
+        ASSERT_EQ(reused.stores.size(), fresh.stores.size());
+        RecordImage a(*kind.layout), b(*kind.layout);
+        for (const auto& store : reused.stores) store.applyTo(a);
+        for (const auto& store : fresh.stores) store.applyTo(b);
+        EXPECT_TRUE(a == b);
+    }
+    exchange::checkRow(*columns, header, good, false, reused);
+    EXPECT_TRUE(reused.faults.empty());
+    ASSERT_EQ(reused.stores.size(), 2u);
+    EXPECT_EQ(reused.stores[1].name(), "Health");
+    exchange::checkRow(*columns, header, bad, false, reused);
+    ASSERT_EQ(reused.faults.size(), 2u) << "a text narrower than its field, a number out of range";
+    EXPECT_EQ(reused.faults[1].column, "Health");
+    EXPECT_TRUE(reused.stores.empty());
 }
 
 }  // namespace

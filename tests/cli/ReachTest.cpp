@@ -100,6 +100,35 @@ TEST_F(CliReachTest, NothingOutsideTheFolderIsWrittenUnlessOutsideIsGiven) {
     }
 }
 
+// A batch whose first file is a plain name inside the folder has looked at that folder
+// already; a link beside that file, or a folder link, must still be followed and refused.
+TEST_F(CliReachTest, ALinkBesideAFileAlreadyCheckedIsStillRefused) {
+    if (!linksMade_) GTEST_SKIP() << "the system does not let this test make links";
+    const RunIn inGame(root_.pathTo("game"));
+    const std::string shown = runTool({"show", "--all", "--json", "mons", inside_}).out;
+    for (const std::string link : {"link.MONS", "folder/target.MONS", "./link.MONS"}) {
+        writeFile(game("t.csv"), bytesOf("File,Health\ninside.MONS,7\n\"" + link + "\",7\n"));
+        writeFile(game("s.jsonl"), bytesOf(withFileNamed(shown, inside_, "inside.MONS") +
+                                           withFileNamed(shown, inside_, link)));
+        const std::vector<Command> batches = {
+            {"set", {"set", "mons", "Health=7", "--", "inside.MONS", "sub/../inside.MONS", link}},
+            {"apply-table", {"apply-table", "mons", "t.csv"}},
+            {"import --lines", {"import", "mons", "--lines", "s.jsonl"}}};
+        for (const Command& command : batches) {
+            SCOPED_TRACE(std::string(command.name) + " over " + link);
+            writeFile(inside_, randomBytes(576, 2));
+            const Bytes before = contents(target_);
+            const Bytes insideBefore = contents(inside_);
+            const ToolResult refused = runTool(command.args);
+            EXPECT_EQ(refused.status, 2) << refused.err;
+            EXPECT_NE(refused.err.find("leads out of the current folder through a link"), std::string::npos)
+                << refused.err;
+            EXPECT_EQ(contents(target_), before);
+            EXPECT_EQ(contents(inside_), insideBefore) << "nothing of the batch is written";
+        }
+    }
+}
+
 TEST_F(CliReachTest, AFileInsideTheFolderIsWrittenHoweverItIsNamed) {
     const RunIn inGame(root_.pathTo("game"));
     for (const std::string& path : {std::string("inside.MONS"), std::string("sub/../inside.MONS"), inside_}) {

@@ -508,5 +508,44 @@ TEST(SystemFileOps, AFolderIsNamedAndNeitherReplacedNorRemoved) {
     EXPECT_FALSE(fs::exists(testing::pathOf(dir.pathTo("nowhere"))));
 }
 
+#ifndef _WIN32
+// On POSIX systems a handle tells which file it names, and openUnlessLink opens a name only
+// when the name itself is no link: a link to a file is refused, a link among the folders
+// before the name is followed.
+TEST(SystemFileOps, OpenUnlessLinkRefusesALinkAndAHandleTellsItsFile) {
+    const testing::TempFolder dir;
+    const std::string file = dir.pathTo("unit.MONS"), other = dir.pathTo("other.MONS");
+    testing::writeFile(file, randomBytes(576, 1));
+    testing::writeFile(other, randomBytes(576, 2));
+    std::error_code error;
+    fs::create_hard_link(testing::pathOf(file), testing::pathOf(dir.pathTo("second.MONS")), error);
+    ASSERT_FALSE(error) << error.message();
+    fs::create_symlink(testing::pathOf(file), testing::pathOf(dir.pathTo("link.MONS")), error);
+    ASSERT_FALSE(error) << error.message();
+    fs::create_directory_symlink(testing::pathOf(dir.pathTo("")), testing::pathOf(dir.pathTo("again")), error);
+    ASSERT_FALSE(error) << error.message();
+    FileOps& ops = systemFileOps();
+
+    const auto identity = [&](const std::string& path, bool unlessLink) -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
+        std::unique_ptr<OpenFile> out;
+        if (!(unlessLink ? ops.openUnlessLink(path, ReadWrite, out) : ops.open(path, ReadWrite, out)))
+            return std::nullopt;
+        FileStatus status;
+        EXPECT_TRUE(out->status(status));
+        EXPECT_TRUE(status.identified);
+        EXPECT_EQ(status.type, FileType::Regular);
+        return std::pair{status.device, status.index};
+    };
+    const auto first = identity(file, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(identity(dir.pathTo("second.MONS"), true), first) << "another name of the same file";
+    EXPECT_EQ(identity(dir.pathTo("again/unit.MONS"), true), first) << "through a folder link";
+    EXPECT_NE(identity(other, true), first);
+    EXPECT_EQ(identity(dir.pathTo("link.MONS"), true), std::nullopt) << "the name is a link";
+    EXPECT_EQ(identity(dir.pathTo("link.MONS"), false), first) << "open follows it";
+    EXPECT_EQ(identity(dir.pathTo("missing.MONS"), true), std::nullopt);
+}
+#endif
+
 }  // namespace
 }  // namespace tavo
