@@ -43,7 +43,7 @@ TableDialogs& dialogs() {
 
 // The rows a reader hands over at once, and how long it gathers them at most, so that the
 // window fills steadily without a call to the user-interface thread for every file.
-constexpr std::size_t kBatchRows = 512;
+constexpr std::size_t kBatchRows = 4096;
 constexpr auto kBatchTime = std::chrono::milliseconds(100);
 // How long reading runs before the progress bar and Cancel show.
 constexpr int kProgressAfterMs = 500;
