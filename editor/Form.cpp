@@ -162,4 +162,13 @@ FormControl button(std::string name, std::string caption, TwipsRect rect) {
 
 MenuEntry separator(std::string name) { return {.name = std::move(name), .caption = "-"}; }
 
+FormMenu editorEditMenu() {
+    return {"mnuEdit",
+            "Edit",
+            {{"mnuHeader", "Header"},
+             separator("mnuEditLine"),
+             {"mnuUndoApply", "Undo Apply", "", false},
+             {"mnuRedoApply", "Redo Apply", "", false}}};
+}
+
 }  // namespace tavo

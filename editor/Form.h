@@ -140,5 +140,8 @@ FormControl optionButton(std::string name, std::string caption, TwipsRect rect, 
 FormControl frame(std::string name, std::string caption, TwipsRect rect);
 FormControl button(std::string name, std::string caption, TwipsRect rect);
 MenuEntry separator(std::string name);
+// The Edit menu of every editor: Header first, then Undo Apply and Redo Apply, both off
+// until there is something to undo or redo.
+FormMenu editorEditMenu();
 
 }  // namespace tavo

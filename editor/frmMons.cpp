@@ -43,12 +43,7 @@ const Form frmMons{
     .menus = {{"mnuFile",
                "&File",
                {{"mnuMONS", "&Open MONS..."}, separator("mnuLine"), {"mnuClose", "&Close"}}},
-              {"mnuEdit",
-               "Edit",
-               {{"mnuHeader", "Header"},
-                separator("mnuEditLine"),
-                {"mnuUndoApply", "Undo Apply", "", false},
-                {"mnuRedoApply", "Redo Apply", "", false}}}},
+              editorEditMenu()},
     .controls =
         {
             // Top line.
