@@ -1,6 +1,5 @@
 #include "ui/Fonts.h"
 
-
 namespace tavo::ui {
 
 namespace {
