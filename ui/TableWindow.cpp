@@ -457,20 +457,23 @@ void TableWindow::startReading() {
         std::vector<std::pair<std::string, std::string>> unread;
         RecordImage image(*kind.layout);
         auto last = std::chrono::steady_clock::now();
-        const auto hand = [&] {
-            post([this, generation, rows = std::move(batch), bad = std::move(unread)]() mutable {
+        bool stopped = false;
+        // The last batch ends the reading in the same call, so that the rows are drawn once
+        // more, not twice, when they are all in.
+        const auto hand = [&](bool end) {
+            post([this, generation, rows = std::move(batch), bad = std::move(unread), end, stopped]() mutable {
                 if (generation != generation_) return;
                 const std::size_t n = rows.size() + bad.size();
                 for (auto& [name, why] : bad) table_.addUnread(std::move(name), std::move(why));
                 model_->addRecords(std::move(rows));
                 progress_->setValue(progress_->value() + static_cast<int>(n));
                 if (!firstCellSet_) setFirstCellCurrent();
+                if (end) readerDone(generation, stopped);
             });
             batch.clear();
             unread.clear();
             last = std::chrono::steady_clock::now();
         };
-        bool stopped = false;
         for (const std::string& name : listing.names) {
             if (*cancelled) {
                 stopped = true;
@@ -481,10 +484,9 @@ void TableWindow::startReading() {
             else
                 batch.emplace_back(name, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
             if (batch.size() + unread.size() >= kBatchRows || std::chrono::steady_clock::now() - last > kBatchTime)
-                hand();
+                hand(false);
         }
-        hand();
-        post([this, generation, stopped] { readerDone(generation, stopped); });
+        hand(true);
     });
 }
 
