@@ -281,18 +281,19 @@ QFont resolved(QFont f) {
     return f;
 }
 
-// The candidates are made once for each font a form names and shared by every control made
-// in it: a copy of a font shares its data.
-const std::vector<QFont>& candidatesFor(const FormControl& c) {
-    static std::map<std::tuple<std::string, double, bool>, std::vector<QFont>> made;
-    const auto key = c.font ? std::tuple{c.font->family, c.font->points, c.font->bold}
-                            : std::tuple{std::string(), 0.0, false};
+// The candidates are made once for each font a form names, for boxes (with the symbol fonts
+// for the bytes of a record) and for captions, and shared by every control made in it: a copy
+// of a font shares its data.
+const std::vector<QFont>& candidatesFor(const FormControl& c, bool recordText) {
+    static std::map<std::tuple<std::string, double, bool, bool>, std::vector<QFont>> made;
+    const auto key = c.font ? std::tuple{c.font->family, c.font->points, c.font->bold, recordText}
+                            : std::tuple{std::string(), 0.0, false, recordText};
     const auto [at, added] = made.try_emplace(key);
     if (added) {
         const QFont preferred =
             c.font ? formFont(qs(c.font->family), c.font->points, c.font->bold) : defaultFont();
         for (const QFont& f : fontCandidates(preferred))
-            at->second.push_back(resolved(f));
+            at->second.push_back(resolved(recordText ? withSymbols(f) : f));
     }
     return at->second;
 }
@@ -300,9 +301,23 @@ const std::vector<QFont>& candidatesFor(const FormControl& c) {
 // A caption keeps the control's font where it fits, and takes the first narrower one in
 // which it does where it does not.
 void chooseCaptionFont(const FormControl& c, QWidget* w) {
-    for (const QFont& f : candidatesFor(c)) {
+    for (const QFont& f : candidatesFor(c, false)) {
         w->setFont(f);
         if (captionFits(c, w)) return;
+    }
+}
+
+// x to the power 2.4, for x in (0, 1]: the fifth root of x^12, by Newton's steps from x^2,
+// which lies above it, until they stop going down. Not the math library's pow, whose tables
+// every start would map for the few colours measured here.
+double toThePower2_4(double x) {
+    const double x2 = x * x, x4 = x2 * x2, x12 = x4 * x4 * x4;
+    double y = x2;
+    for (;;) {
+        const double y4 = (y * y) * (y * y);
+        const double next = y - (y4 * y - x12) / (5 * y4);
+        if (!(next < y)) return y;
+        y = next;
     }
 }
 
@@ -310,9 +325,7 @@ void chooseCaptionFont(const FormControl& c, QWidget* w) {
 // 1:1 to 21:1.
 double contrast(const QColor& a, const QColor& b) {
     const auto luminance = [](const QColor& c) {
-        const auto linear = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : toThePower2_4((v + 0.055) / 1.055); };
         return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
     };
     const double la = luminance(a), lb = luminance(b);
@@ -410,7 +423,7 @@ void applyCommon(const Form& form, const FormControl& c, QWidget* w) {
     w->setAccessibleName(QString::fromUtf8(form.accessibleName(c.name).c_str()));
     fitIndicator(w);
     if (auto* box = dynamic_cast<TextBox*>(w))
-        box->setFonts(candidatesFor(c));
+        box->setFonts(candidatesFor(c, true));
     else
         chooseCaptionFont(c, w);
 }

@@ -31,6 +31,7 @@
 #include "record/Utf8.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
+#include "ui/Fonts.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
@@ -110,7 +111,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::FontRole:
         if (table_.marked(row, column)) {
-            QFont font = QApplication::font();
+            QFont font = withSymbols(QApplication::font());
             font.setBold(true);
             return font;
         }
@@ -237,6 +238,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_ = new QTableView(central);
     view_->setObjectName("table");
     view_->setModel(model_);
+    view_->setFont(withSymbols(view_->font()));  // the cells show the bytes of records
     view_->setItemDelegate(new CellDelegate(view_));
     view_->setSortingEnabled(true);
     view_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);

@@ -24,6 +24,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 #include "ui/QtWindow.h"
 #include "ui/QtText.h"
 #include "ui/TableWindow.h"
@@ -111,7 +112,7 @@ TEST_F(MainWindowTest, ShowsCaptionSizePictureAndLabels) {
         ASSERT_NE(label, nullptr) << row.name;
         EXPECT_EQ(label->text(), row.text);
         EXPECT_EQ(label->geometry(), row.geometry) << row.name;
-        EXPECT_EQ(label->font().family(), row.family);
+        EXPECT_EQ(label->font().family(), ui::installedFamily(row.family));
         EXPECT_EQ(label->font().pixelSize(), row.pixels);
         EXPECT_EQ(label->autoFillBackground(), row.opaque) << row.name;
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);

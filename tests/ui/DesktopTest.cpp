@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGroupBox>
@@ -24,6 +26,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QTableView>
 #include <QTest>
 #include <QTextLayout>
 #include <QTreeWidget>
@@ -46,6 +49,7 @@
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/QtWindow.h"
+#include "ui/TableWindow.h"
 
 namespace tavo {
 namespace {
@@ -328,6 +332,27 @@ TEST_P(FormWindowTest, ThemeFontsDoNotReachTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, FormWindowTest, ::testing::ValuesIn(kForms), formName);
 
+// A form's family becomes the installed family that stands for it, the first of its stand-ins
+// that is installed, so that loading the font is no search; a family without any installed
+// stand-in stays as it is named, for the system to match. The text of records has the symbol
+// fonts behind it.
+TEST(FormFonts, NameTheInstalledStandInOfTheFormsFamily) {
+    const QStringList installed = QFontDatabase::families();
+    for (const QString family : {"MS Sans Serif", "Times New Roman"}) {
+        const QStringList named = QStringList{family} + QFont::substitutes(family);
+        const auto first = std::find_if(named.begin(), named.end(),
+                                        [&](const QString& f) { return installed.contains(f, Qt::CaseInsensitive); });
+        ASSERT_NE(first, named.end()) << family.toStdString() << ": the bootstrap installs a stand-in";
+        const QFont font = ui::formFont(family, 8, false);
+        ASSERT_EQ(font.families().size(), 1) << family.toStdString();
+        EXPECT_EQ(font.families().front().toLower(), first->toLower()) << family.toStdString();
+        EXPECT_TRUE(installed.contains(font.families().front())) << "spelled as the font database spells it";
+        EXPECT_EQ(QFontInfo(font).family(), font.families().front()) << family.toStdString();
+        EXPECT_EQ(ui::withSymbols(font).families(), QStringList{font.families().front()} + ui::symbolFamilies());
+    }
+    EXPECT_EQ(ui::installedFamily("No Such Family Anywhere"), "No Such Family Anywhere");
+}
+
 // The widest contents come from the bindings: a number box shows a byte, the marks column
 // two, a text box four characters.
 TEST(FormContents, FollowTheBindings) {
@@ -498,6 +523,17 @@ TEST(HeaderView, DrawsEveryCharacterOfTheMapWithARealGlyph) {
             text = view.tree()->topLevelItem(i);
     ASSERT_NE(text, nullptr);
     expectRealGlyphs(text->font(ui::RecordViewWindow::ValueColumn), "the header view");
+}
+
+// The table window's cells show the texts of records in the fonts of the editors' boxes: the
+// same families, so that a byte looks the same in both.
+TEST(TableCells, DrawRecordsInTheFontsOfTheBoxes) {
+    ui::TableWindow table(*findKind("mons"));
+    ui::QtWindow editor(frmMons);
+    const auto* box = qobject_cast<QLineEdit*>(editor.control("txtHealth"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(table.view()->font().families(), box->font().families());
+    expectRealGlyphs(table.view()->font(), "the table's cells");
 }
 
 // The structure view is a window to screen readers, named after its editor, and so is its tree.

@@ -19,6 +19,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
+#include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/QtWindow.h"
 
@@ -113,7 +114,7 @@ TEST_F(QtWindowTest, EveryControlIsTheRightWidgetInItsPlace) {
     EXPECT_EQ(widget<QCheckBox>("chkOver")->layoutDirection(), Qt::LeftToRight);
     EXPECT_TRUE(widget<QCheckBox>("chkLeft")->isChecked()) << "checked when the window is created";
     EXPECT_FALSE(widget<QCheckBox>("chkOver")->isChecked());
-    EXPECT_EQ(widget<QLabel>("LabelBig")->font().family(), "Times New Roman");
+    EXPECT_EQ(widget<QLabel>("LabelBig")->font().family(), ui::installedFamily("Times New Roman"));
     EXPECT_EQ(widget<QLabel>("LabelBig")->font().pixelSize(), 16) << "12 points at 96 dpi";
     EXPECT_TRUE(widget<QLabel>("LabelBig")->alignment() & Qt::AlignHCenter);
     EXPECT_GE(widget<QLineEdit>("txtCode")->maxLength(), 1 << 30) << "text boxes set no length limit";
