@@ -12,12 +12,16 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
+#include <QThreadPool>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <string>
 #include <string_view>
 
 #include "record/Notation.h"
 #include "ui/Fonts.h"
+#include "ui/Images.h"
 
 namespace tavo {
 namespace {
@@ -38,6 +42,10 @@ constexpr const char* kHelp =
     "Qt's own options, such as -platform and -style, are accepted as well. Without a graphical\n"
     "display (DISPLAY or WAYLAND_DISPLAY) the program ends with exit status 1.\n"
     "tavo-record(1) shows and changes the same records from the command line.\n";
+
+// One line on standard error, after the program's name. Through stdio, not iostreams: the
+// program has no other use for them, and setting them up costs every start.
+void complain(const std::string& message) { std::fprintf(stderr, "tavo-editor: %s\n", message.c_str()); }
 
 // Qt's own options, as QApplication reads them: -name, --name or -name=value.
 struct QtOption {
@@ -77,6 +85,14 @@ bool hasDisplay([[maybe_unused]] bool platformOrDisplayGiven) {
 #endif
 }
 
+// The shield at the two sizes a title bar and a task bar take.
+QIcon programIcon() {
+    QIcon icon;
+    for (const char* path : {":/art/tavo-16.png", ":/art/tavo-32.png"})
+        icon.addPixmap(QPixmap::fromImage(ui::builtInImage(path)));
+    return icon;
+}
+
 }  // namespace
 
 CommandLine readCommandLine(std::span<char* const> args) {
@@ -92,9 +108,9 @@ CommandLine readCommandLine(std::span<char* const> args) {
         } else if (word == "--") {
             optionsEnded = true;
         } else if (word == "--help" || word == "-h" || word == "--version") {
-            std::cout << (word == "--version" ? std::string("tavo-editor ") + TAVO_VERSION + "\n" : kHelp);
-            std::cout.flush();
-            line.exitStatus = std::cout ? 0 : 1;  // a help that could not be written is a failure
+            const std::string text = word == "--version" ? std::string("tavo-editor ") + TAVO_VERSION + "\n" : kHelp;
+            // A help that could not be written is a failure.
+            line.exitStatus = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
             return line;
         } else if (const QtOption* qt = qtOption(word)) {
             line.qtArguments.push_back(args[i]);
@@ -102,16 +118,14 @@ CommandLine readCommandLine(std::span<char* const> args) {
             if (qt->takesValue && word.find('=') == std::string::npos && i + 1 < args.size())
                 line.qtArguments.push_back(args[++i]);
         } else {
-            std::cerr << "tavo-editor: unknown option " << inQuotes(word)
-                      << "; to open a file that begins with -, write -- before it or "
-                      << inQuotes("./" + word) << " (see tavo-editor --help)\n";
+            complain("unknown option " + inQuotes(word) + "; to open a file that begins with -, write -- before it or " +
+                     inQuotes("./" + word) + " (see tavo-editor --help)");
             line.exitStatus = 2;
             return line;
         }
     }
     if (!hasDisplay(platformOrDisplayGiven)) {
-        std::cerr << "tavo-editor: needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY"
-                     " is set\n";
+        complain("needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set");
         line.exitStatus = 1;
     }
     return line;
@@ -123,12 +137,12 @@ std::optional<std::vector<std::string>> programWords([[maybe_unused]] int argc,
     int count = 0;
     wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (!words) {
-        std::cerr << "tavo-editor: " << win32::reasonFor(::GetLastError()) << ".\n";
+        complain(win32::reasonFor(::GetLastError()) + ".");
         return std::nullopt;
     }
     const auto utf8 = win32::argumentsInUtf8({words, static_cast<std::size_t>(count)});
     ::LocalFree(words);
-    if (!utf8) std::cerr << "tavo-editor: " << win32::kArgumentNotUnicode << ".\n";
+    if (!utf8) complain(std::string(win32::kArgumentNotUnicode) + ".");
     return utf8;
 #else
     return std::vector<std::string>(argv, argv + argc);
@@ -136,9 +150,13 @@ std::optional<std::vector<std::string>> programWords([[maybe_unused]] int argc,
 }
 
 void setUpApplication(QApplication& app) {
+    // Qt splits each fill taller than about a hundred lines over the threads of its global
+    // pool, as many as the machine has cores, each with a stack and a heap arena of its own;
+    // the windows here are small, and one such thread does.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     ui::installFontFallbacks();
     app.setFont(ui::defaultFont());
-    app.setWindowIcon(QIcon(":/art/tavo.ico"));
+    app.setWindowIcon(programIcon());
     app.setDesktopFileName(TAVO_APP_ID);  // lets a desktop match the windows with the entry
 }
 

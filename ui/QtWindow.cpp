@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -20,6 +19,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
+#include "ui/Images.h"
 #include "ui/QtText.h"
 #include "ui/RecordViewWindow.h"
 
@@ -29,8 +29,30 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-// The client area: the window's background colour with its picture at the top-left corner,
-// drawn pixel for pixel.
+// The window's picture, pixel for pixel, in a widget of its own size: its paint is one
+// rectangle, copied as it stands, where the client area's, cut around the opaque controls,
+// would be blended line by line. It is kept in its 256 colours, a quarter of the memory of a
+// pixmap, and turned into the screen's colours only while it is drawn: drawn as it is, its
+// colours would be looked up pixel by pixel.
+class Picture : public QWidget {
+public:
+    Picture(const QImage& image, QWidget* parent) : QWidget(parent), picture_(image) {
+        setObjectName("picture");
+        setAttribute(Qt::WA_TransparentForMouseEvents);  // clicks and drops reach the client area
+        setGeometry(QRect(QPoint(0, 0), picture_.size()));
+        lower();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).drawImage(QPoint(0, 0), picture_.convertToFormat(QImage::Format_RGB32));
+    }
+
+private:
+    QImage picture_;
+};
+
+// The client area: the window's background colour with its picture at the top-left corner.
 class ClientArea : public QWidget {
 public:
     ClientArea(const Form& form, QWidget* parent) : QWidget(parent) {
@@ -45,19 +67,9 @@ public:
             setPalette(p);
             setAutoFillBackground(true);
         }
-        if (!form.picture.empty()) picture_.load(qs(form.picture));
+        if (!form.picture.empty())
+            if (const QImage image = builtInImage(qs(form.picture)); !image.isNull()) new Picture(image, this);
     }
-    const QPixmap& picture() const { return picture_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (picture_.isNull()) return;
-        QPainter painter(this);
-        painter.drawPixmap(QPoint(0, 0), picture_);
-    }
-
-private:
-    QPixmap picture_;
 };
 
 // Un-minimizes a top-level window, brings it to the front and gives it the focus.
