@@ -27,7 +27,8 @@ std::unique_ptr<QMainWindow> bareWindow(const tavo::Form& form) {
     w->setWindowTitle(QString::fromStdString(form.caption));
     for (const tavo::FormMenu& m : form.menus) w->menuBar()->addMenu(QString::fromStdString(m.caption));
     w->setCentralWidget(new QWidget);
-    w->resize(pixels(form.client.width), pixels(form.client.height));
+    // The client area below the menu bar is the form's size, as in the program's windows.
+    w->resize(pixels(form.client.width), pixels(form.client.height) + w->menuBar()->sizeHint().height());
     return w;
 }
 
