@@ -1,5 +1,8 @@
 #include "exchange/FieldValues.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "record/CharMap.h"
 #include "record/Utf8.h"
 
@@ -35,45 +38,76 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits) {
     return out;
 }
 
+MapByCodePoint::MapByCodePoint() {
+    std::fill(std::begin(low), std::end(low), std::int16_t{-1});
+    std::fill(std::begin(three), std::end(three), std::int16_t{-1});
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = codePointForByte(static_cast<std::uint8_t>(b));
+        if (cp < 0x800)
+            low[cp] = static_cast<std::int16_t>(b);
+        else if (cp >= kThreeFirst && cp < kThreeEnd)
+            three[cp - kThreeFirst] = static_cast<std::int16_t>(b);
+    }
+}
+
+// Made before main, so that no call asks whether it has been made yet: codePointForByte
+// needs nothing else made first.
+const MapByCodePoint kMapByCodePoint;
+
 namespace {
 
-// The byte of each code point below U+0800 (those of one or two bytes of UTF-8), from
-// byteForCodePoint itself; -1 for one outside the map.
-struct TwoByteMap {
-    std::int16_t byte[0x800];
-    TwoByteMap() {
-        for (char32_t cp = 0; cp < 0x800; ++cp) {
-            const std::optional<std::uint8_t> b = byteForCodePoint(cp);
-            byte[cp] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
-        }
-    }
+// The byte of any other character at `at`, through decodeUtf8 and byteForCodePoint, or -1,
+// and the place after it. Apart, and given back by value, so that the loop's own place stays
+// in a register.
+struct OtherStep {
+    int byte;
+    std::size_t next;
 };
+[[gnu::noinline]] OtherStep otherByte(std::string_view utf8, std::size_t at) {
+    const std::optional<char32_t> cp = decodeUtf8(utf8, at);
+    const std::optional<std::uint8_t> mapped = cp ? byteForCodePoint(*cp) : std::nullopt;
+    return {mapped ? *mapped : -1, at};
+}
 
 }  // namespace
 
-std::optional<std::string> mappedFromUtf8(std::string_view utf8) {
-    static const TwoByteMap twoBytes;
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        if (const auto c = static_cast<unsigned char>(utf8[at]); c >= 0x20 && c <= 0x7E) {
-            out += static_cast<char>(c);
+std::optional<std::size_t> mapFromUtf8(std::string_view utf8, char* out, std::size_t room) {
+    const MapByCodePoint& map = kMapByCodePoint;
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < size;) {
+        if (count == room) return std::nullopt;
+        const unsigned char c = text[at];
+        int byte = -1;
+        if (c >= 0x20 && c <= 0x7E) {  // printable ASCII stands for its own byte
+            byte = c;
             ++at;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF && at + 1 < utf8.size() &&
-                   (static_cast<unsigned char>(utf8[at + 1]) & 0xC0) == 0x80) {
+        } else if (c >= 0xC2 && c <= 0xDF && at + 1 < size && isContinuation(text[at + 1])) {
             // A well-formed sequence of two bytes (C2 to DF, then a continuation byte).
-            const auto cp = static_cast<char32_t>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[at + 1]) & 0x3F));
-            if (twoBytes.byte[cp] < 0) return std::nullopt;
-            out += static_cast<char>(twoBytes.byte[cp]);
+            byte = map.ofTwo(c, text[at + 1]);
             at += 2;
-            continue;
+        } else if (c == 0xE2 && at + 2 < size && isContinuation(text[at + 1]) &&
+                   isContinuation(text[at + 2])) {
+            // Three bytes that begin with E2 are well formed with any two continuation bytes.
+            byte = map.ofE2(text[at + 1], text[at + 2]);
+            at += 3;
+        } else {
+            const OtherStep step = otherByte(utf8, at);
+            byte = step.byte;
+            at = step.next;
         }
-        const std::optional<char32_t> cp = decodeUtf8(utf8, at);
-        const std::optional<std::uint8_t> byte = cp ? byteForCodePoint(*cp) : std::nullopt;
-        if (!byte) return std::nullopt;
-        out += static_cast<char>(*byte);
+        if (byte < 0) return std::nullopt;
+        out[count++] = static_cast<char>(byte);
     }
+    return count;
+}
+
+std::optional<std::string> mappedFromUtf8(std::string_view utf8) {
+    std::string out(utf8.size(), '\0');  // a character of the map takes at least one byte of UTF-8
+    const std::optional<std::size_t> count = mapFromUtf8(utf8, out.data(), out.size());
+    if (!count) return std::nullopt;
+    out.resize(*count);
     return out;
 }
 

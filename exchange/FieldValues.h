@@ -24,10 +24,37 @@ std::string toHex(std::span<const std::uint8_t> bytes);
 // count of digits or any other character.
 std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
 
+// The byte of each character of the map by its code point, for the code points below U+0800
+// (one or two bytes of UTF-8) and those from U+2000 to U+2FFF (three bytes that begin with
+// E2, where the map's pictures and punctuation lie); -1 for one outside the map. Made from
+// codePointForByte, whose 256 characters are all of the map's; any other sequence is read
+// by decodeUtf8 and byteForCodePoint themselves.
+struct MapByCodePoint {
+    static constexpr char32_t kThreeFirst = 0x2000, kThreeEnd = 0x3000;
+    std::int16_t low[0x800];
+    std::int16_t three[kThreeEnd - kThreeFirst];
+    MapByCodePoint();
+
+    // The byte of a well-formed sequence of two bytes (C2 to DF, then a continuation byte),
+    // or of three that begins with E2 (then any two continuation bytes).
+    int ofTwo(unsigned char lead, unsigned char next) const {
+        return low[((lead & 0x1F) << 6) | (next & 0x3F)];
+    }
+    int ofE2(unsigned char second, unsigned char third) const {  // U+2000 + the 12 bits they carry
+        return three[((second & 0x3F) << 6) | (third & 0x3F)];
+    }
+};
+extern const MapByCodePoint kMapByCodePoint;
+inline bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
 // fromUtf8 of the character map, quicker over the printable ASCII (U+0020 to U+007E) that
 // most texts are made of: each such character stands for its own byte in the map, so it is
 // taken as it stands; every other character goes through fromUtf8's own steps.
 std::optional<std::string> mappedFromUtf8(std::string_view utf8);
+// The same written at `out`, at most `room` bytes: their count, or nothing where fromUtf8
+// fails or the text stands for more than `room` bytes. No string is made: a table or a
+// stream holds a text for each field of each file.
+std::optional<std::size_t> mapFromUtf8(std::string_view utf8, char* out, std::size_t room);
 
 // The bytes of a field, straight from the image.
 inline std::span<const std::uint8_t> valueBytes(const RecordImage& image, const ValueField& field) {

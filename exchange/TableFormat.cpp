@@ -1,5 +1,8 @@
 #include "exchange/TableFormat.h"
 
+#include <algorithm>
+#include <span>
+
 #include "exchange/Encoding.h"
 #include "record/CharMap.h"
 #include "record/FileOps.h"
@@ -113,6 +116,17 @@ std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, 
         return std::nullopt;
     }
     columns.file = *file;
+    columns.covered.assign(kind.layout->size, 0);
+    for (const ValueField* field : columns.fields) {
+        Columns::Place& place = columns.places.emplace_back();
+        if (!field) continue;
+        place.holds = field->opaque                           ? Columns::Place::Hex
+                      : field->ref.kind() == FieldKind::Byte ? Columns::Place::Byte
+                                                             : Columns::Place::Text;
+        place.offset = static_cast<std::uint32_t>(field->ref.offset());
+        place.width = static_cast<std::uint32_t>(field->ref.width());
+        std::fill_n(columns.covered.begin() + place.offset, place.width, std::uint8_t{0xFF});
+    }
     return columns;
 }
 
@@ -133,8 +147,17 @@ TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& ro
     return out;
 }
 
-void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out) {
+namespace {
+
+bool sameCells(std::span<const std::string_view> cells, const CsvRow& header) {
+    return std::ranges::equal(cells, header.cells);
+}
+
+// Every check of a row, each fault with its message, the good cells as `stores`.
+void checkCells(const Columns& columns, const CsvRow& header, std::size_t number,
+                std::span<const std::string_view> cells, bool pad, TableRow& out) {
     out.outcome = TableRow::Cells;
+    out.inValues = false;
     out.path.clear();
     out.stores.clear();
     out.faults.clear();
@@ -143,23 +166,23 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
         out.outcome = TableRow::NoFile;
         out.faults.push_back({std::move(column), {}, std::move(reason)});
     };
-    if (row.cells == header.cells) {
+    if (sameCells(cells, header)) {
         out.outcome = TableRow::HeaderAgain;
         return;
     }
     const std::size_t width = columns.fields.size();
-    if (row.cells.size() != width)
-        return noFile({}, "it has " + std::to_string(row.cells.size()) + " cells; the header row has " +
+    if (cells.size() != width)
+        return noFile({}, "it has " + std::to_string(cells.size()) + " cells; the header row has " +
                               std::to_string(width) + ".");
-    out.path = row.cells[columns.file];
+    out.path = cells[columns.file];
     if (out.path.empty()) return noFile(std::string(kFileColumn), "the cell names no file.");
     if (holdsNul(out.path))
         return noFile(std::string(kFileColumn), "the cell names no file: it holds a NUL character.");
     // Every cell of the row is checked, whether or not its file can be read.
     for (std::size_t c = 0; c < width; ++c) {
-        if (columns.fields[c] && !isAscii(row.cells[c]) && !isUtf8(row.cells[c])) {
+        if (columns.fields[c] && !isAscii(cells[c]) && !isUtf8(cells[c])) {
             out.outcome = TableRow::NotUtf8;
-            out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + columns.fields[c]->name);
+            out.notUtf8 = notUtf8("row " + std::to_string(number) + ", column " + columns.fields[c]->name);
             return;
         }
     }
@@ -167,7 +190,7 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
     for (std::size_t c = 0; c < width; ++c) {
         const ValueField* field = columns.fields[c];
         if (!field) continue;
-        const std::string& cell = row.cells[c];
+        const std::string_view cell = cells[c];
         std::string reason;
         std::optional<Assignment> store;
         if (isTextColumn(*field)) {
@@ -193,6 +216,123 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
             because.remove_prefix(field->name.size() + 2);
         out.faults.push_back({field->name, out.path, std::string(because)});
     }
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bytes of each field cell, straight into `values` at the field's place, for a row whose
+// every cell its field takes as checkCells takes it, and stores it as Assignment would; false
+// at the first cell that is not so simple, which checkCells then judges.
+bool valuesOfCells(const Columns& columns, std::span<const std::string_view> cells, bool pad,
+                   std::span<std::uint8_t> values) {
+    const Columns::Place* const places = columns.places.data();
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const Columns::Place place = places[c];
+        const std::string_view cell = cells[c];
+        const std::size_t width = place.width;
+        std::uint8_t* const at = values.data() + place.offset;
+        switch (place.holds) {
+        case Columns::Place::File: break;
+        case Columns::Place::Byte: {
+            // Mostly one to three digits; parseByte itself reads any other cell.
+            unsigned number = 0;
+            if (cell.empty() || cell.size() > 3) {
+                const std::optional<std::uint8_t> parsed = parseByte(cell);
+                if (!parsed) return false;
+                number = *parsed;
+            } else {
+                for (const char d : cell) {
+                    if (d < '0' || d > '9') return false;
+                    number = number * 10 + static_cast<unsigned>(d - '0');
+                }
+                if (number > 255) return false;
+            }
+            *at = static_cast<std::uint8_t>(number);
+            break;
+        }
+        case Columns::Place::Text: {
+            // As wide as the field, or with `pad` narrower but not empty, filled with spaces.
+            const std::optional<std::size_t> count = mapFromUtf8(cell, reinterpret_cast<char*>(at), width);
+            if (!count || *count == 0 || (*count < width && !pad)) return false;
+            std::fill(at + *count, at + width, std::uint8_t{' '});
+            break;
+        }
+        case Columns::Place::Hex: {
+            // Exactly two hexadecimal digits a byte, as fromHex takes them.
+            if (cell.size() != 2 * width) return false;
+            int bad = 0;
+            for (std::size_t i = 0; i < width; ++i) {
+                const int high = hexValue(cell[2 * i]), low = hexValue(cell[2 * i + 1]);
+                bad |= high | low;
+                at[i] = static_cast<std::uint8_t>(high * 16 + low);
+            }
+            if (bad < 0) return false;
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out) {
+    static thread_local std::vector<std::string_view> cells;
+    cells.assign(row.cells.begin(), row.cells.end());
+    checkCells(columns, header, row.number, cells, pad, out);
+}
+
+void checkRow(const Columns& columns, const CsvRow& header, const CsvCells& row, bool pad, TableRow& out) {
+    const std::span<const std::string_view> cells = row.cells;
+    if (cells.size() == columns.fields.size() && columns.places.size() == cells.size() &&
+        !sameCells(cells, header)) {
+        const std::string_view path = cells[columns.file];
+        out.values.resize(columns.covered.size());
+        const bool named = !path.empty() && path.find('\0') == std::string_view::npos;
+        if (named && valuesOfCells(columns, cells, pad, out.values)) {
+            out.outcome = TableRow::Cells;
+            out.path.assign(path);
+            out.stores.clear();
+            out.faults.clear();
+            out.notUtf8.clear();
+            out.inValues = true;
+            return;
+        }
+    }
+    checkCells(columns, header, row.number, cells, pad, out);
+}
+
+void applyRow(const Columns& columns, const TableRow& row, RecordImage& image) {
+    if (!row.inValues) {
+        for (const Assignment& store : row.stores) store.applyTo(image);
+        return;
+    }
+    // The record's bytes with the covered ones replaced, stored in one piece: a byte at a
+    // time through the mask, which the compiler does many bytes at a time.
+    const std::span<const std::uint8_t> bytes = image.bytes();
+    if (bytes.size() != columns.covered.size() || row.values.size() != bytes.size()) {
+        // Not a record of the columns' kind: each field is stored on its own, as it can be.
+        const std::span<const std::uint8_t> values = row.values;
+        for (const ValueField* field : columns.fields)
+            if (field && field->ref.offset() + field->ref.width() <= values.size())
+                image.writeFieldBytes(field->ref, values.subspan(field->ref.offset(), field->ref.width()));
+        return;
+    }
+    constexpr std::size_t kRoom = 1024;  // more than any record
+    std::uint8_t local[kRoom];
+    std::vector<std::uint8_t> large;
+    std::uint8_t* const out = bytes.size() <= kRoom ? local : (large.resize(bytes.size()), large.data());
+    const std::uint8_t* const file = bytes.data();
+    const std::uint8_t* const mask = columns.covered.data();
+    const std::uint8_t* const values = row.values.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = static_cast<std::uint8_t>((file[i] & ~mask[i]) | (values[i] & mask[i]));
+    image.replaceBytes(std::span<const std::uint8_t>(out, bytes.size()));
 }
 
 }  // namespace tavo::exchange

@@ -5,6 +5,7 @@
 // apply-table and the window's Import.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,16 @@ void appendTableRow(std::string& out, const std::string& path, const RecordKind&
 struct Columns {
     std::size_t file = 0;
     std::vector<const ValueField*> fields;  // one a column; nullptr for the File column
+    // For each byte of the record, 0xFF where a field column covers it and 0 elsewhere: the
+    // bytes that a row's values replace.
+    std::vector<std::uint8_t> covered;
+    // What each column holds, as checkRow turns its cells into bytes.
+    struct Place {
+        enum Holds : std::uint8_t { File, Hex, Byte, Text } holds = File;
+        std::uint32_t offset = 0;
+        std::uint32_t width = 0;
+    };
+    std::vector<Place> places;
 };
 
 // The columns of a header row; nothing, with the cell at fault in `why`, for a header that
@@ -67,7 +78,12 @@ struct TableRow {
     };
     Outcome outcome = Cells;
     std::string path;  // the File cell, as written
+    // The good cells: as `stores`, or (from the checkRow of CsvCells, for a row without a
+    // fault) with `inValues` as the bytes of `values`, a record's size, where the field
+    // columns lie (Columns::covered). applyRow stores either way.
     std::vector<Assignment> stores;
+    bool inValues = false;
+    std::vector<std::uint8_t> values;
     std::vector<RowFault> faults;
     std::string notUtf8;
 };
@@ -78,5 +94,10 @@ TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& ro
 // The same into `out`, whose strings and lists keep their room from the row before: a table
 // of many rows is checked without making them anew for each.
 void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out);
+// The same for a row as views. Mostly a row is sound: its cells are then turned into bytes
+// once each, straight into `values`.
+void checkRow(const Columns& columns, const CsvRow& header, const CsvCells& row, bool pad, TableRow& out);
+// Stores a row's good cells, as checkRow gave them, into a record.
+void applyRow(const Columns& columns, const TableRow& row, RecordImage& image);
 
 }  // namespace tavo::exchange

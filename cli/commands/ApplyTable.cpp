@@ -75,7 +75,7 @@ int ApplyTable::run(Streams io) {
     std::vector<BatchFile> batch;
     SameFiles sameFiles;
     TableRow checked;  // row after row, in the same room
-    for (CsvRow row; table.next(row, why);) {
+    for (CsvCells row; table.next(row, why);) {
         checkRow(*columns, header, row, pad_, checked);
         if (checked.outcome == TableRow::HeaderAgain) continue;
         if (checked.outcome == TableRow::NotUtf8) return stop(checked.notUtf8);
@@ -98,7 +98,7 @@ int ApplyTable::run(Streams io) {
             continue;
         }
         f.next = f.read;
-        for (const Assignment& store : checked.stores) store.applyTo(f.next);
+        applyRow(*columns, checked, f.next);
     }
     if (!why.empty() || !source.failure().empty()) return stop(why);
     if (faults.status() != kSuccess) return faults.nothingWritten();

@@ -11,6 +11,8 @@
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
 #include "record/CharMap.h"
+#include "record/RecordImage.h"
+#include "record/Utf8.h"
 #include "record/RecordKinds.h"
 
 namespace tavo::cli {
@@ -158,6 +160,155 @@ TEST(CsvCellTextTest, ACheckedRowKeepsNothingOfTheRowBefore) {
     ASSERT_EQ(reused.faults.size(), 2u) << "a text narrower than its field, a number out of range";
     EXPECT_EQ(reused.faults[1].column, "Health");
     EXPECT_TRUE(reused.stores.empty());
+}
+
+// The conversion into a field's room gives what the character map's own does for every
+// character below U+3000 (those the map holds and those it does not), and refuses a text that
+// stands for more bytes than the room.
+TEST(CsvCellTextTest, MapFromUtf8IsTheCharacterMapsConversionWithinItsRoom) {
+    for (char32_t cp = 0; cp < 0x3000; ++cp) {
+        std::string text = "A";
+        appendUtf8(text, cp);
+        text += "z";
+        SCOPED_TRACE(static_cast<unsigned>(cp));
+        const std::optional<std::string> expected = fromUtf8(text);
+        char room[8] = {};
+        const std::optional<std::size_t> count = exchange::mapFromUtf8(text, room, sizeof room);
+        ASSERT_EQ(count.has_value(), expected.has_value());
+        if (!expected) continue;
+        EXPECT_EQ(std::string(room, *count), *expected);
+        EXPECT_FALSE(exchange::mapFromUtf8(text, room, expected->size() - 1)) << "one byte short of its room";
+        EXPECT_EQ(exchange::mapFromUtf8(text, room, expected->size()), expected->size());
+    }
+}
+
+// Every row, number and fault as strings, read from the same text (at once, or a few bytes
+// at a time as a pipe gives them).
+struct ReadOutcome {
+    std::vector<std::vector<std::string>> cells;
+    std::vector<std::size_t> numbers;
+    std::string why;
+};
+ReadOutcome readBothWays(std::string_view text, std::size_t piece, CsvLimits limits, bool views) {
+    ByteReader source(ByteReader::InMemory{text, piece});
+    CsvReader reader(source, limits);
+    ReadOutcome out;
+    if (views) {
+        for (exchange::CsvCells row; reader.next(row, out.why);) {
+            out.cells.emplace_back(row.cells.begin(), row.cells.end());
+            out.numbers.push_back(row.number);
+        }
+    } else {
+        for (CsvRow row; reader.next(row, out.why);) {
+            out.cells.push_back(row.cells);
+            out.numbers.push_back(row.number);
+        }
+    }
+    return out;
+}
+
+// A row read as views is the row read as strings, whatever its form: the views are taken in
+// one pass where the row lies whole in the buffer, and read cell by cell where it does not.
+TEST(CsvReaderTest, TheRowsAsViewsAreTheRowsAsStrings) {
+    std::vector<std::string> texts = {
+        "File,Health\r\na.MONS,12\r\n", "File,Health\na.MONS,12", "File\r\na\r", "\xEF\xBB\xBF" "File\na\n",
+        "\"File\",\"Name\"\n\"a\",\"ORC1\"\n", "\"say \"\"hi\"\"\"\n", "\"a\"\"\",\"\"\"b\",\"\"\"\"\n",
+        "\"a,b\",\"c\r\nd\"\n", " a , b \n", "a,\n", "a,", "h\n\n,\n\"\"\nx\n\n\n", "\"\",b\n", "",
+        "a\n\"open\n", "a\nb\"c\n", "\"a\"b\n", "\"a\"\r,b\n", "a,b,c,d\n", "1\n2\n3\n", "a\rb,c\r\n",
+        "\"x\"\"\n", "\"\"\"\n",
+    };
+    // Rows beyond the buffer, so that one of them lies across its end.
+    std::string many = "File,Name,Health\r\n";
+    for (int i = 0; many.size() < 3 * ByteReader::kBufferSize; ++i) {
+        many.append("f").append(std::to_string(i)).append(".MONS,\"O\"\"C").append(std::to_string(i % 10));
+        many.append("\",").append(std::to_string(i % 256)).append("\r\n");
+    }
+    texts.push_back(many);
+    for (const std::string& text : texts) {
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+            SCOPED_TRACE(text.substr(0, 40) + " in pieces of " + std::to_string(piece));
+            const CsvLimits limits{.rows = 100'000, .cells = 3, .rowBytes = 64};
+            const ReadOutcome strings = readBothWays(text, piece, limits, false);
+            const ReadOutcome views = readBothWays(text, piece, limits, true);
+            EXPECT_EQ(views.cells, strings.cells);
+            EXPECT_EQ(views.numbers, strings.numbers);
+            EXPECT_EQ(views.why, strings.why);
+        }
+    }
+}
+
+// A row checked as views, turned into bytes at once where every cell is sound, gives the
+// record, the faults and the outcome that the check of each cell as an assignment gives.
+TEST(CsvCellTextTest, ARowCheckedAsViewsIsTheRowCheckedCellByCell) {
+    const RecordKind& kind = *findKind("mons");
+    const CsvRow header{1, {"File", "SpriteSet", "Shallow", "Raw072"}};
+    std::string why;
+    const std::optional<exchange::Columns> columns = exchange::readHeader(kind, header, why);
+    ASSERT_TRUE(columns) << why;
+    const std::string hex(2 * findField(kind, "Raw072")->ref.width(), 'a');
+    const std::string upper(hex.size(), 'F');
+    const std::vector<std::vector<std::string>> rows = {
+        {"a.MONS", "ORC1", "12", hex},
+        {"a.MONS", "\xE2\x90\x80\xE2\x80\xA0\xC3\xA9~", "255", upper},
+        {"a.MONS", "OR", "0", hex},
+        {"a.MONS", "", "7", hex},
+        {"a.MONS", "ORC12", "7", hex},
+        {"a.MONS", "O\x01" "C1", "7", hex},
+        {"a.MONS", "O\xE4\xB8\x80" "C1", "7", hex},
+        {"a.MONS", "ORC1", "256", hex},
+        {"a.MONS", "ORC1", "007", hex},
+        {"a.MONS", "ORC1", "0000000012", hex},
+        {"a.MONS", "ORC1", "", hex},
+        {"a.MONS", "ORC1", "1a", hex},
+        {"a.MONS", "ORC1", "12", hex.substr(1)},
+        {"a.MONS", "ORC1", "12", std::string(1, 'g').append(hex, 1)},
+        {"", "ORC1", "12", hex},
+        {std::string("a\0b", 3), "ORC1", "12", hex},
+        {"a.MONS", "O\xFF" "C1", "12", hex},
+        {"a.MONS", "ORC1", "12"},
+        {"File", "SpriteSet", "Shallow", "Raw072"},
+    };
+    RecordImage before(*kind.layout);
+    std::vector<std::uint8_t> bytes(kind.layout->size);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    before.replaceBytes(bytes);
+    exchange::TableRow reused;
+    for (const bool pad : {false, true}) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            SCOPED_TRACE("row " + std::to_string(r) + (pad ? " with --pad" : ""));
+            const CsvRow row{r + 2, rows[r]};
+            exchange::CsvCells cells;
+            cells.number = row.number;
+            cells.cells.assign(row.cells.begin(), row.cells.end());
+            exchange::checkRow(*columns, header, cells, pad, reused);
+            const exchange::TableRow byCell = exchange::checkRow(*columns, header, row, pad);
+            EXPECT_EQ(reused.outcome, byCell.outcome);
+            EXPECT_EQ(reused.path, byCell.path);
+            EXPECT_EQ(reused.notUtf8, byCell.notUtf8);
+            ASSERT_EQ(reused.faults.size(), byCell.faults.size());
+            for (std::size_t i = 0; i < byCell.faults.size(); ++i) {
+                EXPECT_EQ(reused.faults[i].column, byCell.faults[i].column);
+                EXPECT_EQ(reused.faults[i].file, byCell.faults[i].file);
+                EXPECT_EQ(reused.faults[i].reason, byCell.faults[i].reason);
+            }
+            RecordImage a = before, b = before;
+            exchange::applyRow(*columns, reused, a);
+            exchange::applyRow(*columns, byCell, b);
+            EXPECT_TRUE(a == b);
+        }
+    }
+    // A sound row is taken at once: its values, not assignments, and the bytes beside the
+    // columns as they were.
+    const CsvRow good{2, rows[0]};
+    exchange::CsvCells cells;
+    cells.cells.assign(good.cells.begin(), good.cells.end());
+    exchange::checkRow(*columns, header, cells, false, reused);
+    EXPECT_TRUE(reused.inValues);
+    RecordImage after = before;
+    exchange::applyRow(*columns, reused, after);
+    EXPECT_EQ(after.readText(findField(kind, "SpriteSet")->ref), "ORC1");
+    EXPECT_EQ(after.readByte(findField(kind, "Shallow")->ref), 12);
+    EXPECT_EQ(differingFields(before, after), "SpriteSet, Raw072, Shallow");
 }
 
 }  // namespace

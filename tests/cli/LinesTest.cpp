@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "cli/JsonLines.h"
 #include "record/RecordKinds.h"
@@ -305,7 +306,7 @@ TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
                 return std::string{hex[c >> 4], hex[c & 15]};
             }());
 
-        const std::pair<std::string, std::string> cases[] = {
+        std::vector<std::pair<std::string, std::string>> cases = {
             {"as written", line},
             {"hexadecimal digits in capitals", upper},
             {"the path's first character escaped", escapedPath},
@@ -319,6 +320,53 @@ TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
             {"cut short", line.substr(0, line.size() - 1)},
             {"something after it", line + "x"},
         };
+        // Every printable character in place of a hexadecimal digit, at the start of the
+        // field, in its second eight bytes, and at its very end: only a digit is taken.
+        const std::size_t hexEnd = line.find('"', hexValue);
+        for (const std::size_t at : {hexValue, hexValue + 17, hexEnd - 1}) {
+            for (char c = 0x20; c < 0x7F; ++c) {
+                if (c == '"' || c == '\\' || at >= hexEnd) continue;
+                std::string changed = line;
+                changed[at] = c;
+                std::string what = "digit " + std::to_string(at - hexValue);
+                cases.emplace_back(what + " as " + std::string(1, c), changed);
+            }
+        }
+        // Texts in place of the first text field's: escapes, characters of every length of
+        // UTF-8, one outside the map, and one character too few or too many.
+        const ValueField* textField = nullptr;
+        for (const ValueField& v : kind->fields)
+            if (!textField && !v.opaque && v.ref.kind() == FieldKind::FixedText) textField = &v;
+        ASSERT_NE(textField, nullptr) << name;
+        std::string textKey(1, '"');
+        textKey.append(textField->ref.field->name).append("\":\"");
+        const std::size_t textAt = line.find(textKey) + textKey.size();
+        std::size_t textEnd = textAt;
+        while (line[textEnd] != '"') textEnd += line[textEnd] == '\\' ? 2 : 1;
+        const std::size_t width = textField->ref.width();
+        const auto withText = [&](const std::string& text) {
+            return std::string(line).replace(textAt, textEnd - textAt, text);
+        };
+        const auto filled = [&](std::string text, std::size_t characters) {
+            for (; characters < width; ++characters) text += 'x';
+            return text;
+        };
+        const std::pair<const char*, std::string> texts[] = {
+            {"an escaped quote and backslash", filled("\\\"\\\\", 2)},
+            {"a \\u escape", filled("\\u0041", 1)},
+            {"a \\n escape", filled("\\n", 1)},
+            {"two, three and four bytes of UTF-8", filled("\xC3\xA9\xE2\x80\xA0\xF0\x9F\x98\x80", 3)},
+            {"pictures and the euro sign", filled("\xE2\x90\x80\xE2\x90\xA1\xE2\x82\xAC", 3)},
+            {"a raw DEL", filled("\x7F", 1)},
+            {"a character outside the map", filled("\xE4\xB8\x80", 1)},
+            {"a cut sequence", filled("\xE2\x90", 1)},
+            {"one character short", filled("", 1)},
+            {"one character more", filled("", 0) + "x"},
+        };
+        for (const auto& [what, text] : texts) {
+            std::string named = "text: ";
+            cases.emplace_back(named.append(what), withText(text));
+        }
         for (const auto& [what, text] : cases) {
             SCOPED_TRACE(std::string(name) + ", " + what);
             RecordImage fast(*kind->layout), parsed(*kind->layout);
