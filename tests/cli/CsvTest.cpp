@@ -124,6 +124,20 @@ TEST(CsvCellTextTest, MappedFromUtf8IsTheCharacterMapsConversion) {
     }
 }
 
+// The same outcome, file and faults (each with its column, file and reason) in both checks
+// of a row.
+void expectSameCheck(const exchange::TableRow& got, const exchange::TableRow& want) {
+    EXPECT_EQ(got.outcome, want.outcome);
+    EXPECT_EQ(got.path, want.path);
+    EXPECT_EQ(got.notUtf8, want.notUtf8);
+    ASSERT_EQ(got.faults.size(), want.faults.size());
+    for (std::size_t i = 0; i < want.faults.size(); ++i) {
+        EXPECT_EQ(got.faults[i].column, want.faults[i].column);
+        EXPECT_EQ(got.faults[i].file, want.faults[i].file);
+        EXPECT_EQ(got.faults[i].reason, want.faults[i].reason);
+    }
+}
+
 // A row is checked into the room of the row before: nothing of that row stays behind.
 TEST(CsvCellTextTest, ACheckedRowKeepsNothingOfTheRowBefore) {
     const RecordKind& kind = *findKind("mons");
@@ -139,13 +153,7 @@ TEST(CsvCellTextTest, ACheckedRowKeepsNothingOfTheRowBefore) {
         SCOPED_TRACE(row->number);
         exchange::checkRow(*columns, header, *row, false, reused);
         const exchange::TableRow fresh = exchange::checkRow(*columns, header, *row, false);
-        EXPECT_EQ(reused.outcome, fresh.outcome);
-        EXPECT_EQ(reused.path, fresh.path);
-        ASSERT_EQ(reused.faults.size(), fresh.faults.size());
-        for (std::size_t i = 0; i < fresh.faults.size(); ++i) {
-            EXPECT_EQ(reused.faults[i].column, fresh.faults[i].column);
-            EXPECT_EQ(reused.faults[i].reason, fresh.faults[i].reason);
-        }
+        expectSameCheck(reused, fresh);
         ASSERT_EQ(reused.stores.size(), fresh.stores.size());
         RecordImage a(*kind.layout), b(*kind.layout);
         for (const auto& store : reused.stores) store.applyTo(a);
@@ -282,15 +290,7 @@ TEST(CsvCellTextTest, ARowCheckedAsViewsIsTheRowCheckedCellByCell) {
             cells.cells.assign(row.cells.begin(), row.cells.end());
             exchange::checkRow(*columns, header, cells, pad, reused);
             const exchange::TableRow byCell = exchange::checkRow(*columns, header, row, pad);
-            EXPECT_EQ(reused.outcome, byCell.outcome);
-            EXPECT_EQ(reused.path, byCell.path);
-            EXPECT_EQ(reused.notUtf8, byCell.notUtf8);
-            ASSERT_EQ(reused.faults.size(), byCell.faults.size());
-            for (std::size_t i = 0; i < byCell.faults.size(); ++i) {
-                EXPECT_EQ(reused.faults[i].column, byCell.faults[i].column);
-                EXPECT_EQ(reused.faults[i].file, byCell.faults[i].file);
-                EXPECT_EQ(reused.faults[i].reason, byCell.faults[i].reason);
-            }
+            expectSameCheck(reused, byCell);
             RecordImage a = before, b = before;
             exchange::applyRow(*columns, reused, a);
             exchange::applyRow(*columns, byCell, b);
