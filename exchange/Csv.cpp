@@ -41,7 +41,9 @@ std::size_t plainCellEnd(std::string_view text) {
 // and the line end that every such row has.
 struct PlainStops {
     bool stops[256] = {};
-    constexpr PlainStops() { stops[','] = stops['"'] = stops['\n'] = true; }
+    constexpr PlainStops() {
+        for (const unsigned char c : {',', '"', '\n'}) stops[c] = true;
+    }
 };
 constexpr PlainStops kEndsPlainCell;
 
