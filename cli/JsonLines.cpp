@@ -375,8 +375,8 @@ private:
 
     // A text of exactly `width` characters of the map, through the map into `into` as the
     // bytes are read: printable ASCII as it stands, an escaped quote or backslash as the byte
-    // it is, and the characters that mappedFromUtf8 itself takes at once (two bytes of UTF-8,
-    // or three that begin with E2) through the same table. Anything else gives up.
+    // it is, and the characters that the map's tables take at once (MapByCodePoint::step).
+    // Anything else gives up.
     bool text(char* into, std::size_t width) {
         if (at_ == end_ || *at_ != '"') return false;
         ++at_;
@@ -390,22 +390,16 @@ private:
             }
             if (count == width) return false;  // a character more than the field holds
             int byte = -1;
-            if (c >= 0x20 && c <= 0x7E && c != '\\') {
-                byte = c;
-                at_ += 1;
-            } else if (c == '\\') {
+            if (c == '\\') {
                 if (end_ - at_ < 2 || (at_[1] != '"' && at_[1] != '\\')) return false;
                 byte = static_cast<unsigned char>(at_[1]);
                 at_ += 2;
-            } else if (c >= 0xC2 && c <= 0xDF && end_ - at_ >= 2 &&
-                       exchange::isContinuation(static_cast<unsigned char>(at_[1]))) {
-                byte = map.ofTwo(c, static_cast<unsigned char>(at_[1]));
-                at_ += 2;
-            } else if (c == 0xE2 && end_ - at_ >= 3 &&
-                       exchange::isContinuation(static_cast<unsigned char>(at_[1])) &&
-                       exchange::isContinuation(static_cast<unsigned char>(at_[2]))) {
-                byte = map.ofE2(static_cast<unsigned char>(at_[1]), static_cast<unsigned char>(at_[2]));
-                at_ += 3;
+            } else {
+                const auto quick = map.step(reinterpret_cast<const unsigned char*>(at_),
+                                            reinterpret_cast<const unsigned char*>(end_));
+                if (!quick.length) return false;
+                byte = quick.byte;
+                at_ += quick.length;
             }
             if (byte < 0) return false;
             into[count++] = static_cast<char>(byte);

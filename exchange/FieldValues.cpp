@@ -78,20 +78,10 @@ std::optional<std::size_t> mapFromUtf8(std::string_view utf8, char* out, std::si
     std::size_t count = 0;
     for (std::size_t at = 0; at < size;) {
         if (count == room) return std::nullopt;
-        const unsigned char c = text[at];
-        int byte = -1;
-        if (c >= 0x20 && c <= 0x7E) {  // printable ASCII stands for its own byte
-            byte = c;
-            ++at;
-        } else if (c >= 0xC2 && c <= 0xDF && at + 1 < size && isContinuation(text[at + 1])) {
-            // A well-formed sequence of two bytes (C2 to DF, then a continuation byte).
-            byte = map.ofTwo(c, text[at + 1]);
-            at += 2;
-        } else if (c == 0xE2 && at + 2 < size && isContinuation(text[at + 1]) &&
-                   isContinuation(text[at + 2])) {
-            // Three bytes that begin with E2 are well formed with any two continuation bytes.
-            byte = map.ofE2(text[at + 1], text[at + 2]);
-            at += 3;
+        const MapByCodePoint::Step quick = map.step(text + at, text + size);
+        int byte = quick.byte;
+        if (quick.length) {
+            at += static_cast<std::size_t>(quick.length);
         } else {
             const OtherStep step = otherByte(utf8, at);
             byte = step.byte;

@@ -24,6 +24,8 @@ std::string toHex(std::span<const std::uint8_t> bytes);
 // count of digits or any other character.
 std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
 
+inline bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
 // The byte of each character of the map by its code point, for the code points below U+0800
 // (one or two bytes of UTF-8) and those from U+2000 to U+2FFF (three bytes that begin with
 // E2, where the map's pictures and punctuation lie); -1 for one outside the map. Made from
@@ -43,9 +45,24 @@ struct MapByCodePoint {
     int ofE2(unsigned char second, unsigned char third) const {  // U+2000 + the 12 bits they carry
         return three[((second & 0x3F) << 6) | (third & 0x3F)];
     }
+
+    // The character of UTF-8 at `at` (before `end`) where the tables take it at once:
+    // printable ASCII as it stands, two bytes or three that begin with E2. Its byte (-1 for a
+    // character outside the map) and its length in bytes; length 0 for any other sequence.
+    struct Step {
+        int byte;
+        int length;
+    };
+    Step step(const unsigned char* at, const unsigned char* end) const {
+        const unsigned char c = *at;
+        if (c >= 0x20 && c <= 0x7E) return {c, 1};
+        if (c >= 0xC2 && c <= 0xDF && end - at >= 2 && isContinuation(at[1])) return {ofTwo(c, at[1]), 2};
+        if (c == 0xE2 && end - at >= 3 && isContinuation(at[1]) && isContinuation(at[2]))
+            return {ofE2(at[1], at[2]), 3};
+        return {-1, 0};
+    }
 };
 extern const MapByCodePoint kMapByCodePoint;
-inline bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 // fromUtf8 of the character map, quicker over the printable ASCII (U+0020 to U+007E) that
 // most texts are made of: each such character stands for its own byte in the map, so it is
