@@ -64,6 +64,52 @@ bool isTextColumn(const ValueField& field) {
     return !field.opaque && field.ref.kind() == FieldKind::FixedText;
 }
 
+// Why a cell that its field does not take is refused: as bentText says, or as set's
+// Assignment says, whose decoders (fromHex, parseByte, the character map) checkRow uses too;
+// without the field's name, which the message gives already.
+std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
+    std::string why;
+    if (isTextColumn(field)) {
+        std::optional<std::string> bytes = mappedFromUtf8(cell);
+        if (std::optional<std::string> bent = bentText(field, cell, bytes, pad)) return std::move(*bent);
+        Assignment::makeText(field.ref, cell, std::move(bytes), why);
+    } else {
+        Assignment::make(field.ref, cell, why);
+    }
+    if (const std::string named = field.name + ": "; why.starts_with(named)) why.erase(0, named.size());
+    return why;
+}
+
+// The bytes of a cell, straight into its field's place at `at`: true when its field takes it.
+// No string is made for a text or a number; fromHex makes the bytes of an opaque field's
+// cell, which only a table of every field holds.
+bool cellBytes(const Columns::Place& place, std::string_view cell, bool pad, std::uint8_t* at) {
+    switch (place.holds) {
+    case Columns::Place::File:
+        return true;
+    case Columns::Place::Byte: {
+        const std::optional<std::uint8_t> number = parseByte(cell);
+        if (number) *at = *number;
+        return number.has_value();
+    }
+    case Columns::Place::Text: {
+        // As wide as the field, or with `pad` narrower but not empty, filled with spaces.
+        const std::optional<std::size_t> count = mapFromUtf8(cell, reinterpret_cast<char*>(at), place.width);
+        if (!count || *count == 0 || (*count < place.width && !pad)) return false;
+        std::fill(at + *count, at + place.width, std::uint8_t{' '});
+        return true;
+    }
+    case Columns::Place::Hex: {
+        // Exactly two hexadecimal digits a byte.
+        if (cell.size() != 2 * std::size_t{place.width}) return false;
+        const std::optional<std::vector<std::uint8_t>> bytes = fromHex(cell);
+        if (bytes) std::copy(bytes->begin(), bytes->end(), at);
+        return bytes.has_value();
+    }
+    }
+    return false;
+}
+
 }  // namespace
 
 void appendTableHeader(std::string& out, const RecordKind& kind, bool all) {
@@ -140,55 +186,6 @@ std::string faultMessage(std::string_view table, std::size_t row, const RowFault
     if (!fault.file.empty()) where += " (" + inQuotes(fault.file) + ")";
     return where + ": " + fault.reason;
 }
-
-namespace {
-
-// Why a cell that its field does not take is refused: as bentText says, or as set's
-// Assignment says, whose decoders (fromHex, parseByte, the character map) checkRow uses too;
-// without the field's name, which the message gives already.
-std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
-    std::string why;
-    if (isTextColumn(field)) {
-        std::optional<std::string> bytes = mappedFromUtf8(cell);
-        if (std::optional<std::string> bent = bentText(field, cell, bytes, pad)) return std::move(*bent);
-        Assignment::makeText(field.ref, cell, std::move(bytes), why);
-    } else {
-        Assignment::make(field.ref, cell, why);
-    }
-    if (const std::string named = field.name + ": "; why.starts_with(named)) why.erase(0, named.size());
-    return why;
-}
-
-// The bytes of a cell, straight into its field's place in `at`: true when its field takes it.
-// No string is made for a text or a number.
-bool cellBytes(const Columns::Place& place, std::string_view cell, bool pad, std::uint8_t* at) {
-    switch (place.holds) {
-    case Columns::Place::File:
-        return true;
-    case Columns::Place::Byte: {
-        const std::optional<std::uint8_t> number = parseByte(cell);
-        if (number) *at = *number;
-        return number.has_value();
-    }
-    case Columns::Place::Text: {
-        // As wide as the field, or with `pad` narrower but not empty, filled with spaces.
-        const std::optional<std::size_t> count = mapFromUtf8(cell, reinterpret_cast<char*>(at), place.width);
-        if (!count || *count == 0 || (*count < place.width && !pad)) return false;
-        std::fill(at + *count, at + place.width, std::uint8_t{' '});
-        return true;
-    }
-    case Columns::Place::Hex: {
-        // Exactly two hexadecimal digits a byte.
-        if (cell.size() != 2 * std::size_t{place.width}) return false;
-        const std::optional<std::vector<std::uint8_t>> bytes = fromHex(cell);
-        if (bytes) std::copy(bytes->begin(), bytes->end(), at);
-        return bytes.has_value();
-    }
-    }
-    return false;
-}
-
-}  // namespace
 
 void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out) {
     out.outcome = TableRow::Cells;
