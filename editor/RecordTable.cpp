@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "exchange/ByteReader.h"
-#include "exchange/Csv.h"
-#include "exchange/Encoding.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
+#include "exchange/TableReader.h"
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/Utf8.h"
@@ -621,23 +620,13 @@ std::string RecordTable::exportTable() const {
 RecordTable::ImportResult RecordTable::importTable(exchange::ByteReader& source, const std::string& tableName) {
     constexpr std::size_t kListed = 100;
     ImportResult result;
-    const auto fault = [&](std::string sentence) {
+    const auto fault = [&](const std::string& sentence) {
         if (result.faults.size() < kListed)
-            result.faults.push_back(std::move(sentence));
+            result.faults.push_back(sentence);
         else
             ++result.moreFaults;
     };
-    const auto stop = [&](const std::string& why) {
-        fault(!source.failure().empty() ? source.failure() : "Cannot import " + tableName + ": " + why);
-        return result;
-    };
-    if (const std::optional<std::string> encoding = exchange::foreignEncoding(source.peek(4))) return stop(*encoding);
-    exchange::CsvReader table(source, exchange::tableLimits(kind_));
-    std::string why;
-    exchange::CsvRow header;
-    if (!table.next(header, why)) return stop(why.empty() ? "it holds no header row." : why);
-    const std::optional<exchange::Columns> columns = exchange::readHeader(kind_, header, why);
-    if (!columns) return stop(why);
+    exchange::TableReader table(source, kind_, tableName, "import", false, fault);
 
     // Every row is checked before any is taken.
     std::vector<std::pair<std::size_t, RecordImage>> changes;
@@ -645,34 +634,29 @@ RecordTable::ImportResult RecordTable::importTable(exchange::ByteReader& source,
     std::vector<std::size_t> byName(records_.size());
     for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
     std::sort(byName.begin(), byName.end(), [&](std::size_t a, std::size_t b) { return records_[a].name < records_[b].name; });
-    for (exchange::CsvRow row; table.next(row, why);) {
-        exchange::TableRow checked = exchange::checkRow(*columns, header, row, false);
-        if (checked.outcome == exchange::TableRow::HeaderAgain) continue;
-        if (checked.outcome == exchange::TableRow::NotUtf8) return stop(checked.notUtf8);
-        for (const exchange::RowFault& f : checked.faults) fault(exchange::faultMessage(tableName, row.number, f));
-        if (checked.outcome == exchange::TableRow::NoFile) continue;
-        const std::string name = nameOfCell(checked.path);
+    while (const exchange::TableRow* row = table.next()) {
+        const std::string name = nameOfCell(row->path);
         const auto at = std::lower_bound(byName.begin(), byName.end(), name,
                                          [&](std::size_t i, const std::string& n) { return records_[i].name < n; });
         if (at == byName.end() || records_[*at].name != name) {
-            fault(exchange::faultMessage(tableName, row.number,
-                                         {std::string(exchange::kFileColumn), checked.path,
-                                          "no file of this name is a row of the table."}));
+            fault(table.message(
+                {std::string(exchange::kFileColumn), row->path, "no file of this name is a row of the table."}));
             continue;
         }
         if (const std::size_t first = rowOfRecord[*at]) {
-            fault(exchange::faultMessage(tableName, row.number,
-                                         {std::string(exchange::kFileColumn), checked.path,
-                                          "row " + std::to_string(first) + " already names this file."}));
+            fault(table.namedBefore(first));
             continue;
         }
-        rowOfRecord[*at] = row.number;
-        if (!checked.faults.empty()) continue;
+        rowOfRecord[*at] = row->number;
+        if (!row->faults.empty()) continue;
         RecordImage next = shown(records_[*at]);
-        for (const exchange::Assignment& s : checked.stores) s.applyTo(next);
+        exchange::applyRow(*row, next);
         changes.emplace_back(*at, std::move(next));
     }
-    if (!why.empty() || !source.failure().empty()) return stop(why);
+    if (!table.stopped().empty()) {
+        fault(table.stopped());
+        return result;
+    }
     if (!result) return result;
     for (auto& [index, next] : changes) {
         Record& r = records_[index];

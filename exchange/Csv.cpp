@@ -1,7 +1,6 @@
 #include "exchange/Csv.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "exchange/ByteReader.h"
 
@@ -37,16 +36,6 @@ std::size_t plainCellEnd(std::string_view text) {
     return std::string_view::npos;
 }
 
-// The bytes at which a plain cell of a row in hand stops: a comma, a quote (then at fault),
-// and the line end that every such row has.
-struct PlainStops {
-    bool stops[256] = {};
-    constexpr PlainStops() {
-        for (const unsigned char c : {',', '"', '\n'}) stops[c] = true;
-    }
-};
-constexpr PlainStops kEndsPlainCell;
-
 }  // namespace
 
 void CsvReader::start() {
@@ -75,93 +64,6 @@ bool CsvReader::next(CsvRow& row, std::string& why) {
         return !tooMany(why);
     }
     return false;
-}
-
-bool CsvReader::next(CsvCells& row, std::string& why) {
-    start();
-    while (!ended_) {
-        row.number = number_++;
-        if (!plainRow(row)) {
-            row.owned.number = row.number;
-            if (!readRow(row.owned, why)) {
-                ended_ = true;
-                return false;
-            }
-            row.cells.assign(row.owned.cells.begin(), row.owned.cells.end());
-        }
-        if (std::ranges::all_of(row.cells, [](std::string_view cell) { return cell.empty(); })) continue;
-        return !tooMany(why);
-    }
-    return false;
-}
-
-// Mostly a row lies whole in the bytes at hand, its line end included, well within the
-// bounds, and each of its cells is plain or quoted and closed before the line end: its cells
-// are then taken in one pass, as views of those bytes (a quoted cell that holds a doubled
-// quote as a view of its text in `row.owned`); the line end that ends the row stops every
-// scan in it. For any other row this takes nothing and
-// gives false, and readRow reads it cell by cell, which gives the same cells for this one.
-bool CsvReader::plainRow(CsvCells& row) {
-    const std::string_view ready = source_.peek();
-    if (ready.empty()) return false;
-    const void* lineEnd = std::memchr(ready.data(), '\n', ready.size());
-    if (!lineEnd) return false;  // the row goes on past what was read (once a buffer)
-    const char* const end = static_cast<const char*>(lineEnd);
-    const auto length = static_cast<std::size_t>(end - ready.data());
-    if (length + 1 > limits_.rowBytes) return false;
-    // Room for every cell the row may have (a row of more is left to readRow), so that no
-    // view moves while the row is read.
-    constexpr std::size_t kMostCells = 1024;
-    const std::size_t most = std::min(limits_.cells, kMostCells);
-    if (row.cells.size() < most) row.cells.resize(most);
-    if (row.owned.cells.size() < most) row.owned.cells.resize(most);
-    std::string_view* const cells = row.cells.data();
-    std::size_t count = 0;
-    for (const char* at = ready.data();;) {
-        if (count == most) return false;
-        if (*at == '"') {
-            ++at;
-            const char* close = at;
-            while (*close != '"' && *close != '\n') ++close;  // the line end stops it at the latest
-            if (close == end) return false;
-            if (close + 1 != end && close[1] == '"') {
-                // Each doubled quote stands for one: the cell is unquoted into a string.
-                std::string& text = row.owned.cells[count];
-                text.clear();
-                for (;;) {
-                    text.append(at, close + 1);  // the text and one of the two quotes
-                    at = close + 2;
-                    close = at;
-                    while (*close != '"' && *close != '\n') ++close;
-                    if (close == end) return false;
-                    if (close + 1 == end || close[1] != '"') break;
-                }
-                text.append(at, close);
-                cells[count++] = text;
-            } else {
-                cells[count++] = std::string_view(at, static_cast<std::size_t>(close - at));
-            }
-            at = close + 1;
-            if (at == end || (*at == '\r' && at + 1 == end)) break;
-            if (*at != ',') return false;  // text after the closing quote
-            ++at;
-            continue;
-        }
-        const char* cellEnd = at;
-        while (!kEndsPlainCell.stops[static_cast<unsigned char>(*cellEnd)]) ++cellEnd;
-        if (*cellEnd == '"') return false;
-        std::string_view cell(at, static_cast<std::size_t>(cellEnd - at));
-        if (cellEnd == end) {
-            if (cell.ends_with('\r')) cell.remove_suffix(1);  // a CR before the LF ends the row with it
-            cells[count++] = cell;
-            break;
-        }
-        cells[count++] = cell;
-        at = cellEnd + 1;
-    }
-    row.cells.resize(count);
-    source_.take(length + 1);
-    return true;
 }
 
 // The cells of one row, in the strings of the row before where there are any; the source

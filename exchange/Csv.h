@@ -28,15 +28,6 @@ struct CsvLimits {
     std::size_t rowBytes = std::size_t{1} << 20;  // bytes of one row as written, its line end included
 };
 
-// A row as views of its cells: into the bytes the reader holds, for a row that lay there
-// whole and plain, or else into the strings of `owned`, which the row was read into cell by
-// cell. The views hold until the reader is asked for the next row.
-struct CsvCells {
-    std::size_t number = 0;
-    std::vector<std::string_view> cells;
-    CsvRow owned;
-};
-
 class ByteReader;
 
 // Reads a table a row at a time from a source, so that it holds no more than the row in
@@ -49,16 +40,12 @@ public:
     // at fault and the reason in `why` for malformed text or text beyond the limits. Once
     // false, false for good. A source that fails ends the table there (see ByteReader).
     bool next(CsvRow& row, std::string& why);
-    // The same row as views, which costs no copy of its cells; the same rows, numbers and
-    // faults as next.
-    bool next(CsvCells& row, std::string& why);
 
 private:
     void start();
     // Counts a row that is not blank against the limit of rows: true, with `why` set and
     // the reading ended, past it.
     bool tooMany(std::string& why);
-    bool plainRow(CsvCells& row);
     bool readRow(CsvRow& row, std::string& why);
     bool readCell(std::string& cell, const CsvRow& row, std::size_t index, std::string& why);
     bool tooLong(const CsvRow& row, std::string& why) const;

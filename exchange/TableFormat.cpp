@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <span>
+#include <stdexcept>
 
 #include "exchange/Encoding.h"
 #include "record/CharMap.h"
@@ -63,6 +64,52 @@ bool isTextColumn(const ValueField& field) {
     return !field.opaque && field.ref.kind() == FieldKind::FixedText;
 }
 
+// Why a cell that its field does not take is refused: as bentText says, or as set's
+// Assignment says, whose decoders (fromHex, parseByte, the character map) checkRow uses too;
+// without the field's name, which the message gives already.
+std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
+    std::string why;
+    if (isTextColumn(field)) {
+        std::optional<std::string> bytes = mappedFromUtf8(cell);
+        if (std::optional<std::string> bent = bentText(field, cell, bytes, pad)) return std::move(*bent);
+        Assignment::makeText(field.ref, cell, std::move(bytes), why);
+    } else {
+        Assignment::make(field.ref, cell, why);
+    }
+    if (const std::string named = field.name + ": "; why.starts_with(named)) why.erase(0, named.size());
+    return why;
+}
+
+// The bytes of a cell, straight into its field's place at `at`: true when its field takes it.
+// No string is made for a text or a number; fromHex makes the bytes of an opaque field's
+// cell, which only a table of every field holds.
+bool cellBytes(const Columns::Place& place, std::string_view cell, bool pad, std::uint8_t* at) {
+    switch (place.holds) {
+    case Columns::Place::File:
+        return true;
+    case Columns::Place::Byte: {
+        const std::optional<std::uint8_t> number = parseByte(cell);
+        if (number) *at = *number;
+        return number.has_value();
+    }
+    case Columns::Place::Text: {
+        // As wide as the field, or with `pad` narrower but not empty, filled with spaces.
+        const std::optional<std::size_t> count = mapFromUtf8(cell, reinterpret_cast<char*>(at), place.width);
+        if (!count || *count == 0 || (*count < place.width && !pad)) return false;
+        std::fill(at + *count, at + place.width, std::uint8_t{' '});
+        return true;
+    }
+    case Columns::Place::Hex: {
+        // Exactly two hexadecimal digits a byte.
+        if (cell.size() != 2 * std::size_t{place.width}) return false;
+        const std::optional<std::vector<std::uint8_t>> bytes = fromHex(cell);
+        if (bytes) std::copy(bytes->begin(), bytes->end(), at);
+        return bytes.has_value();
+    }
+    }
+    return false;
+}
+
 }  // namespace
 
 void appendTableHeader(std::string& out, const RecordKind& kind, bool all) {
@@ -116,7 +163,7 @@ std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, 
         return std::nullopt;
     }
     columns.file = *file;
-    columns.covered.assign(kind.layout->size, 0);
+    columns.recordSize = kind.layout->size;
     for (const ValueField* field : columns.fields) {
         Columns::Place& place = columns.places.emplace_back();
         if (!field) continue;
@@ -125,7 +172,6 @@ std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, 
                                                              : Columns::Place::Text;
         place.offset = static_cast<std::uint32_t>(field->ref.offset());
         place.width = static_cast<std::uint32_t>(field->ref.width());
-        std::fill_n(columns.covered.begin() + place.offset, place.width, std::uint8_t{0xFF});
     }
     return columns;
 }
@@ -141,32 +187,20 @@ std::string faultMessage(std::string_view table, std::size_t row, const RowFault
     return where + ": " + fault.reason;
 }
 
-TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad) {
-    TableRow out;
-    checkRow(columns, header, row, pad, out);
-    return out;
-}
-
-namespace {
-
-bool sameCells(std::span<const std::string_view> cells, const CsvRow& header) {
-    return std::ranges::equal(cells, header.cells);
-}
-
-// Every check of a row, each fault with its message, the good cells as `stores`.
-void checkCells(const Columns& columns, const CsvRow& header, std::size_t number,
-                std::span<const std::string_view> cells, bool pad, TableRow& out) {
+void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out) {
     out.outcome = TableRow::Cells;
-    out.inValues = false;
+    out.number = row.number;
     out.path.clear();
-    out.stores.clear();
+    out.values.assign(columns.recordSize, 0);
+    out.mask.assign(columns.recordSize, 0);
     out.faults.clear();
     out.notUtf8.clear();
     const auto noFile = [&](std::string column, std::string reason) {
         out.outcome = TableRow::NoFile;
         out.faults.push_back({std::move(column), {}, std::move(reason)});
     };
-    if (sameCells(cells, header)) {
+    const std::vector<std::string>& cells = row.cells;
+    if (cells == header.cells) {
         out.outcome = TableRow::HeaderAgain;
         return;
     }
@@ -182,153 +216,36 @@ void checkCells(const Columns& columns, const CsvRow& header, std::size_t number
     for (std::size_t c = 0; c < width; ++c) {
         if (columns.fields[c] && !isAscii(cells[c]) && !isUtf8(cells[c])) {
             out.outcome = TableRow::NotUtf8;
-            out.notUtf8 = notUtf8("row " + std::to_string(number) + ", column " + columns.fields[c]->name);
+            out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + columns.fields[c]->name);
             return;
         }
     }
-    out.stores.reserve(width);
     for (std::size_t c = 0; c < width; ++c) {
         const ValueField* field = columns.fields[c];
         if (!field) continue;
-        const std::string_view cell = cells[c];
-        std::string reason;
-        std::optional<Assignment> store;
-        if (isTextColumn(*field)) {
-            // The cell goes through the character map once, for both checks.
-            std::optional<std::string> bytes = mappedFromUtf8(cell);
-            if (std::optional<std::string> bent = bentText(*field, cell, bytes, pad)) {
-                out.faults.push_back({field->name, out.path, std::move(*bent)});
-                continue;
-            }
-            store = Assignment::makeText(field->ref, cell, std::move(bytes), reason);
-        } else if (!field->opaque && field->ref.kind() == FieldKind::Byte) {
-            store = Assignment::makeByte(field->ref, cell, reason);
-        } else {
-            store = Assignment::make(field->ref, cell, reason);
-        }
-        if (store) {
-            out.stores.push_back(std::move(*store));
+        const Columns::Place place = columns.places[c];
+        std::uint8_t* const at = out.values.data() + place.offset;
+        if (cellBytes(place, cells[c], pad, at)) {
+            std::fill_n(out.mask.begin() + place.offset, place.width, std::uint8_t{0xFF});
             continue;
         }
-        // The reason starts with the field's name, which the message already gives.
-        std::string_view because = reason;
-        if (because.starts_with(field->name) && because.substr(field->name.size()).starts_with(": "))
-            because.remove_prefix(field->name.size() + 2);
-        out.faults.push_back({field->name, out.path, std::string(because)});
+        std::fill_n(at, place.width, std::uint8_t{0});
+        out.faults.push_back({field->name, out.path, refusal(*field, cells[c], pad)});
     }
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The bytes of each field cell, straight into `values` at the field's place, for a row whose
-// every cell its field takes as checkCells takes it, and stores it as Assignment would; false
-// at the first cell that is not so simple, which checkCells then judges.
-bool valuesOfCells(const Columns& columns, std::span<const std::string_view> cells, bool pad,
-                   std::span<std::uint8_t> values) {
-    const Columns::Place* const places = columns.places.data();
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        const Columns::Place place = places[c];
-        const std::string_view cell = cells[c];
-        const std::size_t width = place.width;
-        std::uint8_t* const at = values.data() + place.offset;
-        switch (place.holds) {
-        case Columns::Place::File: break;
-        case Columns::Place::Byte: {
-            // Mostly one to three digits; parseByte itself reads any other cell.
-            unsigned number = 0;
-            if (cell.empty() || cell.size() > 3) {
-                const std::optional<std::uint8_t> parsed = parseByte(cell);
-                if (!parsed) return false;
-                number = *parsed;
-            } else {
-                for (const char d : cell) {
-                    if (d < '0' || d > '9') return false;
-                    number = number * 10 + static_cast<unsigned>(d - '0');
-                }
-                if (number > 255) return false;
-            }
-            *at = static_cast<std::uint8_t>(number);
-            break;
-        }
-        case Columns::Place::Text: {
-            // As wide as the field, or with `pad` narrower but not empty, filled with spaces.
-            const std::optional<std::size_t> count = mapFromUtf8(cell, reinterpret_cast<char*>(at), width);
-            if (!count || *count == 0 || (*count < width && !pad)) return false;
-            std::fill(at + *count, at + width, std::uint8_t{' '});
-            break;
-        }
-        case Columns::Place::Hex: {
-            // Exactly two hexadecimal digits a byte, as fromHex takes them.
-            if (cell.size() != 2 * width) return false;
-            int bad = 0;
-            for (std::size_t i = 0; i < width; ++i) {
-                const int high = hexValue(cell[2 * i]), low = hexValue(cell[2 * i + 1]);
-                bad |= high | low;
-                at[i] = static_cast<std::uint8_t>(high * 16 + low);
-            }
-            if (bad < 0) return false;
-            break;
-        }
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out) {
-    static thread_local std::vector<std::string_view> cells;
-    cells.assign(row.cells.begin(), row.cells.end());
-    checkCells(columns, header, row.number, cells, pad, out);
-}
-
-void checkRow(const Columns& columns, const CsvRow& header, const CsvCells& row, bool pad, TableRow& out) {
-    const std::span<const std::string_view> cells = row.cells;
-    if (cells.size() == columns.fields.size() && columns.places.size() == cells.size() &&
-        !sameCells(cells, header)) {
-        const std::string_view path = cells[columns.file];
-        out.values.resize(columns.covered.size());
-        const bool named = !path.empty() && path.find('\0') == std::string_view::npos;
-        if (named && valuesOfCells(columns, cells, pad, out.values)) {
-            out.outcome = TableRow::Cells;
-            out.path.assign(path);
-            out.stores.clear();
-            out.faults.clear();
-            out.notUtf8.clear();
-            out.inValues = true;
-            return;
-        }
-    }
-    checkCells(columns, header, row.number, cells, pad, out);
-}
-
-void applyRow(const Columns& columns, const TableRow& row, RecordImage& image) {
-    if (!row.inValues) {
-        for (const Assignment& store : row.stores) store.applyTo(image);
-        return;
-    }
-    // The record's bytes with the covered ones replaced, stored in one piece: a byte at a
-    // time through the mask, which the compiler does many bytes at a time.
+void applyRow(const TableRow& row, RecordImage& image) {
     const std::span<const std::uint8_t> bytes = image.bytes();
-    if (bytes.size() != columns.covered.size() || row.values.size() != bytes.size()) {
-        // Not a record of the columns' kind: each field is stored on its own, as it can be.
-        const std::span<const std::uint8_t> values = row.values;
-        for (const ValueField* field : columns.fields)
-            if (field && field->ref.offset() + field->ref.width() <= values.size())
-                image.writeFieldBytes(field->ref, values.subspan(field->ref.offset(), field->ref.width()));
-        return;
-    }
+    if (row.values.size() != bytes.size() || row.mask.size() != bytes.size())
+        throw std::invalid_argument("a table row checked for a record of another size");
+    // The record's bytes with the row's laid over them, stored in one piece: a byte at a time
+    // through the mask, which the compiler does many bytes at a time.
     constexpr std::size_t kRoom = 1024;  // more than any record
     std::uint8_t local[kRoom];
     std::vector<std::uint8_t> large;
     std::uint8_t* const out = bytes.size() <= kRoom ? local : (large.resize(bytes.size()), large.data());
     const std::uint8_t* const file = bytes.data();
-    const std::uint8_t* const mask = columns.covered.data();
+    const std::uint8_t* const mask = row.mask.data();
     const std::uint8_t* const values = row.values.data();
     for (std::size_t i = 0; i < bytes.size(); ++i)
         out[i] = static_cast<std::uint8_t>((file[i] & ~mask[i]) | (values[i] & mask[i]));

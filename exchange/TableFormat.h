@@ -2,7 +2,7 @@
 // names of the fields, then a row per file with its path as given, texts through the
 // character map and always quoted, numbers in decimal, opaque fields in hexadecimal. Written
 // by tavo-record's table and the table window's Export, read back with the same checks by
-// apply-table and the window's Import.
+// apply-table and the window's Import (TableReader.h).
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,7 @@ void appendTableRow(std::string& out, const std::string& path, const RecordKind&
 struct Columns {
     std::size_t file = 0;
     std::vector<const ValueField*> fields;  // one a column; nullptr for the File column
-    // For each byte of the record, 0xFF where a field column covers it and 0 elsewhere: the
-    // bytes that a row's values replace.
-    std::vector<std::uint8_t> covered;
+    std::size_t recordSize = 0;             // of the kind's record, as a checked row holds it
     // What each column holds, as checkRow turns its cells into bytes.
     struct Place {
         enum Holds : std::uint8_t { File, Hex, Byte, Text } holds = File;
@@ -70,34 +68,30 @@ std::string faultMessage(std::string_view table, std::size_t row, const RowFault
 // What one row of a table asks for, with every cell checked.
 struct TableRow {
     enum Outcome {
-        Cells,        // the row names a file: `stores` for its good cells, `faults` for the others
+        Cells,        // the row names a file: its good cells in `values`, the others in `faults`
         HeaderAgain,  // the header row once more, as a table put together from several holds it
         NoFile,       // the row as a whole is at fault (its one fault says why), no file is named
         NotUtf8,      // a cell is not UTF-8, which tells of a table saved in another encoding:
                       // `notUtf8` ends the sentence that ends the reading
     };
     Outcome outcome = Cells;
-    std::string path;  // the File cell, as written
-    // The good cells: as `stores`, or (from the checkRow of CsvCells, for a row without a
-    // fault) with `inValues` as the bytes of `values`, a record's size, where the field
-    // columns lie (Columns::covered). applyRow stores either way.
-    std::vector<Assignment> stores;
-    bool inValues = false;
+    std::size_t number = 0;  // of the row, as CsvRow counts them
+    std::string path;        // the File cell, as written
+    // Each a record's size: the bytes that the row's good cells stand for, at their fields'
+    // places, and 0xFF in `mask` on each byte that one of them sets (0 elsewhere, in both).
     std::vector<std::uint8_t> values;
+    std::vector<std::uint8_t> mask;
     std::vector<RowFault> faults;
     std::string notUtf8;
 };
-// Checks a row under its header: its width, its File cell, and each field cell as Assignment
-// takes it. A text cell narrower than its field is refused unless `pad`: a spreadsheet that
-// took a text column for numbers gives such cells back, and table never writes one.
-TableRow checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad);
-// The same into `out`, whose strings and lists keep their room from the row before: a table
-// of many rows is checked without making them anew for each.
+// Checks a row under its header into `out`: its width, its File cell, and each field cell as
+// set's Assignment takes it, turned into the record's bytes once. A text cell narrower than
+// its field is refused unless `pad`: a spreadsheet that took a text column for numbers gives
+// such cells back, and table never writes one. `out` keeps its room from the row before: a
+// table of many rows is checked without making its strings and lists anew for each.
 void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out);
-// The same for a row as views. Mostly a row is sound: its cells are then turned into bytes
-// once each, straight into `values`.
-void checkRow(const Columns& columns, const CsvRow& header, const CsvCells& row, bool pad, TableRow& out);
-// Stores a row's good cells, as checkRow gave them, into a record.
-void applyRow(const Columns& columns, const TableRow& row, RecordImage& image);
+// Stores a row's good cells, as checkRow gave them, into a record of the kind it was checked
+// under: the row's values through its mask, every other byte as it was.
+void applyRow(const TableRow& row, RecordImage& image);
 
 }  // namespace tavo::exchange

@@ -4,7 +4,10 @@
 // one line), none is all empty cells, and their cells, each written back quoted by the CSV
 // writer, read again as the same rows. The header reader takes a row exactly when the
 // header rule holds: one column "File", every other cell the name of a field of the kind
-// and none twice; the columns it gives are those cells' fields in their order.
+// and none twice; the columns it gives are those cells' fields in their order. Under a header
+// it takes, each later row is checked as apply-table checks it, with --pad and without: a row
+// that names a file stores, of each cell without a fault, the bytes that set's assignment of
+// that cell stores, and nothing else; any other row stores nothing.
 //
 // Input: one byte that sets the limits, then the text. Its low five bits are the most rows
 // (0 to 31); the next two choose the kind whose table sets the most cells of a row as
@@ -20,7 +23,10 @@
 #include "cli/Csv.h"
 #include "cli/FileAccess.h"
 #include "cli/TableFormat.h"
+#include "exchange/FieldValues.h"
+#include "exchange/TableFormat.h"
 #include "fuzz/FuzzSupport.h"
+#include "record/RecordImage.h"
 #include "record/RecordKinds.h"
 
 namespace {
@@ -194,6 +200,48 @@ void headerFollowsTheRule(const RecordKind& kind, const CsvRow& row) {
     require(columns->fields == fields, who + ": the columns hold other fields");
 }
 
+// checkRow and applyRow against set's assignment, for each row under the first as header.
+void rowsStoreWhatSetStores(const RecordKind& kind, const std::vector<CsvRow>& rows) {
+    std::string why;
+    const std::optional<Columns> columns = rows.empty() ? std::nullopt : readHeader(kind, rows.front(), why);
+    if (!columns) return;
+    RecordImage before(*kind.layout);
+    std::vector<std::uint8_t> pattern(kind.layout->size);
+    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    before.replaceBytes(pattern);
+    exchange::TableRow checked;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        for (const bool pad : {false, true}) {
+            const std::string who = std::string(kind.name) + " row " + std::to_string(rows[r].number) +
+                                    (pad ? " with --pad" : "");
+            exchange::checkRow(*columns, rows.front(), rows[r], pad, checked);
+            RecordImage expected = before;
+            std::vector<std::uint8_t> mask(kind.layout->size, 0);
+            if (checked.outcome == exchange::TableRow::Cells) {
+                for (std::size_t c = 0; c < columns->fields.size(); ++c) {
+                    const ValueField* field = columns->fields[c];
+                    if (!field || std::ranges::any_of(checked.faults, [&](const exchange::RowFault& f) {
+                            return f.column == field->name;
+                        }))
+                        continue;
+                    std::string refused;
+                    const std::optional<exchange::Assignment> store =
+                        exchange::Assignment::make(field->ref, rows[r].cells[c], refused);
+                    require(store.has_value(), who + ": a cell taken that set refuses: " + refused);
+                    store->applyTo(expected);
+                    std::fill_n(mask.begin() + static_cast<std::ptrdiff_t>(field->ref.offset()), field->ref.width(),
+                                std::uint8_t{0xFF});
+                }
+            }
+            for (const exchange::RowFault& fault : checked.faults) refusedWithMessage(fault.reason, who);
+            RecordImage applied = before;
+            exchange::applyRow(checked, applied);
+            require(applied == expected, who + " stores other bytes than set would");
+            require(checked.mask == mask, who + ": its mask is not the bytes of its good cells");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -217,7 +265,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(read.fault == expected.fault && read.rows.size() == expected.rows.size(),
                 read.fault ? "a sound table refused" : "the reader stops early or reads past a fault");
     rowsSurviveWriting(read.rows, limits);
-    for (const RecordKind& kind : recordKinds())
+    for (const RecordKind& kind : recordKinds()) {
         for (const CsvRow& row : read.rows) headerFollowsTheRule(kind, row);
+        rowsStoreWhatSetStores(kind, read.rows);
+    }
     return 0;
 }

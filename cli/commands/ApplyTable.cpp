@@ -1,14 +1,13 @@
 // apply-table: each row of a CSV table, as table prints it, written into the file its File
 // column names.
-#include <algorithm>
-#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
 #include "cli/FileAccess.h"
-#include "exchange/Csv.h"
-#include "exchange/Encoding.h"
-#include "exchange/TableFormat.h"
+#include "exchange/ByteReader.h"
+#include "exchange/TableReader.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -50,57 +49,32 @@ private:
 
 int ApplyTable::run(Streams io) {
     const RecordKind& kind = *findKind(kind_);
-    const std::string tableName = documentName(table_);
-
     ByteReader source(table_);
-    if (const std::optional<std::string> encoding = foreignEncoding(source.peek(4))) {
-        report(io, "Cannot apply " + tableName + ": " + *encoding);
-        return nothingWritten(io, kBadInput);
-    }
-    CsvReader table(source, tableLimits(kind));
     Faults faults(io);
-    // The table ends early: the faults of the rows before are counted, then the reason given.
-    const auto stop = [&](const std::string& why) {
-        if (!source.failure().empty()) return faults.stop(source.failure(), kFileFailed);
-        return faults.stop("Cannot apply " + tableName + ": " + why, kBadInput);
-    };
-    std::string why;
-    CsvRow header;
-    if (!table.next(header, why)) return stop(why.empty() ? "it holds no header row." : why);
-    const std::optional<Columns> columns = readHeader(kind, header, why);
-    if (!columns) return stop(why);
+    TableReader table(source, kind, documentName(table_), "apply", pad_,
+                      [&](const std::string& fault) { faults.add(fault, kBadInput); });
 
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.
     std::vector<BatchFile> batch;
     SameFiles sameFiles;
-    TableRow checked;  // row after row, in the same room
-    for (CsvCells row; table.next(row, why);) {
-        checkRow(*columns, header, row, pad_, checked);
-        if (checked.outcome == TableRow::HeaderAgain) continue;
-        if (checked.outcome == TableRow::NotUtf8) return stop(checked.notUtf8);
-        for (const RowFault& fault : checked.faults)
-            faults.add(faultMessage(tableName, row.number, fault), kBadInput);
-        if (checked.outcome == TableRow::NoFile) continue;
-        BatchFile& f = batch.emplace_back(checked.path, *kind.layout);
+    while (const TableRow* row = table.next()) {
+        BatchFile& f = batch.emplace_back(row->path, *kind.layout);
         if (BatchRead read = readForBatch(kind, f.path, reach_, f.read); read.status != kSuccess) {
-            faults.add(tableName + ", row " + std::to_string(row.number) + ", column " + std::string(kFileColumn) +
-                           ": " + read.fault,
-                       read.status);
+            faults.add(table.message({std::string(kFileColumn), {}, read.fault}), read.status);
             batch.pop_back();
             continue;
-        } else if (const std::size_t first = sameFiles.seenBefore(f.path, row.number, read.identity)) {
-            faults.add(faultMessage(tableName, row.number,
-                                    {std::string(kFileColumn), f.path,
-                                     "row " + std::to_string(first) + " already names this file."}),
-                       kBadInput);
+        } else if (const std::size_t first = sameFiles.seenBefore(f.path, row->number, read.identity)) {
+            faults.add(table.namedBefore(first), kBadInput);
             batch.pop_back();
             continue;
         }
         f.next = f.read;
-        applyRow(*columns, checked, f.next);
+        applyRow(*row, f.next);
     }
-    if (!why.empty() || !source.failure().empty()) return stop(why);
+    // The table ends early: the faults of the rows before are counted, then the reason given.
+    if (!table.stopped().empty())
+        return faults.stop(table.stopped(), source.failure().empty() ? kBadInput : kFileFailed);
     if (faults.status() != kSuccess) return faults.nothingWritten();
 
     if (dryRun_) {

@@ -1,7 +1,9 @@
 // The CSV reader over the forms that tables take when people and spreadsheets write them,
-// and the faults it must refuse with the row at fault.
+// and the faults it must refuse with the row at fault; the check of a table's row into the
+// record's bytes, and the table reader that apply-table and the table window share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "cli/FileAccess.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
+#include "exchange/TableReader.h"
 #include "record/CharMap.h"
 #include "record/RecordImage.h"
 #include "record/Utf8.h"
@@ -53,6 +56,8 @@ TEST(CsvReaderTest, ReadsTheFormsThatTablesTake) {
         {"a comma at the very end", "a,", {{"a", ""}}, {1}},
         {"empty rows are left out but counted", "h\n\n,\n\"\"\nx\n\n\n", {{"h"}, {"x"}}, {1, 5}},
         {"a quoted empty cell beside others", "\"\",b\n", {{"", "b"}}, {1}},
+        {"doubled quotes at either end of a cell", "\"a\"\"\",\"\"\"b\",\"\"\"\"\n", {{"a\"", "\"b", "\""}}, {1}},
+        {"a CR inside a bare cell stays", "a\rb,c\r\n", {{"a\rb", "c"}}, {1}},
         {"nothing at all", "", {}, {}},
     };
     for (const ReadCase& c : cases) {
@@ -76,6 +81,9 @@ TEST(CsvReaderTest, RefusesMalformedTextAndTextBeyondItsLimitsNamingTheRow) {
         {"a\n\"open\n", "row 2 opens a quoted cell that never closes."},
         {"a\nb\"c\n", "row 2, cell 1: a double quote inside a cell that does not start with one."},
         {"\"a\"b\n", "row 1, cell 1: text after the closing double quote."},
+        {"\"a\"\r,b\n", "row 1, cell 1: text after the closing double quote."},
+        {"\"x\"\"\n", "row 1 opens a quoted cell that never closes."},
+        {"\"\"\"\n", "row 1 opens a quoted cell that never closes."},
         {"a,b,c,d\n", "row 1 has more than 3 cells, more than any table of this kind."},
         {"1\n2\n3\n", "it has more than 2 rows."},
         {"1\n2\n3", "it has more than 2 rows."},
@@ -124,11 +132,14 @@ TEST(CsvCellTextTest, MappedFromUtf8IsTheCharacterMapsConversion) {
     }
 }
 
-// The same outcome, file and faults (each with its column, file and reason) in both checks
-// of a row.
+// The same outcome, number, file, bytes and faults (each with its column, file and reason) in
+// both checks of a row.
 void expectSameCheck(const exchange::TableRow& got, const exchange::TableRow& want) {
     EXPECT_EQ(got.outcome, want.outcome);
+    EXPECT_EQ(got.number, want.number);
     EXPECT_EQ(got.path, want.path);
+    EXPECT_EQ(got.values, want.values);
+    EXPECT_EQ(got.mask, want.mask);
     EXPECT_EQ(got.notUtf8, want.notUtf8);
     ASSERT_EQ(got.faults.size(), want.faults.size());
     for (std::size_t i = 0; i < want.faults.size(); ++i) {
@@ -148,26 +159,24 @@ TEST(CsvCellTextTest, ACheckedRowKeepsNothingOfTheRowBefore) {
     const CsvRow bad{2, {"bad.MONS", "AB", "300"}};
     const CsvRow good{3, {"good.MONS", "ORC1", "12"}};
     const CsvRow noFile{4, {"", "ORC1", "12"}};
+    const CsvRow notUtf8{5, {"a.MONS", "\xE9t\xE9 ", "12"}};
     exchange::TableRow reused;
-    for (const CsvRow* row : {&bad, &good, &noFile, &good, &header, &bad}) {
+    for (const CsvRow* row : {&bad, &good, &noFile, &good, &header, &notUtf8, &good, &bad}) {
         SCOPED_TRACE(row->number);
         exchange::checkRow(*columns, header, *row, false, reused);
-        const exchange::TableRow fresh = exchange::checkRow(*columns, header, *row, false);
+        exchange::TableRow fresh;
+        exchange::checkRow(*columns, header, *row, false, fresh);
         expectSameCheck(reused, fresh);
-        ASSERT_EQ(reused.stores.size(), fresh.stores.size());
-        RecordImage a(*kind.layout), b(*kind.layout);
-        for (const auto& store : reused.stores) store.applyTo(a);
-        for (const auto& store : fresh.stores) store.applyTo(b);
-        EXPECT_TRUE(a == b);
     }
+    const FieldRef health = findField(kind, "Health")->ref;
     exchange::checkRow(*columns, header, good, false, reused);
     EXPECT_TRUE(reused.faults.empty());
-    ASSERT_EQ(reused.stores.size(), 2u);
-    EXPECT_EQ(reused.stores[1].name(), "Health");
+    EXPECT_EQ(reused.values.at(health.offset()), 12);
+    EXPECT_EQ(std::count(reused.mask.begin(), reused.mask.end(), 0xFF), 4 + 1) << "Name and Health";
     exchange::checkRow(*columns, header, bad, false, reused);
     ASSERT_EQ(reused.faults.size(), 2u) << "a text narrower than its field, a number out of range";
     EXPECT_EQ(reused.faults[1].column, "Health");
-    EXPECT_TRUE(reused.stores.empty());
+    EXPECT_EQ(std::count(reused.mask.begin(), reused.mask.end(), 0), static_cast<long>(kind.layout->size));
 }
 
 // The conversion into a field's room gives what the character map's own does for every
@@ -190,64 +199,9 @@ TEST(CsvCellTextTest, MapFromUtf8IsTheCharacterMapsConversionWithinItsRoom) {
     }
 }
 
-// Every row, number and fault as strings, read from the same text (at once, or a few bytes
-// at a time as a pipe gives them).
-struct ReadOutcome {
-    std::vector<std::vector<std::string>> cells;
-    std::vector<std::size_t> numbers;
-    std::string why;
-};
-ReadOutcome readBothWays(std::string_view text, std::size_t piece, CsvLimits limits, bool views) {
-    ByteReader source(ByteReader::InMemory{text, piece});
-    CsvReader reader(source, limits);
-    ReadOutcome out;
-    if (views) {
-        for (exchange::CsvCells row; reader.next(row, out.why);) {
-            out.cells.emplace_back(row.cells.begin(), row.cells.end());
-            out.numbers.push_back(row.number);
-        }
-    } else {
-        for (CsvRow row; reader.next(row, out.why);) {
-            out.cells.push_back(row.cells);
-            out.numbers.push_back(row.number);
-        }
-    }
-    return out;
-}
-
-// A row read as views is the row read as strings, whatever its form: the views are taken in
-// one pass where the row lies whole in the buffer, and read cell by cell where it does not.
-TEST(CsvReaderTest, TheRowsAsViewsAreTheRowsAsStrings) {
-    std::vector<std::string> texts = {
-        "File,Health\r\na.MONS,12\r\n", "File,Health\na.MONS,12", "File\r\na\r", "\xEF\xBB\xBF" "File\na\n",
-        "\"File\",\"Name\"\n\"a\",\"ORC1\"\n", "\"say \"\"hi\"\"\"\n", "\"a\"\"\",\"\"\"b\",\"\"\"\"\n",
-        "\"a,b\",\"c\r\nd\"\n", " a , b \n", "a,\n", "a,", "h\n\n,\n\"\"\nx\n\n\n", "\"\",b\n", "",
-        "a\n\"open\n", "a\nb\"c\n", "\"a\"b\n", "\"a\"\r,b\n", "a,b,c,d\n", "1\n2\n3\n", "a\rb,c\r\n",
-        "\"x\"\"\n", "\"\"\"\n",
-    };
-    // Rows beyond the buffer, so that one of them lies across its end.
-    std::string many = "File,Name,Health\r\n";
-    for (int i = 0; many.size() < 3 * ByteReader::kBufferSize; ++i) {
-        many.append("f").append(std::to_string(i)).append(".MONS,\"O\"\"C").append(std::to_string(i % 10));
-        many.append("\",").append(std::to_string(i % 256)).append("\r\n");
-    }
-    texts.push_back(many);
-    for (const std::string& text : texts) {
-        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
-            SCOPED_TRACE(text.substr(0, 40) + " in pieces of " + std::to_string(piece));
-            const CsvLimits limits{.rows = 100'000, .cells = 3, .rowBytes = 64};
-            const ReadOutcome strings = readBothWays(text, piece, limits, false);
-            const ReadOutcome views = readBothWays(text, piece, limits, true);
-            EXPECT_EQ(views.cells, strings.cells);
-            EXPECT_EQ(views.numbers, strings.numbers);
-            EXPECT_EQ(views.why, strings.why);
-        }
-    }
-}
-
-// A row checked as views, turned into bytes at once where every cell is sound, gives the
-// record, the faults and the outcome that the check of each cell as an assignment gives.
-TEST(CsvCellTextTest, ARowCheckedAsViewsIsTheRowCheckedCellByCell) {
+// A checked row stores what set's assignment of each good cell stores, byte for byte, and
+// nothing of a cell at fault; its mask is exactly the bytes of its good cells' fields.
+TEST(CsvCellTextTest, ACheckedRowStoresWhatSetStoresForEachGoodCellAndNothingForABadOne) {
     const RecordKind& kind = *findKind("mons");
     const CsvRow header{1, {"File", "SpriteSet", "Shallow", "Raw072"}};
     std::string why;
@@ -255,60 +209,154 @@ TEST(CsvCellTextTest, ARowCheckedAsViewsIsTheRowCheckedCellByCell) {
     ASSERT_TRUE(columns) << why;
     const std::string hex(2 * findField(kind, "Raw072")->ref.width(), 'a');
     const std::string upper(hex.size(), 'F');
-    const std::vector<std::vector<std::string>> rows = {
-        {"a.MONS", "ORC1", "12", hex},
-        {"a.MONS", "\xE2\x90\x80\xE2\x80\xA0\xC3\xA9~", "255", upper},
-        {"a.MONS", "OR", "0", hex},
-        {"a.MONS", "", "7", hex},
-        {"a.MONS", "ORC12", "7", hex},
-        {"a.MONS", "O\x01" "C1", "7", hex},
-        {"a.MONS", "O\xE4\xB8\x80" "C1", "7", hex},
-        {"a.MONS", "ORC1", "256", hex},
-        {"a.MONS", "ORC1", "007", hex},
-        {"a.MONS", "ORC1", "0000000012", hex},
-        {"a.MONS", "ORC1", "", hex},
-        {"a.MONS", "ORC1", "1a", hex},
-        {"a.MONS", "ORC1", "12", hex.substr(1)},
-        {"a.MONS", "ORC1", "12", std::string(1, 'g').append(hex, 1)},
-        {"", "ORC1", "12", hex},
-        {std::string("a\0b", 3), "ORC1", "12", hex},
-        {"a.MONS", "O\xFF" "C1", "12", hex},
-        {"a.MONS", "ORC1", "12"},
-        {"File", "SpriteSet", "Shallow", "Raw072"},
+    using Outcome = exchange::TableRow::Outcome;
+    struct Case {
+        std::vector<std::string> cells;
+        std::vector<std::string> faults, padded;  // the columns at fault without --pad and with it
+        Outcome outcome = Outcome::Cells;
+    };
+    const std::vector<std::string> none, sprite{"SpriteSet"}, shallow{"Shallow"}, raw{"Raw072"};
+    const Case cases[] = {
+        {{"a.MONS", "ORC1", "12", hex}, none, none},
+        {{"a.MONS", "\xE2\x90\x80\xE2\x80\xA0\xC3\xA9~", "255", upper}, none, none},
+        {{"a.MONS", "OR", "0", hex}, sprite, none},
+        {{"a.MONS", "", "7", hex}, sprite, sprite},
+        {{"a.MONS", "ORC12", "7", hex}, sprite, sprite},
+        {{"a.MONS", "O\x01" "C1", "7", hex}, sprite, sprite},
+        {{"a.MONS", "O\xE4\xB8\x80" "C1", "7", hex}, sprite, sprite},
+        {{"a.MONS", "ORC1", "256", hex}, shallow, shallow},
+        {{"a.MONS", "ORC1", "007", hex}, none, none},
+        {{"a.MONS", "ORC1", "0000000012", hex}, none, none},
+        {{"a.MONS", "ORC1", "", hex}, shallow, shallow},
+        {{"a.MONS", "ORC1", "1a", hex}, shallow, shallow},
+        {{"a.MONS", "ORC1", "12", hex.substr(1)}, raw, raw},
+        {{"a.MONS", "ORC1", "12", std::string(1, 'g').append(hex, 1)}, raw, raw},
+        {{"a.MONS", "ORC1", "12", hex + "aa"}, raw, raw},
+        {{"a.MONS", "OR", "300", "xy"}, {"SpriteSet", "Shallow", "Raw072"}, {"Shallow", "Raw072"}},
+        {{"", "ORC1", "12", hex}, {"File"}, {"File"}, Outcome::NoFile},
+        {{std::string("a\0b", 3), "ORC1", "12", hex}, {"File"}, {"File"}, Outcome::NoFile},
+        {{"a.MONS", "ORC1", "12"}, {""}, {""}, Outcome::NoFile},
+        {{"a.MONS", "O\xFF" "C1", "12", hex}, none, none, Outcome::NotUtf8},
+        {{"File", "SpriteSet", "Shallow", "Raw072"}, none, none, Outcome::HeaderAgain},
     };
     RecordImage before(*kind.layout);
     std::vector<std::uint8_t> bytes(kind.layout->size);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
     before.replaceBytes(bytes);
-    exchange::TableRow reused;
+    exchange::TableRow checked;
     for (const bool pad : {false, true}) {
-        for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t r = 0; r < std::size(cases); ++r) {
+            const Case& c = cases[r];
             SCOPED_TRACE("row " + std::to_string(r) + (pad ? " with --pad" : ""));
-            const CsvRow row{r + 2, rows[r]};
-            exchange::CsvCells cells;
-            cells.number = row.number;
-            cells.cells.assign(row.cells.begin(), row.cells.end());
-            exchange::checkRow(*columns, header, cells, pad, reused);
-            const exchange::TableRow byCell = exchange::checkRow(*columns, header, row, pad);
-            expectSameCheck(reused, byCell);
-            RecordImage a = before, b = before;
-            exchange::applyRow(*columns, reused, a);
-            exchange::applyRow(*columns, byCell, b);
-            EXPECT_TRUE(a == b);
+            exchange::checkRow(*columns, header, {r + 2, c.cells}, pad, checked);
+            EXPECT_EQ(checked.outcome, c.outcome);
+            std::vector<std::string> faulted;
+            for (const exchange::RowFault& fault : checked.faults) faulted.push_back(fault.column);
+            const std::vector<std::string>& expected = pad ? c.padded : c.faults;
+            EXPECT_EQ(faulted, expected);
+            // What set stores of each good cell, and the bytes it covers.
+            RecordImage stored = before;
+            std::vector<std::uint8_t> mask(kind.layout->size, 0);
+            if (c.outcome == Outcome::Cells) {
+                for (std::size_t col = 1; col < c.cells.size(); ++col) {
+                    const ValueField& field = *findField(kind, header.cells[col]);
+                    if (std::ranges::find(expected, field.name) != expected.end()) continue;
+                    std::string refused;
+                    const std::optional<exchange::Assignment> store =
+                        exchange::Assignment::make(field.ref, c.cells[col], refused);
+                    ASSERT_TRUE(store) << field.name << ": " << refused;
+                    store->applyTo(stored);
+                    std::fill_n(mask.begin() + field.ref.offset(), field.ref.width(), 0xFF);
+                }
+            }
+            RecordImage applied = before;
+            exchange::applyRow(checked, applied);
+            EXPECT_EQ(exchange::toHex(applied.bytes()), exchange::toHex(stored.bytes()));
+            EXPECT_EQ(checked.mask, mask);
         }
     }
-    // A sound row is taken at once: its values, not assignments, and the bytes beside the
-    // columns as they were.
-    const CsvRow good{2, rows[0]};
-    exchange::CsvCells cells;
-    cells.cells.assign(good.cells.begin(), good.cells.end());
-    exchange::checkRow(*columns, header, cells, false, reused);
-    EXPECT_TRUE(reused.inValues);
-    RecordImage after = before;
-    exchange::applyRow(*columns, reused, after);
-    EXPECT_EQ(after.readText(findField(kind, "SpriteSet")->ref), "ORC1");
-    EXPECT_EQ(after.readByte(findField(kind, "Shallow")->ref), 12);
-    EXPECT_EQ(differingFields(before, after), "SpriteSet, Raw072, Shallow");
+}
+
+// What a table reader gives and tells of a text: the rows that name a file, in order, and
+// each fault of a row as its sentence; or where the table ends early, why.
+struct TableRead {
+    std::vector<std::size_t> rows;
+    std::vector<std::string> told;
+    std::string stopped;
+};
+TableRead readTable(ByteReader& source, std::vector<std::string>* namedBefore = nullptr) {
+    TableRead out;
+    exchange::TableReader reader(source, *findKind("mons"), "\"t.csv\"", "apply", false,
+                                 [&](const std::string& fault) { out.told.push_back(fault); });
+    while (const exchange::TableRow* row = reader.next()) {
+        out.rows.push_back(row->number);
+        if (namedBefore) namedBefore->push_back(reader.namedBefore(out.rows.front()));
+    }
+    EXPECT_EQ(reader.next(), nullptr) << "a reader that stopped gives more";
+    out.stopped = reader.stopped();
+    return out;
+}
+
+// A repeated header row is skipped, a row that names no file is told and skipped, a row with
+// faults is told and given; the table goes on to its end.
+TEST(TableReaderTest, GivesEachRowThatNamesAFileAndTellsEveryFault) {
+    const std::string text =
+        "File,Name,Health\r\n"
+        "a.MONS,ABCD,1\r\n"
+        "File,Name,Health\r\n"
+        ",ABCD,2\r\n"
+        "b.MONS,AB,300\r\n"
+        "\r\n"
+        "c.MONS,ABCD,3\r\n";
+    ByteReader source(ByteReader::InMemory{text});
+    std::vector<std::string> namedBefore;
+    const TableRead read = readTable(source, &namedBefore);
+    EXPECT_EQ(read.rows, (std::vector<std::size_t>{2, 5, 7}));
+    EXPECT_EQ(read.told, (std::vector<std::string>{
+                             "\"t.csv\", row 4, column File: the cell names no file.",
+                             "\"t.csv\", row 5, column Name (\"b.MONS\"): \"AB\" has 2 characters; the field holds "
+                             "exactly 4 (a spreadsheet may have read the column as numbers, dates or formulas: "
+                             "import text columns as Text, or give --pad to fill a shorter text with spaces).",
+                             "\"t.csv\", row 5, column Health (\"b.MONS\"): \"300\" is not a whole number from 0 "
+                             "to 255.",
+                         }));
+    EXPECT_EQ(read.stopped, "");
+    ASSERT_EQ(namedBefore.size(), 3u);
+    EXPECT_EQ(namedBefore[2], "\"t.csv\", row 7, column File (\"c.MONS\"): row 2 already names this file.");
+}
+
+// The table ends early: what was told before stays told, and the reason ends the reading.
+TEST(TableReaderTest, EndsEarlyWithTheReasonAfterTheFaultsBefore) {
+    struct Case {
+        std::string text;
+        std::size_t rows, told;
+        std::string stopped;  // its start
+    };
+    const std::string header = "File,Name,Health\r\n";
+    const Case cases[] = {
+        {"", 0, 0, "Cannot apply \"t.csv\": it holds no header row."},
+        {"\r\n\r\n", 0, 0, "Cannot apply \"t.csv\": it holds no header row."},
+        {std::string("\xFF\xFE" "F\0i\0", 6), 0, 0, "Cannot apply \"t.csv\": it is UTF-16"},
+        {"File,Nothing\r\na.MONS,1\r\n", 0, 0,
+         "Cannot apply \"t.csv\": row 1, column 2: a MONS record has no field \"Nothing\"."},
+        {"Health\r\n", 0, 0, "Cannot apply \"t.csv\": the header row has no column \"File\""},
+        {header + "a.MONS,ABCD,300\r\nb.MONS,\"AB\r\n", 1, 1,
+         "Cannot apply \"t.csv\": row 3 opens a quoted cell that never closes."},
+        {header + "a.MONS,AB,1\r\nb.MONS,\xE9t\xE9 ,2\r\nc.MONS,ABCD,3\r\n", 1, 1,
+         "Cannot apply \"t.csv\": it is not UTF-8: row 3, column Name holds bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ByteReader source(ByteReader::InMemory{c.text});
+        const TableRead read = readTable(source);
+        EXPECT_EQ(read.rows.size(), c.rows);
+        EXPECT_EQ(read.told.size(), c.told);
+        EXPECT_TRUE(read.stopped.starts_with(c.stopped)) << read.stopped;
+    }
+    // A source that fails says so itself.
+    ByteReader missing("no such folder/t.csv");
+    ASSERT_FALSE(missing.failure().empty());
+    EXPECT_EQ(readTable(missing).stopped, missing.failure());
 }
 
 }  // namespace

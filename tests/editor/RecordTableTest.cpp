@@ -10,6 +10,7 @@
 
 #include "editor/RecordTable.h"
 #include "exchange/ByteReader.h"
+#include "exchange/FieldValues.h"
 #include "record/RecordKinds.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
@@ -444,6 +445,51 @@ TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothi
         EXPECT_NE(result.faults.front().find(c.fault), std::string::npos) << result.faults.front();
         EXPECT_EQ(table.unappliedFiles(), 0u) << c.csv;
     }
+}
+
+// A table of every column in plain cells, as a person or a script writes one (no quotes, the
+// opaque fields in hexadecimal), is taken whole: every byte of the record it names becomes
+// the table's, the bytes behind the record and the other files stay as they were.
+TEST(RecordTableTest, ImportOfEveryColumnInPlainCellsTakesEveryByte) {
+    TempFolder folder;
+    const std::string a = folder.file("a.MONS", unitFile(81));
+    const std::string b = folder.file("b.MONS", unitFile(82));
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+
+    RecordImage wanted(*mons().layout);
+    wanted.replaceBytes(testing::randomBytes(576, 83));
+    std::string csv = "File";
+    std::string row = "a.MONS";
+    for (std::size_t i = 0; i < mons().fields.size(); ++i) {
+        const ValueField& field = mons().fields[i];
+        csv += "," + field.name;
+        row += ',';
+        if (field.opaque) {
+            row += exchange::toHex(wanted.fieldBytes(field.ref));
+        } else if (field.ref.kind() == FieldKind::Byte) {
+            row += std::to_string(wanted.readByte(field.ref));
+        } else {
+            std::string text(field.ref.width(), 'A');
+            for (std::size_t c = 0; c < text.size(); ++c) text[c] = static_cast<char>('A' + (i + c) % 26);
+            wanted.writeText(field.ref, text);
+            row += text;
+        }
+    }
+    csv += "\r\n" + row + "\r\n";
+
+    exchange::ByteReader source(exchange::ByteReader::InMemory{csv});
+    const RecordTable::ImportResult imported = table.importTable(source, "the table");
+    ASSERT_TRUE(imported) << imported.faults.front();
+    EXPECT_EQ(imported.filesChanged, 1u);
+    EXPECT_GT(imported.cellsChanged, mons().fields.size() / 2);
+    Answers answers;
+    EXPECT_EQ(table.apply(answers.asker()).written, 1u);
+    Bytes expected(wanted.bytes().begin(), wanted.bytes().end());
+    const Bytes before = unitFile(81);
+    expected.insert(expected.end(), before.begin() + 576, before.end());
+    EXPECT_EQ(contents(a), expected);
+    EXPECT_EQ(contents(b), unitFile(82));
 }
 
 TEST(RecordTableTest, SortingAndFilteringKeepEachEditWithItsFile) {
