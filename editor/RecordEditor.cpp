@@ -199,10 +199,12 @@ void RecordEditor::redoApply() {
     hold(std::move(written->written));
 }
 
-std::optional<WriteReport> RecordEditor::writeChecked(const RecordImage& image, std::vector<std::uint8_t> changesFrom,
+std::optional<WriteReport> RecordEditor::writeChecked(const RecordImage& image,
+                                                      std::vector<std::uint8_t> changesFrom,
                                                       const std::string& what, const std::string& retry) {
-    WriteReport report = writeWithQuestions({path_, path_, what, image, std::move(changesFrom), diskBytes_, partWritten_},
-                                            [this](const Question& q) { return window_->ask(q); }, files_);
+    WriteReport report = writeWithQuestions(
+        {path_, path_, what, image, std::move(changesFrom), diskBytes_, partWritten_},
+        [this](const Question& q) { return window_->ask(q); }, files_);
     switch (report.outcome) {
     case WriteReport::Outcome::Cancelled:
         return std::nullopt;

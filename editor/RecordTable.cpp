@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "editor/frmPrgr.h"
 #include "exchange/ByteReader.h"
 #include "exchange/Csv.h"
 #include "exchange/Encoding.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
-#include "editor/frmPrgr.h"
 #include "record/CharMap.h"
 #include "record/Notation.h"
-#include "record/modPrgrDef.h"
 #include "record/Utf8.h"
+#include "record/modPrgrDef.h"
 
 namespace tavo {
 namespace {
@@ -471,7 +471,8 @@ RecordTable::Outcome RecordTable::apply(const Asker& ask) {
         // name cell standing for its name box.
         if (kind_.id == Kind::Prgr) {
             std::vector<std::string> names;
-            for (int k = 1; k <= kSpawnEntries; ++k) names.push_back(cellText(next, *findField(kind_, spawnMember(k, "Name").name())));
+            for (int k = 1; k <= kSpawnEntries; ++k)
+                names.push_back(cellText(next, *findField(kind_, spawnMember(k, "Name").name())));
             markSpawnEntries(next, names);
         }
         const std::vector<std::uint8_t> disk = copyOf(r.disk.bytes());

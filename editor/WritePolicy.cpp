@@ -26,7 +26,8 @@ RecordImage laidOver(const RecordImage& mine, std::span<const std::uint8_t> sinc
     const RecordImage before = imageOf(mine.layout(), since);
     RecordImage merged = imageOf(mine.layout(), now);
     for (const FieldRef& f : valueFields(mine.layout()))
-        if (!std::ranges::equal(mine.fieldBytes(f), before.fieldBytes(f))) merged.writeFieldBytes(f, mine.fieldBytes(f));
+        if (!std::ranges::equal(mine.fieldBytes(f), before.fieldBytes(f)))
+            merged.writeFieldBytes(f, mine.fieldBytes(f));
     return merged;
 }
 

@@ -161,7 +161,8 @@ TEST_F(BesideOtherProgramsTest, ApplyAsksBeforeItWritesOverAFileChangedOnDisk) {
                 Bytes file = changed;
                 if (file.size() < kProjSize) file.resize(kProjSize);
                 EXPECT_EQ(contents(path), withRecord(file, expected));
-                EXPECT_EQ(window().text("txtSprite"), std::string(expected.begin() + kSprite, expected.begin() + kSprite + 4))
+                const auto sprite = expected.begin() + kSprite;
+                EXPECT_EQ(window().text("txtSprite"), std::string(sprite, sprite + 4))
                     << "a field taken from the file shows it";
                 EXPECT_EQ(window().enabled("mnuUndoApply"), changed.size() >= kProjSize)
                     << "what a short file held cannot be put back";

@@ -79,7 +79,8 @@ TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItWritesOverAChangedFile
             if (overwrite) {
                 EXPECT_EQ(contents(path).size(), std::max(changed.size(), kProjSize));
                 EXPECT_EQ(contents(path)[kDamage], 77);
-                EXPECT_EQ(contents(path)[0], changed[0]) << "the other program's byte stays (the short file's is the editor's too)";
+                EXPECT_EQ(contents(path)[0], changed[0])
+                    << "the other program's byte stays (the short file's is the editor's too)";
             } else {
                 EXPECT_EQ(contents(path), changed);
                 EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "77");
