@@ -394,7 +394,7 @@ TEST(RecordTableTest, UndoApplyAndRedoApplyGoBackAndForthWithTheChangedFileCheck
     EXPECT_EQ(contents(b), unitFile(52));
     EXPECT_TRUE(table.canUndo());
 
-    // Overwrite puts back only the fields that the Apply changed: the other program's byte
+    // Write My Changes puts back only the fields that the Apply changed: the other program's byte
     // stays, and Redo Apply goes on from what the file then holds, without a question.
     answers.asked.clear();
     answers.choices = {Question::Choice::Proceed};

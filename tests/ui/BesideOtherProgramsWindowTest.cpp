@@ -1,7 +1,7 @@
 // The PROJ editor on its real window beside other programs, a wrong file and a failing disk:
 // the questions come as modal boxes titled with the editor's caption, Undo Apply is an Edit
 // menu entry that is enabled only while there is something to undo, and a failed write says
-// what the file holds. The question box itself has Cancel as its default.
+// what the file holds. The question box itself has the question's default, and Escape cancels.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -57,15 +57,15 @@ TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItWritesOverAChangedFile
         {"shorter", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 255); }, "now holds 255 bytes",
          "Write Whole Record", false},
     };
-    for (const bool overwrite : {false, true}) {
+    for (const bool writes : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (overwrite ? ", overwrite" : ", cancel"));
+            SCOPED_TRACE(std::string(c.name) + (writes ? ", write" : ", cancel"));
             const std::string path = unit();
             open(path);
             const Bytes changed = c.change(contents(path));
             testing::writeFile(path, changed);
             questions_.clear();
-            answers_ = {overwrite ? Choice::Proceed : Choice::Cancel};
+            answers_ = {writes ? Choice::Proceed : Choice::Cancel};
 
             applyDamage("77");
 
@@ -76,7 +76,7 @@ TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItWritesOverAChangedFile
             EXPECT_EQ(questions_[0].proceed, c.proceed);
             EXPECT_EQ(questions_[0].proceedIsDefault, c.proceedIsDefault);
             EXPECT_TRUE(messages_.isEmpty());
-            if (overwrite) {
+            if (writes) {
                 EXPECT_EQ(contents(path).size(), std::max(changed.size(), kProjSize));
                 EXPECT_EQ(contents(path)[kDamage], 77);
                 EXPECT_EQ(contents(path)[0], changed[0])
