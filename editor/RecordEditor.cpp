@@ -79,6 +79,7 @@ void RecordEditor::openChosen(const std::string& path) {
                   : Question{start + " Open it in the " + here + " anyway?", "Open"};
         switch (window_->ask(question)) {
         case Question::Choice::Cancel:
+        case Question::Choice::Further:  // not offered
             return;
         case Question::Choice::Alternative:
             others_.open(named->id, path);
@@ -104,15 +105,21 @@ void RecordEditor::openPath(const std::string& path) {
     hold(std::move(scratch));
 }
 
-void RecordEditor::hold(RecordImage image) {
+void RecordEditor::hold(RecordImage image, const RecordImage* stored) {
     image_ = std::move(image);
-    loadControls();
+    loadControls(stored);
     updateHeader();
     updateHistory();
 }
 
-void RecordEditor::loadControls() {
-    for (const FieldBinding& b : *definition_.bindings) load(b, image_, *window_);
+void RecordEditor::loadControls(const RecordImage* stored) {
+    const auto differs = [&](const FieldBinding& b) {
+        return std::ranges::any_of(b.fields, [&](const FieldRef& f) {
+            return !std::ranges::equal(image_.fieldBytes(f), stored->fieldBytes(f));
+        });
+    };
+    for (const FieldBinding& b : *definition_.bindings)
+        if (!stored || b.kind == BindingKind::DisplayBinding || differs(b)) load(b, image_, *window_);
     loaded_ = image_;
     storeControls(loaded_);  // a loaded number box always holds a number that Apply takes
 }
@@ -136,21 +143,25 @@ void RecordEditor::apply() {
             failure->control);
         return;
     }
-    auto replaced = writeChecked(scratch, "the record in the editor",
-                                 "The editor still holds the whole record, so Apply can be tried again.");
-    if (!replaced) return;
+    auto written = writeChecked(scratch, diskBytes_, "the record in the editor",
+                                "The editor still holds the whole record, so Apply can be tried again.");
+    if (!written) return;
     redo_.clear();
-    pushUndo(std::move(*replaced));
-    // The controls show what the file now holds: a text filled to its field, the new marks.
-    hold(std::move(scratch));
+    remember(undo_, *written, false);
+    // The boxes keep what the user typed, so that the next Apply stores and tests the same;
+    // the marks, which no one types, and the header view show what the file now holds.
+    hold(std::move(written->written), &scratch);
 }
 
-// What a file shorter than the record held cannot be put back without shortening it.
-void RecordEditor::pushUndo(std::vector<std::uint8_t> replaced) {
-    if (replaced.size() == image_.size())
-        undo_.push_back(std::move(replaced));
-    else
-        undo_.clear();
+// What a file shorter than the record held cannot be put back without shortening it, nor
+// anything from before.
+void RecordEditor::remember(std::vector<Step>& history, const WriteReport& written, bool undone) {
+    if (!written.undo) {
+        history.clear();
+        return;
+    }
+    std::vector<std::uint8_t> wrote = copyOf(written.written.bytes());
+    history.push_back(undone ? Step{std::move(wrote), *written.undo} : Step{*written.undo, std::move(wrote)});
 }
 
 bool RecordEditor::mayDropUnapplied(const std::string& command, const std::string& what) {
@@ -166,83 +177,55 @@ void RecordEditor::undoApply() {
     const std::string what = "the record from before the last Apply";
     if (undo_.empty() || !mayDropUnapplied("Undo Apply", what)) return;
     RecordImage earlier(*definition_.layout);
-    earlier.replaceBytes(undo_.back());
+    earlier.replaceBytes(undo_.back().before);
     const std::string retry = "The editor still holds the earlier record, so Undo Apply can be tried again.";
-    if (!writeChecked(earlier, what, retry)) return;
+    auto written = writeChecked(earlier, undo_.back().after, what, retry);
+    if (!written) return;
     undo_.pop_back();
-    redo_.push_back(copyOf(image_.bytes()));
-    hold(std::move(earlier));
+    remember(redo_, *written, true);
+    hold(std::move(written->written));
 }
 
 void RecordEditor::redoApply() {
     const std::string what = "the record that the last Undo Apply took back";
     if (redo_.empty() || !mayDropUnapplied("Redo Apply", what)) return;
     RecordImage later(*definition_.layout);
-    later.replaceBytes(redo_.back());
-    auto replaced =
-        writeChecked(later, what, "The editor still holds that record, so Redo Apply can be tried again.");
-    if (!replaced) return;
+    later.replaceBytes(redo_.back().after);
+    auto written = writeChecked(later, redo_.back().before, what,
+                                "The editor still holds that record, so Redo Apply can be tried again.");
+    if (!written) return;
     redo_.pop_back();
-    pushUndo(std::move(*replaced));
-    hold(std::move(later));
+    remember(undo_, *written, false);
+    hold(std::move(written->written));
 }
 
-Question RecordEditor::changedQuestion(const std::vector<std::uint8_t>& now, const std::string& what) const {
-    const std::string overwrite = " Overwrite it with " + what + "?";
-    if (now.size() < image_.size())
-        return {inQuotes(path_) + " now holds " + std::to_string(now.size()) + " bytes, fewer than the " +
-                    std::to_string(image_.size()) + " bytes of the record." + overwrite,
-                "Overwrite"};
-    if (partWritten_)
-        return {inQuotes(path_) + " may still hold part of the record from the write that failed." +
-                    overwrite,
-                "Overwrite"};
-    RecordImage last(*definition_.layout), onDisk(*definition_.layout);
-    last.replaceBytes(diskBytes_);
-    onDisk.replaceBytes(now);
-    return {inQuotes(path_) + " has changed on disk since the editor last read or wrote it." +
-                " Fields that differ: " + differingFields(last, onDisk) + "." +
-                " Reload loads the file's record into the editor and drops the values in its boxes." +
-                overwrite,
-            "Overwrite", Question::Choice::Cancel, "Reload"};
-}
-
-std::optional<std::vector<std::uint8_t>> RecordEditor::writeChecked(const RecordImage& image,
-                                                                    const std::string& what,
-                                                                    const std::string& retry) {
-    WriteResult written = RecordFile::writeRecordIfUnchanged(path_, image, diskBytes_, files_);
-    if (written.changed) {
-        switch (window_->ask(changedQuestion(written.replaced, what))) {
-        case Question::Choice::Cancel:
-            return std::nullopt;
-        case Question::Choice::Alternative:
-            openPath(path_);
-            return std::nullopt;
-        case Question::Choice::Proceed:
-            break;
-        }
-        written = RecordFile::writeRecord(path_, image, files_);
-    }
-    switch (written.outcome) {
-        case WriteOutcome::Written:
-            break;
-        case WriteOutcome::MayNotBeOnDisk:
-            // Every byte went out, but the flush or the close failed: the file holds the new
-            // record as far as anyone can read it, so it counts as written once that is said.
-            window_->reportError(written.message);
-            break;
-        case WriteOutcome::MayHoldPart:
-            partWritten_ = true;
-            window_->reportError(written.message + " " + retry);
-            return std::nullopt;
-        case WriteOutcome::Untouched:
-        case WriteOutcome::Restored:
-            window_->reportError(written.message);
-            return std::nullopt;
+std::optional<WriteReport> RecordEditor::writeChecked(const RecordImage& image,
+                                                      std::vector<std::uint8_t> changesFrom,
+                                                      const std::string& what, const std::string& retry) {
+    WriteReport report = writeWithQuestions(
+        {path_, path_, what, image, std::move(changesFrom), diskBytes_, partWritten_},
+        [this](const Question& q) { return window_->ask(q); }, files_);
+    switch (report.outcome) {
+    case WriteReport::Outcome::Cancelled:
+        return std::nullopt;
+    case WriteReport::Outcome::Reload:
+        openPath(path_);
+        return std::nullopt;
+    case WriteReport::Outcome::Failed:
+        window_->reportError(report.message);
+        return std::nullopt;
+    case WriteReport::Outcome::PartWritten:
+        partWritten_ = true;
+        window_->reportError(report.message + " " + retry);
+        return std::nullopt;
+    case WriteReport::Outcome::Written:
+        // A flush or a close that failed after every byte went out is said, and the write counts.
+        if (!report.message.empty()) window_->reportError(report.message);
+        break;
     }
     partWritten_ = false;
-    diskBytes_ = copyOf(image.bytes());
-    return std::move(written.replaced);
+    diskBytes_ = copyOf(report.written.bytes());
+    return report;
 }
 
 void RecordEditor::close() { window_->hide(); }

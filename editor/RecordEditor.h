@@ -1,10 +1,13 @@
 // The frame that every editor shares: one record image, the path of the file it came from,
 // a window, and a binding table. Open reads a file and fills the controls, Apply stores the
-// controls, writes the record back to the same file and fills the controls again from what
-// it wrote, Close hides the window. A text box holds no more characters than its field, so
-// what it shows is what Apply stores. A file dropped onto the window is opened as Open opens
-// the file chosen in the dialog, and Edit > Header shows the image field by field in a
-// read-only view that follows every Open and every successful Apply.
+// controls and writes the record back to the same file, Close hides the window. After Apply
+// the boxes keep what the user typed, so that the next Apply stores and tests the same; only
+// the displays (which no one types into) and the boxes of fields that the file now holds
+// otherwise (taken from another program's record) show the new bytes. A text box holds no
+// more characters than its field, so what it shows is what Apply stores. A file dropped onto
+// the window is opened as Open opens the file chosen in the dialog, and Edit > Header shows
+// the image field by field in a read-only view that follows every Open and every successful
+// Apply.
 //
 // Open and Apply are all or nothing: Open reads into a scratch image and takes the path and
 // the image together only when the read succeeded; Apply stores into a scratch copy and
@@ -12,9 +15,9 @@
 // part way puts the file's earlier bytes back, and the message says whether that worked.
 //
 // Other programs change the same files. The editor remembers the record bytes it last read
-// from or wrote to its file ("disk bytes"); Apply, Undo Apply and Redo Apply write without a
-// question only while the file still holds them, and otherwise ask, naming the fields that
-// differ, whether to reload the file's record, to overwrite it, or to cancel (the default).
+// from or wrote to its file ("disk bytes"); Apply, Undo Apply and Redo Apply write through the
+// write policy (WritePolicy.h): without a question while the file still holds them, and
+// otherwise after the changed-on-disk question.
 // Open asks first when the file's extension is another kind's (a .PRGR file in the MONS
 // editor), offering the editor of that kind too where the program has one. Undo Apply
 // writes back, one Apply after the other, the record bytes that each Apply replaced, back to
@@ -33,6 +36,7 @@
 #include "record/RecordKinds.h"
 #include "editor/Form.h"
 #include "editor/WindowModel.h"
+#include "editor/WritePolicy.h"
 #include "record/FileOps.h"
 #include "record/RecordFile.h"
 #include "record/RecordImage.h"
@@ -104,28 +108,34 @@ public:
 
 private:
     bool hasEntry(const std::string& entry) const;
-    // Holds that record from now on and shows it in the controls and the structure view.
-    void hold(RecordImage image);
-    void loadControls();
+    // Holds that record from now on and shows it in the controls and the structure view; with
+    // `stored`, the record that Apply stored from the controls, only in the displays and the
+    // controls of fields that differ from it.
+    void hold(RecordImage image, const RecordImage* stored = nullptr);
+    void loadControls(const RecordImage* stored);
     // Runs every apply step and the editor's own step into `into`; the first box whose text
     // Apply refuses, if any, with the steps before it stored.
     std::optional<ApplyFailure> storeControls(RecordImage& into) const;
     // Before Undo Apply or Redo Apply (`command`) puts `what` into the controls: true when
     // they hold nothing that Apply has not written, or when the user agrees to drop it.
     bool mayDropUnapplied(const std::string& command, const std::string& what);
-    void pushUndo(std::vector<std::uint8_t> replaced);
+    // A step of the history: the record bytes before and after an Apply, or a Redo Apply of it.
+    struct Step {
+        std::vector<std::uint8_t> before, after;
+    };
+    // Puts a write on the undo or the redo history as a step: what it replaced is the step's
+    // `before` and what it wrote its `after`, the other way round when the write undid a step.
+    static void remember(std::vector<Step>& history, const WriteReport& written, bool undone);
     void updateHeader();
     void updateHistory();
-    // Writes the image over the record of the file, which then holds the disk bytes; asks
-    // first, naming the image as `what`, when the file no longer holds them, and on Reload
-    // opens the file again instead. Reports a failed write, adding `retry` where the file may
-    // now hold part of the image. The bytes that the write replaced; nothing when the user
+    // Writes the image over the record of the file by the write policy, its changes counted
+    // from `changesFrom` and the questions naming it as `what`; what the file then holds
+    // becomes the disk bytes. On Reload opens the file again instead. Reports a failed write,
+    // adding `retry` where the file may now hold part of the image. Nothing when the user
     // cancelled or reloaded or the write failed. A write whose bytes all went out but whose
     // flush failed is reported and counts as written.
-    std::optional<std::vector<std::uint8_t>> writeChecked(const RecordImage& image, const std::string& what,
-                                                          const std::string& retry);
-    // The question before a write over a file that now holds `now` instead of the disk bytes.
-    Question changedQuestion(const std::vector<std::uint8_t>& now, const std::string& what) const;
+    std::optional<WriteReport> writeChecked(const RecordImage& image, std::vector<std::uint8_t> changesFrom,
+                                            const std::string& what, const std::string& retry);
 
     EditorDefinition definition_;
     OtherEditors others_;
@@ -135,8 +145,9 @@ private:
     std::string path_;
     std::vector<std::uint8_t> diskBytes_;
     bool partWritten_ = false;  // the last write failed part way, so the file may hold part of it
-    std::vector<std::vector<std::uint8_t>> undo_;  // what each Apply replaced, the last one at the back
-    std::vector<std::vector<std::uint8_t>> redo_;  // what each Undo Apply took back, the last one at the back
+    // Undo Apply writes the fields in which a step's `before` differs from its `after`, Redo
+    // Apply the other way; each step as its last write left it, the last one at the back.
+    std::vector<Step> undo_, redo_;
     // What Apply would have stored from the controls just after they were last loaded: while
     // it would store the same, they hold nothing that Apply has not written.
     RecordImage loaded_;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/frmPrgr.h"
 #include "exchange/ByteReader.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
@@ -16,6 +17,7 @@
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/Utf8.h"
+#include "record/modPrgrDef.h"
 
 namespace tavo {
 namespace {
@@ -283,15 +285,17 @@ std::optional<std::size_t> RecordTable::rowOf(std::size_t record) const {
 
 const RecordImage& RecordTable::shown(const Record& r) const { return r.edit ? r.edit->image : r.disk; }
 
-std::string RecordTable::cell(std::size_t row, std::size_t column) const {
-    const Record& r = records_[order_[row]];
-    if (column == 0) return r.name;
-    const ValueField& f = field(column);
-    const RecordImage& image = shown(r);
+std::string RecordTable::cellText(const RecordImage& image, const ValueField& f) const {
     if (f.opaque) return exchange::toHex(image.fieldBytes(f.ref));
     CellBox box;
     tavo::load(bindings_[fieldIndex(f)], image, box);
-    return box.value;
+    return std::move(box.value);
+}
+
+std::string RecordTable::cell(std::size_t row, std::size_t column) const {
+    const Record& r = records_[order_[row]];
+    if (column == 0) return r.name;
+    return cellText(shown(r), field(column));
 }
 
 std::uint8_t RecordTable::cellByte(std::size_t row, std::size_t column) const {
@@ -403,17 +407,8 @@ bool RecordTable::keeps(const Record& r) const {
     if (!cellNeedle_) return false;
     const std::string& needle = *cellNeedle_;
     const RecordImage& image = shown(r);
-    for (const ValueField* f : columns_) {
-        std::string text;
-        if (f->opaque) {
-            text = exchange::toHex(image.fieldBytes(f->ref));
-        } else {
-            CellBox box;
-            tavo::load(bindings_[fieldIndex(*f)], image, box);
-            text = std::move(box.value);
-        }
-        if (holdsText(text, needle)) return true;
-    }
+    for (const ValueField* f : columns_)
+        if (holdsText(cellText(image, *f), needle)) return true;
     return false;
 }
 
@@ -427,86 +422,41 @@ void RecordTable::setFilter(std::string text) {
     refreshOrder();
 }
 
-RecordTable::Wrote RecordTable::write(Record& r, RecordImage& image, std::span<const std::uint8_t> expected,
-                                      const Asker& ask,
-                                      const std::function<RecordImage(std::span<const std::uint8_t>)>& merge,
-                                      Outcome& outcome, std::vector<std::uint8_t>& replaced) {
+WriteReport RecordTable::write(Record& r, const RecordImage& image, std::span<const std::uint8_t> changesFrom,
+                               const std::string& what, const Asker& ask, Outcome& outcome) {
     const std::string path = pathInFolder(folder_, r.name);
-    WriteResult written = RecordFile::writeRecordIfUnchanged(path, image, expected, files_);
-    // A file that holds part of a write that failed is asked about, as the editors ask, and
-    // written whole over what it holds.
-    const bool whole = written.replaced.size() < image.size() || r.partWritten;
-    if (written.changed) {
-        Question question;
-        if (written.replaced.size() < image.size()) {
-            question = {inQuotes(r.name) + " now holds " + std::to_string(written.replaced.size()) +
-                            " bytes, fewer than the " + std::to_string(image.size()) +
-                            " bytes of the record. Overwrite it with the table's record?",
-                        "Overwrite"};
-        } else if (r.partWritten) {
-            question = {inQuotes(r.name) + " may still hold part of the record from the write that failed."
-                                           " Overwrite it with the table's record?",
-                        "Overwrite"};
-        } else {
-            RecordImage last(*kind_.layout), now(*kind_.layout);
-            last.replaceBytes(expected);
-            now.replaceBytes(written.replaced);
-            question = {inQuotes(r.name) + " has changed on disk since the table last read or wrote it." +
-                            " Fields that differ: " + differingFields(last, now) + "." +
-                            " Reload reads the file's record into its row and drops the values not yet"
-                            " written there. Overwrite writes the changed fields over it.",
-                        "Overwrite", Question::Choice::Cancel, "Reload"};
-        }
-        switch (ask(question)) {
-        case Question::Choice::Cancel:
-            ++outcome.cancelled;
-            return Wrote::Cancelled;
-        case Question::Choice::Alternative: {
-            RecordImage now(*kind_.layout);
-            if (const FileResult read = RecordFile::readRecord(path, now, files_); !read) {
-                outcome.failures.push_back(read.message);
-                return Wrote::Failed;
-            }
-            r.disk = now;
-            r.edit.reset();
-            r.partWritten = false;
-            ++outcome.reloaded;
-            return Wrote::Reloaded;
-        }
-        case Question::Choice::Proceed:
+    WriteReport report = writeWithQuestions(
+        {path, r.name, what, image, copyOf(changesFrom), copyOf(r.disk.bytes()), r.partWritten}, ask, files_);
+    switch (report.outcome) {
+    case WriteReport::Outcome::Cancelled:
+        ++outcome.cancelled;
+        break;
+    case WriteReport::Outcome::Reload:
+        if (const FileResult read = RecordFile::readRecord(path, r.disk, files_); !read) {
+            outcome.failures.push_back(read.message);
+            report.outcome = WriteReport::Outcome::Failed;
             break;
         }
-        if (whole) {
-            written = RecordFile::writeRecord(path, image, files_);
-        } else {
-            const std::vector<std::uint8_t> now = written.replaced;
-            image = merge(now);
-            written = RecordFile::writeRecordIfUnchanged(path, image, now, files_);
-            if (written.changed) {
-                outcome.failures.push_back(inQuotes(r.name) + " changed on disk once more; nothing was written.");
-                return Wrote::Failed;
-            }
-        }
-    }
-    switch (written.outcome) {
-    case WriteOutcome::Written:
+        r.edit.reset();
+        r.partWritten = false;
+        ++outcome.reloaded;
         break;
-    case WriteOutcome::MayNotBeOnDisk:
-        outcome.warnings.push_back(written.message);
+    case WriteReport::Outcome::Failed:
+        outcome.failures.push_back(report.message);
         break;
-    case WriteOutcome::MayHoldPart:
+    case WriteReport::Outcome::PartWritten:
         r.partWritten = true;
-        outcome.failures.push_back(written.message);
-        return Wrote::Failed;
-    case WriteOutcome::Untouched:
-    case WriteOutcome::Restored:
-        outcome.failures.push_back(written.message);
-        return Wrote::Failed;
+        outcome.failures.push_back(report.message);
+        break;
+    case WriteReport::Outcome::Written:
+        if (!report.message.empty()) outcome.warnings.push_back(report.message);
+        r.disk = report.written;
+        r.edit.reset();
+        r.partWritten = false;
+        ++outcome.written;
+        break;
     }
-    r.partWritten = false;
-    replaced = std::move(written.replaced);
-    ++outcome.written;
-    return Wrote::Yes;
+    return report;
 }
 
 RecordTable::Outcome RecordTable::apply(const Asker& ask) {
@@ -515,26 +465,19 @@ RecordTable::Outcome RecordTable::apply(const Asker& ask) {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         Record& r = records_[i];
         if (!r.edit) continue;
-        const RecordImage next = r.edit->image;
-        const std::vector<bool> changed = r.edit->changed;
-        // Over a file that changed on disk, only the fields edited here are written.
-        const auto merge = [&](std::span<const std::uint8_t> now) {
-            RecordImage merged(*kind_.layout);
-            merged.replaceBytes(now);
-            for (std::size_t f = 0; f < kind_.fields.size(); ++f)
-                if (changed[f]) merged.writeFieldBytes(kind_.fields[f].ref, next.fieldBytes(kind_.fields[f].ref));
-            return merged;
-        };
-        std::vector<std::uint8_t> replaced;
-        const std::vector<std::uint8_t> expected = copyOf(r.disk.bytes());
-        RecordImage toWrite = next;
-        // What the file then holds: the whole record, or after Overwrite of a file that changed
-        // on disk, its record with the fields changed here.
-        if (write(r, toWrite, expected, ask, merge, outcome, replaced) != Wrote::Yes) continue;
-        r.disk = toWrite;
-        r.edit.reset();
-        replaced.resize(std::min(replaced.size(), next.size()));
-        if (replaced.size() == next.size()) steps.push_back({i, std::move(replaced), copyOf(toWrite.bytes())});
+        RecordImage next = r.edit->image;
+        // A PRGR row gets the marks that the PRGR editor's Apply gives the same record, each
+        // name cell standing for its name box.
+        if (kind_.id == Kind::Prgr) {
+            std::vector<std::string> names;
+            for (int k = 1; k <= kSpawnEntries; ++k)
+                names.push_back(cellText(next, *findField(kind_, spawnMember(k, "Name").name())));
+            markSpawnEntries(next, names);
+        }
+        const std::vector<std::uint8_t> disk = copyOf(r.disk.bytes());
+        WriteReport written = write(r, next, disk, "the record in the table", ask, outcome);
+        if (written.outcome == WriteReport::Outcome::Written && written.undo)
+            steps.push_back({i, std::move(*written.undo), copyOf(r.disk.bytes())});
     }
     if (!steps.empty()) {
         undo_.push_back(std::move(steps));
@@ -551,8 +494,8 @@ RecordTable::Outcome RecordTable::move(std::vector<std::vector<Step>>& from, std
     from.pop_back();
     std::size_t dropping = 0;
     for (const Step& s : batch) dropping += records_[s.record].edit != nullptr;
+    const std::string command = back ? "Undo Apply" : "Redo Apply";
     if (dropping > 0) {
-        const std::string command = back ? "Undo Apply" : "Redo Apply";
         const Question question{std::to_string(dropping) + (dropping == 1 ? " file holds" : " files hold") +
                                     " values that Apply has not written. " + command +
                                     " drops them. Go ahead?",
@@ -563,39 +506,31 @@ RecordTable::Outcome RecordTable::move(std::vector<std::vector<Step>>& from, std
             return outcome;
         }
     }
+    const std::string what =
+        back ? "the record from before the last Apply" : "the record that the last Undo Apply took back";
     std::vector<Step> done, left;
     for (Step& s : batch) {
         Record& r = records_[s.record];
-        RecordImage image(*kind_.layout), undone(*kind_.layout);
+        RecordImage image(*kind_.layout);
         image.replaceBytes(back ? s.before : s.after);
-        undone.replaceBytes(back ? s.after : s.before);
-        const RecordImage target = image;
-        const std::vector<std::uint8_t> expected = back ? s.after : s.before;
-        // Over a file that changed on disk, only the fields this step changed are put back, as
-        // Apply writes only the fields edited: what the other program changed stays.
-        const auto merge = [&](std::span<const std::uint8_t> now) {
-            RecordImage merged(*kind_.layout);
-            merged.replaceBytes(now);
-            for (const ValueField& f : kind_.fields)
-                if (!std::ranges::equal(target.fieldBytes(f.ref), undone.fieldBytes(f.ref)))
-                    merged.writeFieldBytes(f.ref, target.fieldBytes(f.ref));
-            return merged;
-        };
-        std::vector<std::uint8_t> replaced;
-        const Wrote wrote = write(r, image, expected, ask, merge, outcome, replaced);
-        if (wrote == Wrote::Yes) {
-            r.disk = image;
-            r.edit.reset();
+        WriteReport written = write(r, image, back ? s.after : s.before, what, ask, outcome);
+        switch (written.outcome) {
+        case WriteReport::Outcome::Written:
             // The step goes on from what the file held and now holds, which differ from its
-            // own bytes after an Overwrite.
-            if (replaced.size() >= image.size()) {
-                replaced.resize(image.size());
-                (back ? s.after : s.before) = std::move(replaced);
-                (back ? s.before : s.after) = copyOf(image.bytes());
+            // own bytes after Write My Changes.
+            if (written.undo) {
+                (back ? s.after : s.before) = std::move(*written.undo);
+                (back ? s.before : s.after) = copyOf(r.disk.bytes());
             }
             done.push_back(std::move(s));
-        } else if (wrote == Wrote::Cancelled || wrote == Wrote::Failed) {
+            break;
+        case WriteReport::Outcome::Cancelled:
+        case WriteReport::Outcome::Failed:
+        case WriteReport::Outcome::PartWritten:
             left.push_back(std::move(s));
+            break;
+        case WriteReport::Outcome::Reload:
+            break;
         }
     }
     if (!left.empty()) from.push_back(std::move(left));

@@ -9,11 +9,10 @@
 // characters, filled with spaces; opaque fields are shown in hexadecimal and never edited.
 // Texts are single-byte texts, as in the window model; messages are UTF-8.
 //
-// Apply writes every edited record as the editors' Apply does (RecordFile's write with its
-// locks and its check that the file still holds the bytes last read or written): a file that
-// changed on disk is asked about (Reload, Overwrite, Cancel), a file that fails is named and
-// the others are written. Undo Apply and Redo Apply go back and forth over the Applies, each
-// with the same check. Export and Import write and read the CSV of tavo-record's table and
+// Apply writes every edited record as the editors' Apply does, through the same write policy
+// (WritePolicy.h) with its questions, a PRGR record with the PRGR editor's marks; a file that
+// fails is named and the others are written. Undo Apply and Redo Apply go back and forth over
+// the Applies, each through the same policy. Export and Import write and read the CSV of tavo-record's table and
 // apply-table, with the same checks of every cell.
 #pragma once
 
@@ -29,6 +28,7 @@
 
 #include "editor/FieldBinding.h"
 #include "editor/WindowModel.h"
+#include "editor/WritePolicy.h"
 #include "record/FileOps.h"
 #include "record/RecordFile.h"
 #include "record/RecordImage.h"
@@ -63,7 +63,7 @@ bool fileNameBefore(const std::string& a, const std::string& b);
 
 class RecordTable {
 public:
-    using Asker = std::function<Question::Choice(const Question&)>;
+    using Asker = tavo::Asker;
 
     enum class CellKind { File, Number, Text, Opaque };
 
@@ -184,13 +184,13 @@ private:
     void refreshOrder();
     // Stores the new image of a record, marking the fields that differ from the disk bytes.
     void store(Record& r, const RecordImage& next);
-    // Writes `image` over the record's file with the changed-on-disk check; `expected` the
-    // bytes it should still hold. On Overwrite of a changed file, `merge` gives the image to
-    // write over what the file holds now, and `image` becomes it.
-    enum class Wrote { Yes, Cancelled, Reloaded, Failed };
-    Wrote write(Record& r, RecordImage& image, std::span<const std::uint8_t> expected, const Asker& ask,
-                const std::function<RecordImage(std::span<const std::uint8_t> now)>& merge, Outcome& outcome,
-                std::vector<std::uint8_t>& replaced);
+    // The text of a field's cell in that record.
+    std::string cellText(const RecordImage& image, const ValueField& f) const;
+    // Writes `image` over the record's file by the write policy, its changes counted from
+    // `changesFrom` and `what` its name in the questions; the record then holds what the file
+    // holds (written or reloaded), and `outcome` counts what came of it.
+    WriteReport write(Record& r, const RecordImage& image, std::span<const std::uint8_t> changesFrom,
+                      const std::string& what, const Asker& ask, Outcome& outcome);
     Outcome move(std::vector<std::vector<Step>>& from, std::vector<std::vector<Step>>& to, bool back,
                  const Asker& ask);
 

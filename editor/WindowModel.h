@@ -18,15 +18,17 @@ namespace tavo {
 struct RecordView;
 struct Form;
 
-// A modal question with two or three choices: one that goes ahead, captioned `proceed`
-// ("Overwrite"), another one where `alternative` gives it a caption ("Reload"), and Cancel.
+// A modal question with two to four choices: one that goes ahead, captioned `proceed`
+// ("Write My Changes"), another one where `alternative` gives it a caption ("Reload"), a
+// further one where `further` gives it a caption ("Write Whole Record"), and Cancel.
 // `defaultChoice` is what Enter chooses; Escape and closing the box always cancel.
 struct Question {
-    enum class Choice { Proceed, Alternative, Cancel };
+    enum class Choice { Proceed, Alternative, Further, Cancel };
     std::string text;
     std::string proceed;
     Choice defaultChoice = Choice::Cancel;
-    std::string alternative;  // empty: the question has no third choice
+    std::string alternative;  // empty: the question has no such choice
+    std::string further;      // empty: the question has no such choice
 };
 
 class WindowModel {

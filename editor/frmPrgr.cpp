@@ -143,23 +143,29 @@ std::vector<FieldBinding> bindings() {
     return b;
 }
 
-// The mark rule, Apply's last step before the write. Mark1 of every entry becomes 255.
-// Mark2 of entry K becomes 255 when the name box of row K is not empty, and otherwise keeps
-// what the image holds: a mark once set stays set until a file with another value is
-// opened. The name box is tested, not the stored name, so text beyond the fourth character
-// and spaces count. For this test the text ends at its first NUL: a box that is empty up to
-// a NUL counts as empty, so an unused entry whose name is all NUL keeps its Mark2 (the name
+// The editor's step after the bindings: the mark rule over the name boxes.
+void markNameBoxes(const WindowModel& window, RecordImage& image) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= kSpawnEntries; ++k) names.push_back(window.text(gridBox(kNameColumn, k)));
+    markSpawnEntries(image, names);
+}
+
+}  // namespace
+
+// The name box is tested, not the stored name, so text beyond the fourth character and
+// spaces count. For this test the text ends at its first NUL: a box that is empty up to a
+// NUL counts as empty, so an unused entry whose name is all NUL keeps its Mark2 (the name
 // binding has already stored its NUL bytes back as they were).
-void markRule(const WindowModel& window, RecordImage& image) {
-    for (int k = 1; k <= kSpawnEntries; ++k) image.writeByte(spawnMember(k, "Mark1"), 255);
+void markSpawnEntries(RecordImage& image, std::span<const std::string> names) {
+    if (names.size() != static_cast<std::size_t>(kSpawnEntries))
+        throw std::invalid_argument("the mark rule needs a name for every spawn entry");
     for (int k = 1; k <= kSpawnEntries; ++k) {
-        const std::string name = window.text(gridBox(kNameColumn, k));
+        image.writeByte(spawnMember(k, "Mark1"), 255);
+        const std::string& name = names[static_cast<std::size_t>(k - 1)];
         const bool empty = name.empty() || name.front() == '\0';
         if (!empty) image.writeByte(spawnMember(k, "Mark2"), 255);
     }
 }
-
-}  // namespace
 
 const Form frmPrgr{
     .name = "frmPrgr",
@@ -185,7 +191,7 @@ const EditorDefinition& prgrEditor() {
         .bindings = &frmPrgrBindings,
         .openCommand = "mnuOpen",
         .kind = Kind::Prgr,
-        .afterApply = markRule,
+        .afterApply = markNameBoxes,
     };
     return definition;
 }

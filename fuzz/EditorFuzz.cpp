@@ -168,9 +168,10 @@ private:
         checkLoaded();
     }
 
-    // Every control shows its field as the load rules say.
-    void checkLoaded() {
+    // Every control (or every one of that kind) shows its field as the load rules say.
+    void checkLoaded(std::optional<BindingKind> only = std::nullopt) {
         for (const FieldBinding& b : *editor_.definition.bindings) {
+            if (only && b.kind != *only) continue;
             const auto byte = [&](const FieldRef& f) { return record_[f.offset()]; };
             switch (b.kind) {
             case BindingKind::TextBinding:
@@ -201,6 +202,23 @@ private:
             }
             }
         }
+    }
+
+    // What the controls that take input hold, control by control.
+    std::vector<std::string> heldByControls() {
+        std::vector<std::string> held;
+        for (const FieldBinding& b : *editor_.definition.bindings) {
+            for (const std::string& c : b.controls) {
+                switch (b.kind) {
+                case BindingKind::TextBinding:
+                case BindingKind::NumberBinding: held.push_back(window().text(c)); break;
+                case BindingKind::FlagBinding: held.push_back(window().checked(c) ? "checked" : ""); break;
+                case BindingKind::ChoiceBinding: held.push_back(window().selected(c) ? "selected" : ""); break;
+                case BindingKind::DisplayBinding: break;
+                }
+            }
+        }
+        return held;
     }
 
     void type(Input& in) {
@@ -288,6 +306,7 @@ private:
         if (!visible_) return;
         const std::size_t errors = window().errors.size();
         const std::optional<Bytes> next = path_.empty() ? std::nullopt : expectedApply();
+        const std::vector<std::string> held = heldByControls();
         window().fire(editor_.definition.applyCommand);
         if (!next) {
             require(window().errors.size() == errors + 1, "a refused Apply was not reported once");
@@ -301,7 +320,9 @@ private:
         record_ = *next;
         require(bytesOfEditor() == record_, "Apply kept another record than it wrote");
         require(files_.files.at(path_) == file, "Apply wrote other bytes than the rules name");
-        checkLoaded();  // the controls show what was written
+        // The controls keep what the user left in them; the displays show what was written.
+        require(heldByControls() == held, "Apply changed what a control holds");
+        checkLoaded(BindingKind::DisplayBinding);
     }
 
     Bytes bytesOfEditor() const {

@@ -44,19 +44,23 @@ Question::Choice askQuestion(QWidget* parent, const QString& title, const Questi
     QMessageBox box(QMessageBox::Question, title, fromUtf8Text(question.text), QMessageBox::NoButton,
                     parent);
     QPushButton* proceed = box.addButton(fromUtf8Text(question.proceed), QMessageBox::AcceptRole);
-    QPushButton* alternative = question.alternative.empty()
-                                   ? nullptr
-                                   : box.addButton(fromUtf8Text(question.alternative), QMessageBox::ActionRole);
+    const auto optional = [&](const std::string& caption) {
+        return caption.empty() ? nullptr : box.addButton(fromUtf8Text(caption), QMessageBox::ActionRole);
+    };
+    QPushButton* alternative = optional(question.alternative);
+    QPushButton* further = optional(question.further);
     QPushButton* cancel = box.addButton(QMessageBox::Cancel);
     switch (question.defaultChoice) {
     case Question::Choice::Proceed: box.setDefaultButton(proceed); break;
     case Question::Choice::Alternative: box.setDefaultButton(alternative ? alternative : cancel); break;
+    case Question::Choice::Further: box.setDefaultButton(further ? further : cancel); break;
     case Question::Choice::Cancel: box.setDefaultButton(cancel); break;
     }
     box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == proceed) return Question::Choice::Proceed;
     if (alternative && box.clickedButton() == alternative) return Question::Choice::Alternative;
+    if (further && box.clickedButton() == further) return Question::Choice::Further;
     return Question::Choice::Cancel;
 }
 

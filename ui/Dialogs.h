@@ -1,5 +1,5 @@
 // The modal services of a window: the file-open dialog, the warning message and the question
-// with two or three choices. Tests replace them so that nothing modal ever waits for a person.
+// with two to four choices. Tests replace them so that nothing modal ever waits for a person.
 #pragma once
 
 #include <QString>
@@ -22,8 +22,9 @@ using QuestionSink =
 
 std::optional<QString> chooseFile(QWidget* parent, const QString& folder);
 void showMessage(QWidget* parent, const QString& title, const QString& text);
-// A question box with the proceed button, the alternative's button where the question has
-// one, and Cancel; its texts are UTF-8. Escape and the close control cancel.
+// A question box with the proceed button, the alternative's and the further choice's buttons
+// where the question has them, and Cancel; its texts are UTF-8. Escape and the close control
+// cancel.
 Question::Choice askQuestion(QWidget* parent, const QString& title, const Question& question);
 
 // Replace the dialogs; an empty function restores the real one.

@@ -380,6 +380,7 @@ bool TableWindow::mayDropEdits(const QString& doing) {
         doing.toStdString() + " Without Writing", Question::Choice::Cancel, "Apply"};
     switch (ask(question)) {
     case Question::Choice::Cancel:
+    case Question::Choice::Further:  // not offered
         return false;
     case Question::Choice::Alternative:
         apply();

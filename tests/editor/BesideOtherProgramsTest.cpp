@@ -1,7 +1,8 @@
 // The editors beside other programs, a wrong file and a failing disk, over the in-memory
-// window: a file changed on disk since the editor read it is overwritten only when the user
-// says so, a file named for another kind opens only when the user says so, Undo Apply walks
-// back over the Applies, and a write that fails part way leaves the file as it was.
+// window: a file changed on disk since the editor read it is written only as the user says
+// (the changes made here over the other program's record, or the whole record), a file
+// named for another kind opens only when the user says so, Undo Apply walks back over the
+// Applies, and a write that fails part way leaves the file as it was.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,45 +77,49 @@ protected:
     RecordEditor editor_;
 };
 
-// What another program may have done to the file between Open and Apply, with both answers.
-TEST_F(BesideOtherProgramsTest, ApplyAsksBeforeItOverwritesAFileChangedOnDisk) {
+// What another program may have done to the file between Open and Apply, with every answer
+// that writes or cancels: Write My Changes (the default where the file holds a record) lays the
+// typed damage over the file's record, Write Whole Record writes the editor's record.
+TEST_F(BesideOtherProgramsTest, ApplyAsksBeforeItWritesOverAFileChangedOnDisk) {
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> change;
         const char* asked;  // part of the question; nothing: Apply asks nothing
+        bool holdsRecord;   // the file still holds a whole record, not part of a write
     };
     const std::vector<Case> cases = {
-        {"nobody touched it", [](const std::string&) {}, nullptr},
+        {"nobody touched it", [](const std::string&) {}, nullptr, true},
         {"bytes behind the record only",
          [](const std::string& p) {
              testing::writeFile(p, withRecord(testing::randomBytes(300, 9), first(contents(p), kProjSize)));
          },
-         nullptr},
+         nullptr, true},
         {"other record bytes",
          [](const std::string& p) {
              Bytes b = contents(p);
              b[3] ^= 1;
              testing::writeFile(p, b);
          },
-         "has changed on disk since the editor last read or wrote it."},
+         "has changed on disk since this window last read or wrote it.", true},
         {"a shorter file", [](const std::string& p) { testing::writeFile(p, first(contents(p), 100)); },
-         "now holds 100 bytes, fewer than the 256 bytes of the record."},
+         "now holds 100 bytes, fewer than the 256 bytes of the record.", false},
         {"another file at the path",
          [this](const std::string& p) {
              fs::rename(folder_.file("other.proj", testing::randomBytes(300, 5)), p);
          },
-         "has changed on disk"},
+         "has changed on disk", true},
     };
-    for (const bool overwrite : {false, true}) {
+    for (const Choice answer : {Choice::Cancel, Choice::Proceed, Choice::Further}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (overwrite ? ", overwrite" : ", cancel"));
+            if (answer == Choice::Further && !c.holdsRecord) continue;  // not offered
+            SCOPED_TRACE(std::string(c.name) + ", answer " + std::to_string(static_cast<int>(answer)));
             const std::string path = unit();
             openFile(path);
             const Bytes opened = recordOfEditor();
             c.change(path);
             const Bytes changed = contents(path);
             window().questions.clear();
-            window().questionAnswers = {overwrite ? Choice::Proceed : Choice::Cancel};
+            window().questionAnswers = {answer};
 
             applyDamage("77");
 
@@ -126,26 +131,81 @@ TEST_F(BesideOtherProgramsTest, ApplyAsksBeforeItOverwritesAFileChangedOnDisk) {
                 ASSERT_EQ(window().questions.size(), 1u);
                 const Question& q = window().questions[0];
                 EXPECT_NE(q.text.find("\"" + path + "\" " + c.asked), std::string::npos) << q.text;
-                EXPECT_TRUE(q.text.ends_with(" Overwrite it with the record in the editor?")) << q.text;
-                EXPECT_EQ(q.proceed, "Overwrite");
-                EXPECT_EQ(q.defaultChoice, Question::Choice::Cancel);
+                if (c.holdsRecord) {
+                    EXPECT_TRUE(q.text.ends_with(" Write Whole Record writes all of the record in the editor over"
+                                                 " it, the other program's changes too."))
+                        << q.text;
+                    EXPECT_EQ(q.proceed, "Write My Changes");
+                    EXPECT_EQ(q.defaultChoice, Choice::Proceed);
+                    EXPECT_EQ(q.alternative, "Reload");
+                    EXPECT_EQ(q.further, "Write Whole Record");
+                } else {
+                    EXPECT_TRUE(q.text.ends_with(" Write all of the record in the editor over it?")) << q.text;
+                    EXPECT_EQ(q.proceed, "Write Whole Record");
+                    EXPECT_EQ(q.defaultChoice, Choice::Cancel);
+                    EXPECT_TRUE(q.alternative.empty());
+                    EXPECT_TRUE(q.further.empty());
+                }
             }
-            if (c.asked && !overwrite) {
+            if (c.asked && answer == Choice::Cancel) {
                 EXPECT_EQ(contents(path), changed) << "cancel writes nothing";
                 EXPECT_EQ(recordOfEditor(), opened);
                 EXPECT_EQ(window().text("txtDamage"), "77") << "the editor keeps what was typed";
                 EXPECT_FALSE(window().enabled("mnuUndoApply"));
             } else {
-                Bytes expected = opened;
+                // Write My Changes over a record: the typed damage over the file's record.
+                const bool mine = c.asked && c.holdsRecord && answer == Choice::Proceed;
+                Bytes expected = mine ? first(changed, kProjSize) : opened;
                 expected[kDamage] = 77;
                 EXPECT_EQ(recordOfEditor(), expected);
                 Bytes file = changed;
                 if (file.size() < kProjSize) file.resize(kProjSize);
                 EXPECT_EQ(contents(path), withRecord(file, expected));
+                const auto sprite = expected.begin() + kSprite;
+                EXPECT_EQ(window().text("txtSprite"), std::string(sprite, sprite + 4))
+                    << "a field taken from the file shows it";
                 EXPECT_EQ(window().enabled("mnuUndoApply"), changed.size() >= kProjSize)
                     << "what a short file held cannot be put back";
             }
         }
+    }
+}
+
+// A change by another program while the question is open: the write looks once more just
+// before it writes and asks again, naming the fields that differ then; Write My Changes keeps
+// both changes of the other program. The same for Write Whole Record, which then writes the
+// editor's record over the newest change only when the user says so again.
+TEST_F(BesideOtherProgramsTest, AChangeWhileTheQuestionIsOpenIsAskedAboutAgain) {
+    for (const Choice answer : {Choice::Proceed, Choice::Further}) {
+        SCOPED_TRACE(answer == Choice::Proceed ? "Write My Changes" : "Write Whole Record");
+        const std::string path = unit();
+        openFile(path);
+        const Bytes opened = recordOfEditor();
+        Bytes changed = contents(path);
+        changed[3] ^= 1;
+        testing::writeFile(path, changed);
+        Bytes again = changed;
+        std::copy_n("OTHR", 4, again.begin() + kSprite);
+        // The other program writes again while the first question is open.
+        files_.beforeOpen = [&](const std::string&, FileOps::Access) {
+            if (window().questions.size() == 1 && contents(path) == changed) testing::writeFile(path, again);
+        };
+        window().questions.clear();
+        window().questionAnswers = {answer, answer};
+
+        applyDamage("77");
+
+        files_.beforeOpen = nullptr;
+        ASSERT_EQ(window().questions.size(), 2u);
+        EXPECT_NE(window().questions[0].text.find(" Fields that differ: Raw000. "), std::string::npos)
+            << window().questions[0].text;
+        EXPECT_NE(window().questions[1].text.find(" Fields that differ: Raw000, Sprite. "), std::string::npos)
+            << window().questions[1].text;
+        EXPECT_TRUE(window().errors.empty()) << window().errors.front().message;
+        Bytes expected = answer == Choice::Proceed ? first(again, kProjSize) : opened;
+        expected[kDamage] = 77;
+        EXPECT_EQ(contents(path), withRecord(again, expected));
+        EXPECT_EQ(window().text("txtSprite"), answer == Choice::Proceed ? "OTHR" : "SPRT");
     }
 }
 
@@ -204,6 +264,9 @@ TEST_F(BesideOtherProgramsTest, UndoApplyWalksBackOverTheAppliesToWhatOpenRead) 
     EXPECT_FALSE(window().enabled("mnuUndoApply"));
 }
 
+// Undo Apply over a file that another program changed asks; Write My Changes puts back only
+// what the last Apply changed, and the other program's sprite stays through the Undo Apply
+// after it too, which asks nothing: the file holds what the editor wrote.
 TEST_F(BesideOtherProgramsTest, UndoApplyAsksWhenTheFileChangedInBetween) {
     const std::string path = unit();
     const Bytes original = contents(path);
@@ -218,7 +281,10 @@ TEST_F(BesideOtherProgramsTest, UndoApplyAsksWhenTheFileChangedInBetween) {
     window().questionAnswers = {Choice::Cancel};
     window().fire("mnuUndoApply");
     ASSERT_EQ(window().questions.size(), 1u);
-    EXPECT_NE(window().questions[0].text.find("Overwrite it with the record from before the last Apply?"),
+    EXPECT_NE(window().questions[0].text.find("Fields that differ: Sprite. "), std::string::npos)
+        << window().questions[0].text;
+    EXPECT_NE(window().questions[0].text.find(
+                  " Write Whole Record writes all of the record from before the last Apply over it"),
               std::string::npos)
         << window().questions[0].text;
     EXPECT_EQ(contents(path), changed);
@@ -227,16 +293,26 @@ TEST_F(BesideOtherProgramsTest, UndoApplyAsksWhenTheFileChangedInBetween) {
 
     window().questionAnswers = {Choice::Proceed};
     window().fire("mnuUndoApply");
-    Bytes expected = original;
+    Bytes expected = changed;
     expected[kDamage] = 1;
-    expected[290] = changed[290];
-    EXPECT_EQ(contents(path), expected) << "the record from before the last Apply, the new tail kept";
-    EXPECT_EQ(window().text("txtSprite"), "SPRT");
+    EXPECT_EQ(contents(path), expected) << "the damage from before the last Apply over the other program's record";
+    EXPECT_EQ(window().text("txtSprite"), "XPRT");
 
     window().fire("mnuUndoApply");
     EXPECT_EQ(window().questions.size(), 2u) << "the file holds what the editor wrote: no question";
-    EXPECT_EQ(first(contents(path), kProjSize), first(original, kProjSize));
+    expected = original;
+    expected[kSprite] = 'X';
+    EXPECT_EQ(first(contents(path), kProjSize), first(expected, kProjSize));
     EXPECT_FALSE(window().enabled("mnuUndoApply"));
+
+    // Redo Apply goes forth over the same steps, the sprite still kept.
+    window().fire("mnuRedoApply");
+    window().fire("mnuRedoApply");
+    EXPECT_EQ(window().questions.size(), 2u);
+    expected = changed;
+    expected[kDamage] = 2;
+    EXPECT_EQ(contents(path), expected);
+    EXPECT_TRUE(window().errors.empty()) << window().errors.front().message;
 }
 
 // Writes that fail: the file ends as it was before the Apply, the editor keeps its record,
@@ -297,7 +373,9 @@ TEST_F(BesideOtherProgramsTest, AWriteThatCannotBePutBackSaysTheEditorStillHolds
     ASSERT_EQ(window().questions.size(), 1u);
     EXPECT_EQ(window().questions[0].text, "\"" + path +
                                               "\" may still hold part of the record from the write that failed. "
-                                              "Overwrite it with the record in the editor?");
+                                              "Write all of the record in the editor over it?");
+    EXPECT_EQ(window().questions[0].proceed, "Write Whole Record");
+    EXPECT_EQ(window().questions[0].defaultChoice, Choice::Cancel);
     EXPECT_EQ(first(contents(path), kProjSize), recordOfEditor());
     EXPECT_EQ(recordOfEditor()[kDamage], 77);
 }
@@ -493,10 +571,10 @@ TEST(UnappliedValuesTest, WhatApplyStoresOfItsOwnAccordIsNoEdit) {
     window.fire("mnuMONS");
     window.fire("Command1");
     ASSERT_EQ(contents(path)[136], 10);
-    // Another program puts the odd record back and Apply overwrites it, so that Undo Apply
-    // brings the odd record back twice.
+    // Another program puts the odd record back and Apply writes its whole record over it, so
+    // that Undo Apply brings the odd record back twice.
     testing::writeFile(path, odd);
-    window.questionAnswers = {Choice::Proceed};
+    window.questionAnswers = {Choice::Further};
     window.fire("Command1");
     window.fire("mnuUndoApply");
     EXPECT_EQ(contents(path), odd);
@@ -553,16 +631,19 @@ TEST_F(BesideOtherProgramsTest, RedoApplyWritesAgainWhatUndoApplyTookBack) {
     window().questionAnswers = {Choice::Proceed, Choice::Cancel};
     window().fire("mnuRedoApply");
     ASSERT_EQ(window().questions.size(), 3u);
-    EXPECT_TRUE(window().questions[2].text.ends_with(
-        " Overwrite it with the record that the last Undo Apply took back?"))
+    EXPECT_TRUE(window().questions[2].text.ends_with(" Write Whole Record writes all of the record that the last"
+                                                     " Undo Apply took back over it, the other program's changes too."))
         << window().questions[2].text;
     EXPECT_EQ(window().questions[2].alternative, "Reload");
     EXPECT_EQ(contents(path), changed);
     EXPECT_TRUE(window().enabled("mnuRedoApply"));
     window().questionAnswers = {Choice::Proceed, Choice::Proceed};
     window().fire("mnuRedoApply");
-    EXPECT_EQ(first(contents(path), kProjSize), first(afterSecond, kProjSize));
+    Bytes redone = afterSecond;
+    redone[kSprite] = 'Y';
+    EXPECT_EQ(first(contents(path), kProjSize), first(redone, kProjSize)) << "the other program's sprite stays";
     EXPECT_EQ(window().text("txtDamage"), "2");
+    EXPECT_EQ(window().text("txtSprite"), "YPRT");
 
     // A new Apply, and an Open, leave nothing to redo.
     window().fire("mnuUndoApply");
@@ -624,7 +705,8 @@ TEST_F(BesideOtherProgramsTest, ReloadLoadsTheOtherProgramsRecordAndWritesNothin
 
 // The changed-on-disk question names the fields whose bytes differ between what the editor
 // last read or wrote and what the file holds, by their layout names in file order, ten at
-// the most, and offers Reload; a file now too short for the record has neither.
+// the most, and offers Write My Changes, Reload and Write Whole Record; a file now too short
+// for the record is asked only whether to write the whole record.
 TEST(ChangedFieldsTest, TheQuestionNamesTheFieldsThatDiffer) {
     std::vector<std::size_t> everyByte(kProjSize);
     for (std::size_t i = 0; i < kProjSize; ++i) everyByte[i] = i;
@@ -664,13 +746,16 @@ TEST(ChangedFieldsTest, TheQuestionNamesTheFieldsThatDiffer) {
 
         ASSERT_EQ(window.questions.size(), 1u);
         const Question& q = window.questions[0];
-        EXPECT_EQ(q.text, inQuotes(path) + " has changed on disk since the editor last read or wrote it." +
+        EXPECT_EQ(q.text, inQuotes(path) + " has changed on disk since this window last read or wrote it." +
                               " Fields that differ: " + c.named + "." +
-                              " Reload loads the file's record into the editor and drops the values in its" +
-                              " boxes. Overwrite it with the record in the editor?");
-        EXPECT_EQ(q.proceed, "Overwrite");
+                              " Write My Changes writes over it only the fields that this window changes, and the"
+                              " other program's changes to the rest stay. Reload reads the file's record into this"
+                              " window and drops the values not yet written. Write Whole Record writes all of the"
+                              " record in the editor over it, the other program's changes too.");
+        EXPECT_EQ(q.proceed, "Write My Changes");
         EXPECT_EQ(q.alternative, "Reload");
-        EXPECT_EQ(q.defaultChoice, Choice::Cancel);
+        EXPECT_EQ(q.further, "Write Whole Record");
+        EXPECT_EQ(q.defaultChoice, Choice::Proceed);
         EXPECT_EQ(contents(path), changed);
     }
 
@@ -687,6 +772,7 @@ TEST(ChangedFieldsTest, TheQuestionNamesTheFieldsThatDiffer) {
     ASSERT_EQ(window.questions.size(), 1u);
     EXPECT_EQ(window.questions[0].text.find("Fields"), std::string::npos) << window.questions[0].text;
     EXPECT_TRUE(window.questions[0].alternative.empty()) << "no record to reload";
+    EXPECT_TRUE(window.questions[0].further.empty()) << "nor one to keep fields of";
 }
 
 // The kind question, for the dialog and for a drop, in the PROJ and the MONS editor.

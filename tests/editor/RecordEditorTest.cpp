@@ -189,8 +189,9 @@ TEST_F(RecordEditorTest, ApplyFollowsTheRuleOfEachKind) {
 }
 
 // A text box holds no more characters than its field, a number box any number of digits;
-// after Apply every box shows what the file now holds.
-TEST_F(RecordEditorTest, BoxesHoldTheirFieldAndShowWhatApplyStored) {
+// after Apply every box keeps what was typed, and only the display shows what the file now
+// holds.
+TEST_F(RecordEditorTest, BoxesHoldTheirFieldAndKeepWhatWasTypedThroughApply) {
     const std::string path = fileWith(record());
     openFile(path);
     window().setText("txtCode", "ABCDEF");
@@ -200,8 +201,8 @@ TEST_F(RecordEditorTest, BoxesHoldTheirFieldAndShowWhatApplyStored) {
     window().setText("txtCode", "AB");
     pressApply();
     ASSERT_TRUE(window().errors.empty()) << window().errors.front().message;
-    EXPECT_EQ(window().text("txtCode"), "AB  ") << "filled with spaces, as stored";
-    EXPECT_EQ(window().text("txtCount"), "7");
+    EXPECT_EQ(window().text("txtCode"), "AB") << "as typed, though stored filled with spaces";
+    EXPECT_EQ(window().text("txtCount"), "0000000007");
     EXPECT_EQ(testing::contents(path)[Count], 7);
     EXPECT_EQ(editor_.image().readText(*TestRecord.ref("Code")), "AB  ");
 }
@@ -363,6 +364,8 @@ TEST(RecordEditorSteps, SpecialStepRunsAfterTheBindingsAndBeforeTheWrite) {
     windows.last().fire("Command1");
     EXPECT_EQ(seenCode, "NEW ");
     EXPECT_EQ(testing::contents(path)[M2], 255);
+    EXPECT_EQ(windows.last().text("txtMarks"), "0255") << "the display shows what the file now holds";
+    EXPECT_EQ(windows.last().text("txtCode"), "NEW") << "the box keeps what was typed";
 }
 
 TEST(FieldBindingTable, RefusesUnknownFieldsAndWrongKinds) {

@@ -200,9 +200,11 @@ TEST(RecordTableTest, ARefusedValueKeepsTheCellSaysWhyAndWritesNothing) {
     }
 }
 
+// The changed-on-disk question of the write policy, in the editors' words: Write My Changes
+// (the default) keeps the other program's field, Write Whole Record writes every field.
 TEST(RecordTableTest, AFileChangedOnDiskIsAskedAboutAndEachAnswerDoesWhatItSays) {
-    for (const Question::Choice choice :
-         {Question::Choice::Cancel, Question::Choice::Alternative, Question::Choice::Proceed}) {
+    for (const Question::Choice choice : {Question::Choice::Cancel, Question::Choice::Alternative,
+                                          Question::Choice::Proceed, Question::Choice::Further}) {
         TempFolder folder;
         const std::string a = folder.file("a.MONS", unitFile(31));
         RecordTable table(mons());
@@ -216,11 +218,21 @@ TEST(RecordTableTest, AFileChangedOnDiskIsAskedAboutAndEachAnswerDoesWhatItSays)
         Answers answers{{choice}};
         const RecordTable::Outcome outcome = table.apply(answers.asker());
         ASSERT_EQ(answers.asked.size(), 1u);
-        EXPECT_NE(answers.asked[0].text.find("\"a.MONS\" has changed on disk"), std::string::npos);
-        EXPECT_NE(answers.asked[0].text.find("Fields that differ: Ammo."), std::string::npos)
-            << answers.asked[0].text;
+        const Question& q = answers.asked[0];
+        EXPECT_EQ(q.text, "\"a.MONS\" has changed on disk since this window last read or wrote it."
+                          " Fields that differ: Ammo. Write My Changes writes over it only the fields that this"
+                          " window changes, and the other program's changes to the rest stay. Reload reads the"
+                          " file's record into this window and drops the values not yet written. Write Whole"
+                          " Record writes all of the record in the table over it, the other program's changes"
+                          " too.");
+        EXPECT_EQ(q.proceed, "Write My Changes");
+        EXPECT_EQ(q.defaultChoice, Question::Choice::Proceed);
+        EXPECT_EQ(q.alternative, "Reload");
+        EXPECT_EQ(q.further, "Write Whole Record");
         Bytes merged = other;
         merged[offsetOf("Health")] = 200;
+        Bytes whole = unitFile(31);
+        whole[offsetOf("Health")] = 200;
         switch (choice) {
         case Question::Choice::Cancel:
             EXPECT_EQ(contents(a), other);
@@ -239,8 +251,43 @@ TEST(RecordTableTest, AFileChangedOnDiskIsAskedAboutAndEachAnswerDoesWhatItSays)
             EXPECT_EQ(outcome.written, 1u);
             EXPECT_EQ(table.cell(0, *table.columnOf("Ammo")), std::to_string(other[offsetOf("Ammo")]));
             break;
+        case Question::Choice::Further:
+            EXPECT_EQ(contents(a), whole) << "every field of the table's record";
+            EXPECT_EQ(outcome.written, 1u);
+            EXPECT_EQ(table.cell(0, *table.columnOf("Ammo")), std::to_string(unitFile(31)[offsetOf("Ammo")]));
+            break;
         }
+        EXPECT_EQ(table.unappliedFiles(), choice == Question::Choice::Cancel ? 1u : 0u);
     }
+}
+
+// A file that another program changes again while the question is open is asked about
+// again, with the fields it holds then, and Write My Changes keeps both changes.
+TEST(RecordTableTest, AFileChangedWhileItsQuestionIsOpenIsAskedAboutAgain) {
+    TempFolder folder;
+    const std::string a = folder.file("a.MONS", unitFile(32));
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(folder.path()), false);
+    ASSERT_EQ(table.setCell(0, *table.columnOf("Health"), "200"), std::nullopt);
+    Bytes other = unitFile(32);
+    other[offsetOf("Ammo")] ^= 1;
+    testing::writeFile(a, other);
+    std::vector<std::string> asked;
+    Bytes again = other;
+    again[offsetOf("Turn")] ^= 1;
+    const RecordTable::Outcome outcome = table.apply([&](const Question& q) {
+        asked.push_back(q.text);
+        if (asked.size() == 1) testing::writeFile(a, again);  // while the question is open
+        return Question::Choice::Proceed;
+    });
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[0].find("Fields that differ: Ammo."), std::string::npos) << asked[0];
+    EXPECT_NE(asked[1].find("Fields that differ: Ammo, Turn."), std::string::npos) << asked[1];
+    Bytes expected = again;
+    expected[offsetOf("Health")] = 200;
+    EXPECT_EQ(contents(a), expected);
+    EXPECT_EQ(outcome.written, 1u);
+    EXPECT_TRUE(outcome.failures.empty());
 }
 
 TEST(RecordTableTest, AFileThatFailsIsNamedAndTheOthersAreWritten) {
@@ -348,7 +395,7 @@ TEST(RecordTableTest, UndoApplyAndRedoApplyGoBackAndForthWithTheChangedFileCheck
     EXPECT_EQ(contents(b), unitFile(52));
     EXPECT_TRUE(table.canUndo());
 
-    // Overwrite puts back only the fields that the Apply changed: the other program's byte
+    // Write My Changes puts back only the fields that the Apply changed: the other program's byte
     // stays, and Redo Apply goes on from what the file then holds, without a question.
     answers.asked.clear();
     answers.choices = {Question::Choice::Proceed};

@@ -1,6 +1,7 @@
 // The PRGR editor over an in-memory window: its grid and binding table against the rules
 // of the grid, what Open shows in every row, what Apply stores (the names, the numbers
-// and the mark rule), and Open then Apply on many random records. A bad number in any box
+// and the mark rule, which the PRGR table's Apply follows too), and Open then Apply on many
+// random records. A bad number in any box
 // is tested for the three editors at once (BadNumberTest.cpp).
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 
 #include "editor/RecordEditor.h"
+#include "editor/RecordTable.h"
 #include "editor/frmPrgr.h"
+#include "record/RecordKinds.h"
 #include "record/modPrgrDef.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/TestFiles.h"
@@ -337,7 +340,8 @@ TEST_F(PrgrEditorTest, ApplyStoresTheNameAndRunsTheMarkRule) {
         expected[entry(5) + Mark2] = row.mark2Set ? 255 : 7;
         EXPECT_EQ(testing::contents(path), expected);
         EXPECT_TRUE(imageIs(expected));
-        EXPECT_EQ(window().text("txtName5"), row.stored) << "the box shows what was stored";
+        EXPECT_EQ(window().text("txtName5"), row.typed ? row.typed->substr(0, 4) : row.stored)
+            << "the box keeps what the user left in it";
         EXPECT_EQ(window().text("txt4thNum5"), row.mark2Set ? "255255" : "2557");
     }
 }
@@ -367,12 +371,13 @@ TEST_F(PrgrEditorTest, TypingIntoAnUnusedNameReplacesItsNuls) {
         const std::string path = fileWith(bytes);
         openFile(path);
         window().type("txtName5", row.typed);
+        const std::string left = window().text("txtName5");
         pressApply();
         ASSERT_TRUE(window().errors.empty()) << window().errors.front().message;
         const Bytes written = testing::contents(path);
         EXPECT_EQ(textAt(written, entry(5) + Name, 4), row.stored);
         EXPECT_EQ(written[entry(5) + Mark2], row.mark2Set ? 255 : 7);
-        EXPECT_EQ(window().text("txtName5"), row.stored);
+        EXPECT_EQ(window().text("txtName5"), left) << "the box keeps what the user left in it";
     }
 }
 
@@ -401,6 +406,81 @@ TEST_F(PrgrEditorTest, Mark2StaysSetAndTheColumnShowsWhatWasWritten) {
     for (int k = 1; k <= kRows; ++k) EXPECT_EQ(window().text(box("txt4thNum", k)), "255255") << k;
     openFile(path);
     for (int k = 1; k <= kRows; ++k) EXPECT_EQ(window().text(box("txt4thNum", k)), "255255") << k;
+}
+
+// A name box that the user emptied stays empty through Apply, so the next Apply, made for
+// another row, still finds it empty: the entry's Mark2 keeps its byte (245, entry 5's).
+TEST_F(PrgrEditorTest, ASecondApplyAfterEmptyingANameLeavesItsMark) {
+    Bytes bytes = fixture();
+    bytes[entry(5) + Mark2] = 0;
+    const std::string path = fileWith(bytes);
+    openFile(path);
+    window().setText("txtName5", "");
+    pressApply();
+    ASSERT_EQ(testing::contents(path)[245], 0);
+    EXPECT_EQ(window().text("txtName5"), "");
+    EXPECT_EQ(window().text("txt4thNum5"), "2550") << "the marks the file now holds";
+
+    window().setText("txt1stNum3", "42");
+    pressApply();
+    const Bytes written = testing::contents(path);
+    EXPECT_EQ(written[245], 0) << "Mark2 of entry 5";
+    EXPECT_EQ(written[entry(3) + FirstNum], 42);
+    EXPECT_EQ(textAt(written, entry(5) + Name, 4), "    ");
+    EXPECT_TRUE(window().errors.empty());
+}
+
+// The PRGR table writes what the PRGR editor writes for the same edit: the edited row gets
+// the editor's marks, each name cell standing for its name box; a row not edited is not
+// written.
+TEST(PrgrTableTest, TheTableWritesWhatTheEditorWritesForTheSameEdit) {
+    struct Case {
+        const char* what;
+        const char* field;  // the table's column
+        const char* box;    // the editor's box
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a name typed into an unused entry", "Spawn3.Name", "txtName3", "ORC5"},
+        {"a number in another row", "Spawn7.FirstNum", "txt1stNum7", "42"},
+        {"the sound", "Sound", "txtSound", "BOOM"},
+    };
+    Bytes bytes = fixture(3);
+    put(bytes, entry(3) + Name, std::string(4, '\0'));
+    bytes[entry(3) + Mark1] = bytes[entry(3) + Mark2] = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempFolder tableFolder, editorFolder;
+        const std::string edited = tableFolder.file("a.prgr", bytes);
+        const std::string untouched = tableFolder.file("b.prgr", bytes);
+        RecordTable table(*findKind("prgr"));
+        table.readFolder(testing::utf8Of(tableFolder.path()), false);
+        ASSERT_EQ(table.fileName(0), "a.prgr");
+        ASSERT_EQ(table.setCell(0, *table.columnOf(c.field), c.text), std::nullopt);
+        const RecordTable::Outcome outcome = table.apply([](const Question& q) {
+            ADD_FAILURE() << q.text;
+            return Question::Choice::Cancel;
+        });
+        EXPECT_EQ(outcome.written, 1u);
+
+        testing::FakeWindows windows;
+        RecordEditor editor(prgrEditor(), windows.factory());
+        editor.show();
+        FakeWindow& window = windows.last();
+        const std::string path = editorFolder.file("a.prgr", bytes);
+        window.fileAnswers.push_back(path);
+        window.fire("mnuOpen");
+        window.setText(c.box, c.text);
+        window.fire("Command1");
+        ASSERT_TRUE(window.errors.empty()) << window.errors.front().message;
+
+        const Bytes written = testing::contents(edited);
+        EXPECT_EQ(written, testing::contents(path));
+        EXPECT_EQ(written[entry(3) + Mark1], 255);
+        EXPECT_EQ(written[entry(3) + Mark2], c.box == std::string("txtName3") ? 255 : 0);
+        EXPECT_EQ(testing::contents(untouched), bytes);
+        EXPECT_EQ(table.cell(0, *table.columnOf("Spawn3.Mark1")), "255") << "the row shows what was written";
+    }
 }
 
 TEST_F(PrgrEditorTest, NumberZeroStillWritesAllFifteenRows) {

@@ -158,9 +158,7 @@ TEST_F(ProjEditorTest, ApplyStoresEachBoxIntoItsBytes) {
         Bytes expected = original;
         std::copy(row.stored.begin(), row.stored.end(), expected.begin() + static_cast<long>(row.offset));
         EXPECT_EQ(testing::contents(path), expected);
-        const bool number = row.stored.size() == 1;
-        const std::string shown = number ? row.typed : std::string(row.stored.begin(), row.stored.end());
-        EXPECT_EQ(window().text(row.control), shown) << "the box shows what was stored";
+        EXPECT_EQ(window().text(row.control), row.typed) << "the box keeps what was typed";
     }
 }
 

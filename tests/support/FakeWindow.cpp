@@ -99,8 +99,9 @@ Question::Choice FakeWindow::ask(const Question& question) {
     if (questionAnswers.empty()) throw std::logic_error("the test gave no answer for: " + question.text);
     const Question::Choice answer = questionAnswers.front();
     questionAnswers.pop_front();
-    if (answer == Question::Choice::Alternative && question.alternative.empty())
-        throw std::logic_error("the test chose a third choice that the question lacks: " + question.text);
+    if ((answer == Question::Choice::Alternative && question.alternative.empty()) ||
+        (answer == Question::Choice::Further && question.further.empty()))
+        throw std::logic_error("the test chose a choice that the question lacks: " + question.text);
     return answer;
 }
 

@@ -1,7 +1,7 @@
 // The PROJ editor on its real window beside other programs, a wrong file and a failing disk:
 // the questions come as modal boxes titled with the editor's caption, Undo Apply is an Edit
 // menu entry that is enabled only while there is something to undo, and a failed write says
-// what the file holds. The question box itself has Cancel as its default.
+// what the file holds. The question box itself has the question's default, and Escape cancels.
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -44,25 +44,28 @@ protected:
     testing::TempFolder folder_;
 };
 
-TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItOverwritesAChangedFile) {
+TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItWritesOverAChangedFile) {
     struct Case {
         const char* name;
         std::function<Bytes(const Bytes&)> change;
         const char* asked;
+        const char* proceed;
+        bool proceedIsDefault;
     };
     const std::vector<Case> cases = {
-        {"other bytes", [](Bytes b) { b[0] ^= 1; return b; }, "has changed on disk"},
-        {"shorter", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 255); }, "now holds 255 bytes"},
+        {"other bytes", [](Bytes b) { b[0] ^= 1; return b; }, "has changed on disk", "Write My Changes", true},
+        {"shorter", [](const Bytes& b) { return Bytes(b.begin(), b.begin() + 255); }, "now holds 255 bytes",
+         "Write Whole Record", false},
     };
-    for (const bool overwrite : {false, true}) {
+    for (const bool writes : {false, true}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (overwrite ? ", overwrite" : ", cancel"));
+            SCOPED_TRACE(std::string(c.name) + (writes ? ", write" : ", cancel"));
             const std::string path = unit();
             open(path);
             const Bytes changed = c.change(contents(path));
             testing::writeFile(path, changed);
             questions_.clear();
-            answers_ = {overwrite ? Choice::Proceed : Choice::Cancel};
+            answers_ = {writes ? Choice::Proceed : Choice::Cancel};
 
             applyDamage("77");
 
@@ -70,12 +73,14 @@ TEST_F(ProjWindowBesideOthersTest, ApplyAsksInABoxBeforeItOverwritesAChangedFile
             EXPECT_EQ(questions_[0].title, "PROJ Editor");
             EXPECT_TRUE(questions_[0].text.startsWith(QString::fromStdString("\"" + path + "\" " + c.asked)))
                 << questions_[0].text.toStdString();
-            EXPECT_EQ(questions_[0].proceed, "Overwrite");
-            EXPECT_FALSE(questions_[0].proceedIsDefault);
+            EXPECT_EQ(questions_[0].proceed, c.proceed);
+            EXPECT_EQ(questions_[0].proceedIsDefault, c.proceedIsDefault);
             EXPECT_TRUE(messages_.isEmpty());
-            if (overwrite) {
+            if (writes) {
                 EXPECT_EQ(contents(path).size(), std::max(changed.size(), kProjSize));
                 EXPECT_EQ(contents(path)[kDamage], 77);
+                EXPECT_EQ(contents(path)[0], changed[0])
+                    << "the other program's byte stays (the short file's is the editor's too)";
             } else {
                 EXPECT_EQ(contents(path), changed);
                 EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "77");
@@ -143,11 +148,13 @@ TEST_F(ProjWindowBesideOthersTest, UndoApplyGoesBackOverTwoAppliesWithAChangedFi
     ASSERT_EQ(questions_.size(), 2u);
     EXPECT_EQ(questions_[1].title, "PROJ Editor");
     EXPECT_EQ(contents(path)[kDamage], 1);
-    EXPECT_EQ(contents(path)[5], original[5]) << "the whole record from before the last Apply";
+    EXPECT_EQ(contents(path)[5], changed[5]) << "Write My Changes keeps the other program's byte";
     EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "1");
 
     undo()->trigger();
-    EXPECT_EQ(contents(path), original);
+    Bytes undone = original;
+    undone[5] = changed[5];
+    EXPECT_EQ(contents(path), undone);
     EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "10");
     EXPECT_FALSE(undo()->isEnabled());
     EXPECT_EQ(questions_.size(), 2u);
@@ -229,12 +236,52 @@ TEST_F(ProjWindowBesideOthersTest, UndoRedoAndReloadOnTheRealWindow) {
     EXPECT_TRUE(messages_.isEmpty());
 }
 
-// The real box: its title, text and buttons, Cancel the default; Escape and Enter cancel, and
-// each other button gives its own choice.
-TEST(QuestionBoxTest, HasCancelAsItsDefault) {
+// The changed-on-disk question on the real window, in the words the table window uses too:
+// Write My Changes, the default, writes the typed damage over the other program's record,
+// whose effect the box then shows; the box typed into keeps what was typed.
+TEST_F(ProjWindowBesideOthersTest, WriteMyChangesKeepsTheOtherProgramsField) {
+    const std::string path = unit();
+    open(path);
+    Bytes changed = contents(path);
+    std::copy_n("OTHR", 4, changed.begin() + 84);  // Effect
+    testing::writeFile(path, changed);
+    std::vector<Question> asked;
+    QString title;
+    ui::setQuestionSink([&](QWidget*, const QString& t, const Question& q) {
+        title = t;
+        asked.push_back(q);
+        return q.defaultChoice;
+    });
+    type("txtDamage", "077");
+    clickApply();
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(title, "PROJ Editor");
+    EXPECT_EQ(asked[0].text, "\"" + path + "\" has changed on disk since this window last read or wrote it."
+                             " Fields that differ: Effect. Write My Changes writes over it only the fields that"
+                             " this window changes, and the other program's changes to the rest stay. Reload reads"
+                             " the file's record into this window and drops the values not yet written. Write Whole"
+                             " Record writes all of the record in the editor over it, the other program's changes"
+                             " too.");
+    EXPECT_EQ(asked[0].proceed, "Write My Changes");
+    EXPECT_EQ(asked[0].defaultChoice, Choice::Proceed);
+    EXPECT_EQ(asked[0].alternative, "Reload");
+    EXPECT_EQ(asked[0].further, "Write Whole Record");
+    Bytes expected = changed;
+    expected[kDamage] = 77;
+    EXPECT_EQ(contents(path), expected);
+    EXPECT_EQ(widget<QLineEdit>("txtEffect")->text(), "OTHR");
+    EXPECT_EQ(widget<QLineEdit>("txtDamage")->text(), "077") << "as typed";
+    EXPECT_TRUE(messages_.isEmpty());
+}
+
+// The real box: its title, text and buttons, the question's default the box's; Escape
+// cancels, and each other button gives its own choice.
+TEST(QuestionBoxTest, HasTheQuestionsDefaultAndEscapeCancels) {
     ui::setQuestionSink({});
     const Question twoChoices{"Overwrite it?", "Overwrite"};
     const Question threeChoices{"Changed. Overwrite it?", "Overwrite", Choice::Cancel, "Reload"};
+    const Question fourChoices{"Changed.", "Write My Changes", Choice::Proceed, "Reload", "Write Whole Record"};
     const auto press = [](const char* caption) {
         return [caption](QMessageBox* box) {
             for (QAbstractButton* b : box->buttons())
@@ -259,6 +306,11 @@ TEST(QuestionBoxTest, HasCancelAsItsDefault) {
         {"Overwrite of three", threeChoices, press("Overwrite"), Choice::Proceed},
         {"Reload", threeChoices, press("Reload"), Choice::Alternative},
         {"Cancel of three", threeChoices, cancel, Choice::Cancel},
+        {"Escape of four", fourChoices, key(Qt::Key_Escape), Choice::Cancel},
+        {"Enter of four", fourChoices, key(Qt::Key_Return), Choice::Proceed},
+        {"Reload of four", fourChoices, press("Reload"), Choice::Alternative},
+        {"Write Whole Record", fourChoices, press("Write Whole Record"), Choice::Further},
+        {"Cancel of four", fourChoices, cancel, Choice::Cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,11 +326,16 @@ TEST(QuestionBoxTest, HasCancelAsItsDefault) {
             for (const QAbstractButton* b : box->buttons())
                 if (b != box->button(QMessageBox::Cancel)) captions << b->text();
             captions.sort();
-            const QStringList offered =
-                c.question.alternative.empty() ? QStringList{"Overwrite"} : QStringList{"Overwrite", "Reload"};
+            QStringList offered;
+            for (const std::string& caption : {c.question.proceed, c.question.alternative, c.question.further})
+                if (!caption.empty()) offered << QString::fromStdString(caption);
+            offered.sort();
             EXPECT_EQ(captions, offered);
             ASSERT_NE(box->button(QMessageBox::Cancel), nullptr);
-            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+            if (c.question.defaultChoice == Choice::Cancel)
+                EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+            else
+                EXPECT_EQ(box->defaultButton()->text().toStdString(), c.question.proceed);
             EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::Cancel));
             c.act(box);
         };

@@ -229,7 +229,7 @@ TEST_F(MonsWindowTest, OpenTypeClickAndApplyReachTheFile) {
     expected[136] = 10;
     expected[kTarget] = 0xD0;
     EXPECT_EQ(testing::contents(path), expected);
-    EXPECT_EQ(widget<QLineEdit>("txtSpriteSet")->text(), "ZQ  ") << "the box shows what was stored";
+    EXPECT_EQ(widget<QLineEdit>("txtSpriteSet")->text(), "ZQ") << "the box keeps what was typed";
 
     // With the switch cleared, the passability boxes write nothing.
     click("chkPassOn");

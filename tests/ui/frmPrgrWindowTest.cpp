@@ -167,7 +167,7 @@ TEST_F(PrgrWindowTest, TypedValuesReachTheFileWithTheMarks) {
     EXPECT_EQ(testing::contents(path), expected);
     EXPECT_EQ(box("txt4thNum12")->text(), "255255") << "the marks the file now holds";
     EXPECT_EQ(box("txt4thNum4")->text(), "2554");
-    EXPECT_EQ(box("txtName3")->text(), "AB  ") << "the name as stored";
+    EXPECT_EQ(box("txtName3")->text(), "AB") << "the name as typed";
 }
 
 // An unused entry shows its name as four NUL pictures. A click at the end of the box and

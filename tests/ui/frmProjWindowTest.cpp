@@ -132,7 +132,7 @@ TEST_F(ProjWindowTest, OpenTypeAndApplyReachTheFile) {
     EXPECT_EQ(testing::contents(path), expected);
     EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
     EXPECT_EQ(widget<QLineEdit>("txtFail")->text(), "DUDS") << "the box took four characters";
-    EXPECT_EQ(widget<QLineEdit>("txtEffect")->text(), "ZAP ") << "the box shows what was stored";
+    EXPECT_EQ(widget<QLineEdit>("txtEffect")->text(), "ZAP") << "the box keeps what was typed";
 }
 
 // Return and Enter on the focused Apply button press it, as Space does; Return in a box
