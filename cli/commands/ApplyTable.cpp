@@ -52,7 +52,7 @@ int ApplyTable::run(Streams io) {
     const RecordKind& kind = *findKind(kind_);
     const std::string tableName = documentName(table_);
 
-    ByteReader source(table_);
+    ByteReader source(table_, io.files);
     if (const std::optional<std::string> encoding = foreignEncoding(source.peek(4))) {
         report(io, "Cannot apply " + tableName + ": " + *encoding);
         return nothingWritten(io, kBadInput);
@@ -73,7 +73,7 @@ int ApplyTable::run(Streams io) {
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.
     std::vector<BatchFile> batch;
-    SameFiles sameFiles;
+    SameFiles sameFiles(io.files);
     TableRow checked;  // row after row, in the same room
     for (CsvCells row; table.next(row, why);) {
         checkRow(*columns, header, row, pad_, checked);
@@ -83,7 +83,7 @@ int ApplyTable::run(Streams io) {
             faults.add(faultMessage(tableName, row.number, fault), kBadInput);
         if (checked.outcome == TableRow::NoFile) continue;
         BatchFile& f = batch.emplace_back(checked.path, *kind.layout);
-        if (BatchRead read = readForBatch(kind, f.path, reach_, f.read); read.status != kSuccess) {
+        if (BatchRead read = readForBatch(kind, f.path, reach_, io.files, f.read); read.status != kSuccess) {
             faults.add(tableName + ", row " + std::to_string(row.number) + ", column " + std::string(kFileColumn) +
                            ": " + read.fault,
                        read.status);
