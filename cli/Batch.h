@@ -33,6 +33,9 @@ struct BatchFile {
 // of one file. Entries are numbered from 1 (a row of a table, a line of a stream).
 class SameFiles {
 public:
+    // Files are looked at through `files`.
+    explicit SameFiles(FileOps& files) : files_(files) {}
+
     // 0 for a file not seen before (it is remembered under `number`), or the number under
     // which it was seen first. A file that cannot be looked at is taken as new. `known` is
     // the file's identity when the caller has learnt it already (outOfReach's `seen`).
@@ -40,6 +43,7 @@ public:
                            const std::optional<FileIdentity>& known = std::nullopt);
 
 private:
+    FileOps& files_;
     std::map<FileIdentity, std::size_t> seen_;
 };
 
@@ -52,16 +56,17 @@ struct BatchRead {
     std::optional<FileIdentity> identity;
 };
 
-// The read pass of one file: refuses a path out of the command's reach (kBadInput), then
-// reads its record opened for writing, so that a file that could not be written ends the
-// command before anything is (kFileFailed).
-BatchRead readForBatch(const RecordKind& kind, const std::string& path, Reach reach, RecordImage& image);
+// The read pass of one file, through `files`: refuses a path out of the command's reach
+// (kBadInput), then reads its record opened for writing, so that a file that could not be
+// written ends the command before anything is (kFileFailed).
+BatchRead readForBatch(const RecordKind& kind, const std::string& path, Reach reach, FileOps& files,
+                       RecordImage& image);
 
 // Reads the record of each file into `read` and `next` of a new batch, through
 // readForBatch. A file named again (the same path, or another name of it) is taken once.
 // kSuccess when every file can be written, or the worst status of the faults reported.
-int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Reach reach,
-              std::vector<BatchFile>& files, Faults& faults);
+int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Reach reach, FileOps& files,
+              std::vector<BatchFile>& batch, Faults& faults);
 
 // What a dry run prints: `Name: old -> new` for each change, under a `==> path <==` line
 // for each file when there are several.
@@ -70,7 +75,7 @@ void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& file
 // Writes each file whose record changes, in order; a file whose record stays the same is
 // not written at all, and one whose record is no longer what the read pass found is not
 // written over. Stops at the first file that cannot be written and says which files were
-// written before it. Returns kSuccess or kFileFailed.
-int writeBatch(const std::vector<BatchFile>& files, Streams io);
+// written before it. Files are written through io.files. Returns kSuccess or kFileFailed.
+int writeBatch(const std::vector<BatchFile>& batch, Streams io);
 
 }  // namespace tavo::cli

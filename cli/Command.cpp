@@ -54,7 +54,7 @@ int FileList::collect(const std::vector<std::string>& arguments, std::vector<std
                       Streams io) const {
     files = expandFilePatterns(arguments);
     if (!given()) return kSuccess;
-    ByteReader source(from);
+    ByteReader source(from, io.files);
     const std::string list = "--files-from " + documentName(from) + ": ";
     const std::string entry = nul ? "name " : "line ";
     std::string name;

@@ -1,82 +1,33 @@
 #include "cli/FileAccess.h"
 
-#include <fcntl.h>
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "record/Notation.h"
-#include "record/Utf8.h"
-#ifdef _WIN32
-#include "record/WindowsText.h"
-#endif
 
 namespace tavo::cli {
-namespace {
 
-FileResult systemFailure(const std::string& action, const std::string& path, int error) {
-    return FileResult::failure("Cannot " + action + " " + inQuotes(path) + ": " + std::strerror(error) + ".");
-}
-
-FileOps* current = nullptr;
-
-using exchange::openForReading;
-using exchange::readSome;
-
-}  // namespace
-
-FileOps& fileOps() { return current ? *current : systemFileOps(); }
-void useFileOps(FileOps& ops) { current = &ops; }
-
-bool nothingAt(const std::string& path) {
+bool nothingAt(FileOps& files, const std::string& path) {
     if (holdsNul(path)) return true;  // no file has such a name
-    const std::optional<std::filesystem::path> native = pathFromUtf8(path);
-    if (!native) return true;  // nor one that is no UTF-8, on Windows
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(*native, error);
-    return status.type() == std::filesystem::file_type::not_found;
+    FileStatus status;
+    return files.statusAt(path, status) && status.type == FileType::Absent;
 }
 
-std::optional<FileIdentity> identityOf(const std::string& path) {
-    if (holdsNul(path)) return std::nullopt;  // names no file (the system would see another)
-#ifdef _WIN32
-    // Opened for no access at all, which any sharing allows, only to ask for the index.
-    const std::optional<std::filesystem::path> native = pathFromUtf8(path);
-    if (!native) return std::nullopt;
-    const HANDLE handle =
-        ::CreateFileW(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = ::GetFileInformationByHandle(handle, &info);
-    ::CloseHandle(handle);
-    if (!known) return std::nullopt;
-    const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    return FileIdentity{info.dwVolumeSerialNumber, index};
-#else
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
-#endif
+std::optional<FileIdentity> identityIn(const FileStatus& status) {
+    if (!status.identified) return std::nullopt;
+    return FileIdentity{status.device, status.index};
 }
 
-FileResult createRecordFile(const std::string& path, const RecordImage& image) {
+std::optional<FileIdentity> identityOf(FileOps& files, const std::string& path) {
     std::unique_ptr<OpenFile> file;
-    if (FileOpResult opened = fileOps().open(path, FileOps::Access::CreateNew, file); !opened)
+    FileStatus status;
+    if (!files.open(path, FileOps::Access::Read, file) || !file->status(status)) return std::nullopt;
+    return identityIn(status);
+}
+
+FileResult createRecordFile(FileOps& files, const std::string& path, const RecordImage& image) {
+    std::unique_ptr<OpenFile> file;
+    if (FileOpResult opened = files.open(path, FileOps::Access::CreateNew, file); !opened)
         return FileResult::failure("Cannot create " + inQuotes(path) + ": " + opened.reason + ".");
     // What CreateNew opened is new, unless the path named a device (\\.\NUL on Windows):
     // nothing was made there, so nothing is written or removed.
@@ -91,52 +42,36 @@ FileResult createRecordFile(const std::string& path, const RecordImage& image) {
     if (FileOpResult closed = file->close(); done && !closed) done = closed;
     if (!done) {
         std::string message = "Cannot create " + inQuotes(path) + ": " + done.reason + ".";
-        if (const FileOpResult removed = fileOps().remove(path); !removed)
+        if (const FileOpResult removed = files.remove(path); !removed)
             message += " The unfinished file could not be removed: " + removed.reason + ".";
         return FileResult::failure(message);
     }
     return FileResult::success();
 }
 
-DocumentRead readAtMost(int fd, std::size_t limit, const std::string& name, std::string& out) {
+DocumentRead readDocument(FileOps& files, const std::string& source, std::size_t limit, std::string& out) {
+    std::unique_ptr<OpenFile> file;
+    if (std::optional<std::string> refused = exchange::openSource(files, source, file))
+        return {DocumentRead::Failed, std::move(*refused)};
+    const std::string name = documentName(source);
     // Grown as the bytes come, so that a large bound costs nothing for a small document.
     std::string text;
-    char chunk[65536];
+    std::uint8_t chunk[65536];
     while (text.size() <= limit) {
-        const ssize_t got = readSome(fd, chunk, std::min(sizeof chunk, limit + 1 - text.size()));
-        if (got < 0) return {DocumentRead::Failed, "Cannot read " + name + ": " + std::strerror(errno) + "."};
-        if (got == 0) break;
-        text.append(chunk, static_cast<std::size_t>(got));
+        const std::size_t want = std::min(sizeof chunk, limit + 1 - text.size());
+        const FileOpResult got = file->readAt(text.size(), std::span(chunk, want));
+        if (!got) return {DocumentRead::Failed, "Cannot read " + name + ": " + got.reason + "."};
+        if (got.count == 0) break;
+        text.append(reinterpret_cast<const char*>(chunk), got.count);
     }
+    if (const FileOpResult closed = file->close(); !closed)
+        return {DocumentRead::Failed, "Cannot read " + name + ": " + closed.reason + "."};
     if (text.size() > limit) {
         return {DocumentRead::TooLarge, name + " is larger than " + std::to_string(limit) +
                                             " bytes, far more than a document of this kind can be."};
     }
     out = std::move(text);
     return {};
-}
-
-DocumentRead readDocument(const std::string& source, std::size_t limit, std::string& out) {
-    if (isStandardInput(source)) return readAtMost(STDIN_FILENO, limit, documentName(source), out);
-#ifdef _WIN32
-    // Opened through the wide API, and named with the system's own reasons: the C runtime's
-    // would call a folder, a file another program holds and one it has locked alike
-    // "Permission denied".
-    std::string reason;
-    const int fd = win32::openForReading(source, reason);
-    if (fd < 0) return {DocumentRead::Failed, "Cannot read " + documentName(source) + ": " + reason + "."};
-    _doserrno = 0;
-    DocumentRead read = readAtMost(fd, limit, documentName(source), out);
-    if (read.outcome == DocumentRead::Failed && _doserrno != 0)
-        read.message = "Cannot read " + documentName(source) + ": " + win32::reasonFor(_doserrno) + ".";
-#else
-    const int fd = openForReading(source);
-    if (fd < 0) return {DocumentRead::Failed, systemFailure("read", source, errno).message};
-    DocumentRead read = readAtMost(fd, limit, documentName(source), out);
-#endif
-    if (::close(fd) != 0 && read.outcome != DocumentRead::Failed)
-        read = {DocumentRead::Failed, systemFailure("read", source, errno).message};
-    return read;
 }
 
 }  // namespace tavo::cli

@@ -1,10 +1,5 @@
 #include "cli/Reach.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -104,24 +99,15 @@ bool isPlainName(const fs::path& path) {
 // and a name in a folder inside `here` is inside too. Anything else (a link, "." or "..",
 // a name that cannot be looked at, a folder outside) is followed component by component.
 // A name that is no link, looked at here, gives its identity in `seen`.
-std::optional<bool> endsWithin(const fs::path& path, const fs::path& here, std::error_code& error,
-                               std::optional<FileIdentity>* seen) {
+std::optional<bool> endsWithin(FileOps& files, const std::string& text, const fs::path& path, const fs::path& here,
+                               std::error_code& error, std::optional<FileIdentity>* seen) {
     error.clear();
     if (isPlainName(path)) {
-#ifdef _WIN32
-        (void)seen;
-        std::error_code looked;
-        const fs::file_status status = fs::symlink_status(path, looked);
-        if ((!looked || status.type() == fs::file_type::not_found) && !fs::is_symlink(status)) {
-#else
-        // The one look at the name (as std::filesystem::symlink_status makes it, without its
-        // conversions) also tells the file's identity: of a name that is no link, lstat and
-        // stat tell the same.
-        struct stat st {};
-        const bool looked = ::lstat(path.c_str(), &st) == 0;
-        if (looked && seen && !S_ISLNK(st.st_mode)) *seen = FileIdentity{st.st_dev, st.st_ino};
-        if (looked ? !S_ISLNK(st.st_mode) : (errno == ENOENT || errno == ENOTDIR)) {
-#endif
+        // The one look at the name also tells the file's identity: of a name that is no link,
+        // what stands there and what it leads to are the same.
+        FileStatus status;
+        if (files.statusAt(text, status) && status.type != FileType::Link) {
+            if (seen && status.type != FileType::Absent) *seen = identityIn(status);
             if (folderInside(path, here)) return true;
         }
     }
@@ -132,7 +118,7 @@ std::optional<bool> endsWithin(const fs::path& path, const fs::path& here, std::
 
 // The path is followed as the system would follow it, through every link along it, and must
 // end inside the current folder; the message says how it leads out.
-std::optional<std::string> outsideFolder(const std::string& text, std::optional<FileIdentity>* seen) {
+std::optional<std::string> outsideFolder(FileOps& files, const std::string& text, std::optional<FileIdentity>* seen) {
     const std::optional<fs::path> named = pathFromUtf8(text);
     if (!named) return "cannot be checked: the name is not UTF-8, which no file name here can be.";
     const fs::path& path = *named;
@@ -141,7 +127,7 @@ std::optional<std::string> outsideFolder(const std::string& text, std::optional<
     if (!folder) return "cannot be checked: the current folder cannot be looked at (" + unknown + ").";
     const fs::path& here = *folder;
     std::error_code error;
-    const std::optional<bool> within = endsWithin(path, here, error, seen);
+    const std::optional<bool> within = endsWithin(files, text, path, here, error, seen);
     if (!within) return "cannot be checked: " + error.message() + ".";
     if (*within) return std::nullopt;
     if (path.has_root_name() || path.has_root_directory())
@@ -173,14 +159,14 @@ bool withinUnlessLink(const RecordKind& kind, const std::string& path, Reach rea
     return named && folder && isPlainName(*named) && folderInside(*named, *folder);
 }
 
-std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach,
+std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach, FileOps& files,
                                       std::optional<FileIdentity>* seen) {
     std::optional<std::string> why;
     if (const RecordKind* named = kindNamedBy(path); namedAsOtherKind(kind, path, reach))
         why = "is named as a " + std::string(named->title) + " file, not a " + std::string(kind.title) +
               " file (--any-kind writes it all the same).";
     else if (!reach.outside)
-        why = outsideFolder(path, holdsNul(path) ? nullptr : seen);  // such a name is no file's
+        why = outsideFolder(files, path, holdsNul(path) ? nullptr : seen);  // such a name is no file's
     if (!why) return std::nullopt;
     return "Cannot write " + inQuotes(path) + ": it " + *why;
 }

@@ -24,10 +24,11 @@ struct Reach {
 // one that leads out through a link. A path that does not exist yet is judged by the
 // folders that do.
 //
-// The check looks at the file itself when it can; when that shows a file that is no link,
-// `seen` (if given) receives its identity, as identityOf would give it, so that the caller
-// need not look at the file once more. It is left as it was otherwise.
-std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach,
+// The check looks at the file itself through `files` (FileOps::statusAt) when it can; when
+// that shows a file that is no link, `seen` (if given) receives its identity, as identityOf
+// would give it, so that the caller need not look at the file once more. It is left as it was
+// otherwise.
+std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach, FileOps& files,
                                       std::optional<FileIdentity>* seen = nullptr);
 
 // Whether outOfReach lets the path be as long as its last component is no link (or stands for

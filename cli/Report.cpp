@@ -40,7 +40,7 @@ int Faults::stop(const std::string& message, int status) {
 
 std::optional<std::string> readWhole(const std::string& source, std::size_t limit, Streams io, int& status) {
     std::string text;
-    if (const DocumentRead read = readDocument(source, limit, text); !read) {
+    if (const DocumentRead read = readDocument(io.files, source, limit, text); !read) {
         report(io, read.message);
         status = read.outcome == DocumentRead::TooLarge ? kBadInput : kFileFailed;
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/Output.h"
+#include "record/FileOps.h"
 #include "record/RecordImage.h"
 #include "record/RecordKinds.h"
 
@@ -21,10 +22,12 @@ enum ExitStatus : int {
     kFileFailed = 3,  // a file could not be read or written
 };
 
-// Results go to `out`, messages naming the file to `err`.
+// Results go to `out`, messages naming the file to `err`; every file, table, stream and
+// document is opened through `files`, which the program's start chooses once.
 struct Streams {
     Output& out;
     std::ostream& err;
+    FileOps& files;
 };
 
 // Prints a message on the error stream, after whatever output went before it.

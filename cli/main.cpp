@@ -78,7 +78,7 @@ std::optional<std::string> usageFault(const CLI::App& app, const std::vector<cha
     return std::nullopt;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, FileOps& files) {
     std::vector<char*> args(argv, argv + argc);
     CLI::App app("Shows and changes the record at the start of MONS, PROJ and PRGR data files.", kProgram);
     app.footer(std::string(kFieldNames) +
@@ -100,7 +100,7 @@ int run(int argc, char** argv) {
         if (args.size() > 1 && parser->get_name() == args[1]) command->takeWords(args);
 
     Output out(STDOUT_FILENO);
-    const Streams io{out, std::cerr};
+    const Streams io{out, std::cerr, files};
 
     // "help" and "help COMMAND" are --help; a word in the command's place that names no
     // command is answered with the commands there are.
@@ -132,17 +132,19 @@ int run(int argc, char** argv) {
 }  // namespace
 
 #ifdef TAVO_RECORD_TEST_HOOK
-// A test build of the program puts file operations with faults in place first (tests/cli).
+// A test build of the program goes through file operations with faults (tests/cli).
 namespace tavo::cli {
-void installTestFileOps();
+FileOps& testFileOps();
 }
 #endif
 
+// Every command opens its files through the one FileOps chosen here.
 int tavoRecordMain(int argc, char** argv) {
 #ifdef TAVO_RECORD_TEST_HOOK
-    tavo::cli::installTestFileOps();
+    return run(argc, argv, tavo::cli::testFileOps());
+#else
+    return run(argc, argv, tavo::systemFileOps());
 #endif
-    return run(argc, argv);
 }
 
 #ifndef _WIN32

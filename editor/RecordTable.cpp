@@ -92,21 +92,6 @@ bool fileNameBefore(const std::string& a, const std::string& b) {
     return !afterLower && a < b;
 }
 
-std::string pathInFolder(const std::string& folder, const std::string& name) {
-#ifdef _WIN32
-    // The path as a Windows user reads it: \ between all its parts.
-    constexpr char kSeparator = '\\';
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/' && path.back() != kSeparator) path += kSeparator;
-    path += name;
-    std::replace(path.begin(), path.end(), '/', kSeparator);
-    return path;
-#else
-    if (folder.empty() || folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-#endif
-}
-
 std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure) {
     namespace fs = std::filesystem;
     const std::optional<fs::path> root = pathFromUtf8(folder);

@@ -55,8 +55,8 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
 // pass over it; nothing, with `failure` set, when it cannot be listed.
 std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure);
 
-// The path of a file of the table: the folder and the name relative to it.
-std::string pathInFolder(const std::string& folder, const std::string& name);
+// The path of a file of the table is pathInFolder (record/FileOps.h) of the folder and the
+// name relative to it.
 
 // The order of the table's file names: letter case aside first, then byte by byte.
 bool fileNameBefore(const std::string& a, const std::string& b);

@@ -1,24 +1,11 @@
 #include "exchange/ByteReader.h"
 
-#include <fcntl.h>
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <optional>
+#include <span>
+#include <utility>
 
 #include "record/Notation.h"
-#include "record/Utf8.h"
 
 namespace tavo::exchange {
 
@@ -28,46 +15,33 @@ std::string documentName(const std::string& source) {
     return isStandardInput(source) ? "standard input" : inQuotes(source);
 }
 
-int openForReading(const std::string& path) {
-#ifdef _WIN32
-    const std::optional<std::filesystem::path> native = pathFromUtf8(path);
-    if (!native) {
-        errno = EILSEQ;  // no Windows name is spelt by it
-        return -1;
-    }
-    return ::_wopen(native->c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-#else
-    return ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-#endif
+std::optional<std::string> openSource(FileOps& files, const std::string& source, std::unique_ptr<OpenFile>& out) {
+    const auto cannot = [&](const std::string& reason) {
+        return "Cannot read " + documentName(source) + ": " + reason + ".";
+    };
+    std::unique_ptr<OpenFile> file;
+    const FileOpResult opened = isStandardInput(source) ? files.openStandardInput(file)
+                                                        : files.open(source, FileOps::Access::ReadStream, file);
+    if (!opened) return cannot(opened.reason);
+    // Only a folder is refused by its kind: a document may come from a pipe or a device too.
+    FileStatus status;
+    if (const FileOpResult described = file->status(status); !described) return cannot(described.reason);
+    if (status.type == FileType::Folder) return cannot("it is a folder, not a document");
+    out = std::move(file);
+    return std::nullopt;
 }
 
-ssize_t readSome(int fd, char* into, std::size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(fd, into, size);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
-
-ByteReader::ByteReader(const std::string& source) : name_(documentName(source)), buffer_(kBufferSize) {
-    if (isStandardInput(source)) {
-        fd_ = STDIN_FILENO;
-        return;
-    }
-    fd_ = openForReading(source);
-    if (fd_ < 0) {
-        const int error = errno;
-        failure_ = "Cannot read " + inQuotes(source) + ": " + std::strerror(error) + ".";
+ByteReader::ByteReader(const std::string& source, FileOps& files)
+    : name_(documentName(source)), buffer_(kBufferSize) {
+    if (std::optional<std::string> refused = openSource(files, source, file_)) {
+        failure_ = std::move(*refused);
         ended_ = true;
-        return;
     }
-    owned_ = true;
 }
 
 ByteReader::ByteReader(InMemory source) : pending_(source.text), piece_(source.piece) {}
 
-ByteReader::~ByteReader() {
-    if (owned_) ::close(fd_);  // only read: nothing is lost when closing fails
-}
+ByteReader::~ByteReader() = default;  // only read: nothing is lost when closing fails
 
 std::string_view ByteReader::peekMore(std::size_t least) {
     least = std::min(least, kBufferSize);
@@ -89,14 +63,16 @@ void ByteReader::fill() {
     // What is left moves to the front, and the rest of the buffer fills behind it.
     const std::size_t have = ready_.size();
     if (have > 0) std::memmove(buffer_.data(), ready_.data(), have);
-    const ssize_t got = readSome(fd_, buffer_.data() + have, buffer_.size() - have);
-    if (got <= 0) {
+    const std::span<std::uint8_t> room(reinterpret_cast<std::uint8_t*>(buffer_.data()) + have, buffer_.size() - have);
+    const FileOpResult got = file_->readAt(offset_, room);
+    if (!got || got.count == 0) {
         ended_ = true;
-        if (got < 0) failure_ = "Cannot read " + name_ + ": " + std::strerror(errno) + ".";
-        ready_ = got < 0 ? std::string_view() : std::string_view(buffer_.data(), have);
+        if (!got) failure_ = "Cannot read " + name_ + ": " + got.reason + ".";
+        ready_ = !got ? std::string_view() : std::string_view(buffer_.data(), have);
         return;
     }
-    ready_ = std::string_view(buffer_.data(), have + static_cast<std::size_t>(got));
+    offset_ += got.count;
+    ready_ = std::string_view(buffer_.data(), have + got.count);
 }
 
 ByteReader::Line ByteReader::line(std::string& out, std::size_t limit, char end) {

@@ -1,14 +1,17 @@
 // Tables, streams and lists of names read a buffer at a time from a file, a pipe or standard
 // input, so that a source of any size takes no more memory than the buffer and the piece in
-// hand.
+// hand. Every source is opened and read through a FileOps.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "record/FileOps.h"
 
 namespace tavo::exchange {
 
@@ -17,12 +20,11 @@ bool isStandardInput(const std::string& source);
 // How messages name it: standard input, or the path in quotes.
 std::string documentName(const std::string& source);
 
-// A descriptor for reading a file; the path is UTF-8 on every system. Less than 0 on a
-// failure, with errno saying which.
-int openForReading(const std::string& path);
-// Reads what the descriptor has, up to `size` bytes, and again when a signal broke the read
-// off: the count of bytes, 0 at the end, less than 0 on a failure (errno says which).
-ssize_t readSome(int fd, char* into, std::size_t size);
+// Opens a source named on the command line for reading from start to end: standard input
+// for "-", else whatever stands at the path (FileOps::Access::ReadStream), which must not be
+// a folder. Nothing when it is open in `out`; else the sentence that says why it is not,
+// naming it as documentName does.
+std::optional<std::string> openSource(FileOps& files, const std::string& source, std::unique_ptr<OpenFile>& out);
 
 // A source read a buffer at a time. When the source fails, what it gives ends there (as at
 // its end) and failure() says why; a reader of it asks failure() first, before it takes what
@@ -31,9 +33,9 @@ class ByteReader {
 public:
     static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 
-    // Reads the source named on the command line: "-" is standard input, any other name a
-    // file, opened here and closed with the reader.
-    explicit ByteReader(const std::string& source);
+    // Reads the source named on the command line (openSource): "-" is standard input, any
+    // other name a file, opened here through `files` and closed with the reader.
+    ByteReader(const std::string& source, FileOps& files);
     // Reads a text in memory as the whole source (for tests and fuzz targets), `piece` bytes
     // at a time as a pipe may give them, or all at once; the text must outlive the reader.
     struct InMemory {
@@ -69,9 +71,9 @@ private:
     std::string_view peekMore(std::size_t least);  // peek, reading until there are enough
     void fill();  // reads once more behind what is ready
 
-    int fd_ = -1;
-    bool owned_ = false;  // opened here, closed with the reader
-    bool ended_ = false;  // nothing more comes
+    std::unique_ptr<OpenFile> file_;  // none for a text in memory
+    std::uint64_t offset_ = 0;        // of the file: how many bytes were read from it
+    bool ended_ = false;              // nothing more comes
     std::string name_;
     std::vector<char> buffer_;
     std::string_view ready_;    // read, not yet taken: in buffer_, or in the text in memory

@@ -2,8 +2,10 @@
 // a fuzzing run goes through them, so that a run costs no disk and the target can compare
 // every byte of every file after each step. They keep the contract of the system's file
 // operations (tests/record/FileOpsContractTest.cpp runs the same suite on both), locks
-// included: as nothing else runs while a call waits here, a lock that conflicts with another
-// handle's is refused at once, whatever the wait.
+// included: a lock that conflicts with another handle's is tried again until the wait is over,
+// so that a handle that another thread closes lets it through. Only the handles and their
+// locks are guarded for that thread; the files' bytes belong to the thread that reads and
+// writes them.
 #pragma once
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -34,7 +37,15 @@ public:
         const bool exists = files.count(path) != 0;
         if (access == Access::CreateNew && exists) return FileOpResult::failed("File exists");
         if (access != Access::CreateNew && !exists) return FileOpResult::failed("No such file or directory");
-        out = std::make_unique<Handle>(files[path], access != Access::Read, open_);
+        const bool writable = access == Access::ReadWrite || access == Access::CreateNew;
+        out = std::make_unique<Handle>(files[path], writable, handles_);
+        return FileOpResult::done();
+    }
+    // No folders and no links: a path names a file or nothing.
+    FileOpResult statusAt(const std::string& path, FileStatus& out) override {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
+        const auto found = files.find(path);
+        out = found == files.end() ? FileStatus{FileType::Absent} : FileStatus{FileType::Regular, found->second.size()};
         return FileOpResult::done();
     }
     // An open file outlives its name, as on a disk: its handles go on with the bytes it held.
@@ -43,20 +54,32 @@ public:
         const auto found = files.find(path);
         if (found == files.end()) return FileOpResult::failed("No such file or directory");
         const auto kept = std::make_shared<Bytes>(std::move(found->second));
-        for (Handle* handle : open_)
+        const std::lock_guard guard(handles_.mutex);
+        for (Handle* handle : handles_.open)
             if (handle->names(found->second)) handle->keep(kept);
         files.erase(found);
         return FileOpResult::done();
     }
 
 private:
+    class Handle;
+    // The handles not yet closed; a closed handle leaves them.
+    struct Handles {
+        std::mutex mutex;
+        std::set<Handle*> open;
+    };
+
     class Handle : public OpenFile {
     public:
-        Handle(Bytes& bytes, bool writable, std::set<Handle*>& open)
-            : bytes_(&bytes), writable_(writable), open_(open) {
-            open_.insert(this);
+        Handle(Bytes& bytes, bool writable, Handles& handles)
+            : bytes_(&bytes), writable_(writable), handles_(handles) {
+            const std::lock_guard guard(handles_.mutex);
+            handles_.open.insert(this);
         }
-        ~Handle() override { open_.erase(this); }
+        ~Handle() override {
+            const std::lock_guard guard(handles_.mutex);
+            handles_.open.erase(this);
+        }
         Handle(const Handle&) = delete;
         Handle& operator=(const Handle&) = delete;
 
@@ -85,20 +108,25 @@ private:
             return FileOpResult::done(from.size());
         }
         FileOpResult flush() override { return closed_ ? badHandle() : FileOpResult::done(); }
-        FileOpResult lock(Lock kind, std::chrono::milliseconds) override {
+        FileOpResult lock(Lock kind, std::chrono::milliseconds wait) override {
             if (closed_ || (kind == Lock::Exclusive && !writable_)) return badHandle();
-            for (const Handle* other : open_) {
-                if (other == this || !other->names(*bytes_) || !other->lock_) continue;
-                if (kind == Lock::Exclusive || *other->lock_ == Lock::Exclusive)
-                    return FileOpResult::failed(lockRefusal(kind));
-            }
-            lock_ = kind;
-            return FileOpResult::done();
+            return lockWithin(kind, wait, [&]() -> std::optional<FileOpResult> {
+                const std::lock_guard guard(handles_.mutex);
+                for (const Handle* other : handles_.open) {
+                    if (other == this || !other->names(*bytes_) || !other->lock_) continue;
+                    if (kind == Lock::Exclusive || *other->lock_ == Lock::Exclusive) return std::nullopt;
+                }
+                lock_ = kind;
+                return FileOpResult::done();
+            });
         }
         FileOpResult close() override {
             if (closed_) return badHandle();
             closed_ = true;
-            open_.erase(this);
+            {
+                const std::lock_guard guard(handles_.mutex);
+                handles_.open.erase(this);
+            }
             removed_.reset();
             return FileOpResult::done();
         }
@@ -110,11 +138,11 @@ private:
         std::shared_ptr<Bytes> removed_;  // shared by the handles of a removed file
         bool writable_;
         bool closed_ = false;
-        std::optional<Lock> lock_;  // held until close; a closed handle leaves open_
-        std::set<Handle*>& open_;
+        std::optional<Lock> lock_;  // held until close
+        Handles& handles_;
     };
 
-    std::set<Handle*> open_;  // the handles not yet closed
+    Handles handles_;
 };
 
 }  // namespace tavo::fuzz

@@ -4,8 +4,11 @@
 // that someone changes between two passes, a file that another program holds locked).
 //
 // One implementation per platform is built into the program (PosixFileOps.cpp on POSIX
-// systems); systemFileOps() returns it. Paths are UTF-8 everywhere; an implementation that
-// needs another encoding converts inside itself.
+// systems, Win32FileOps.cpp on Windows); systemFileOps() returns it. Every file that the
+// program reads or writes goes through a FileOps: records, new data files, tables, streams,
+// documents and lists of names, and standard input, so that a test's operations reach them
+// all. Paths are UTF-8 everywhere; an implementation that needs another encoding converts
+// inside itself.
 //
 // Every call reports failure with the system's own reason as a person reads it, e.g.
 // "No such file or directory" or "Input/output error": no file name, no full stop. The
@@ -36,14 +39,25 @@ struct FileOpResult {
     explicit operator bool() const { return ok; }
 };
 
-// What an open handle names. Only a regular file holds a record.
-enum class FileType { Regular, Folder, Pipe, Device, Socket, Other };
+// What an open handle names, or what stands at a path. Only a regular file holds a record.
+// Link and Absent come from FileOps::statusAt only: a handle never names either.
+enum class FileType {
+    Regular,
+    Folder,
+    Pipe,
+    Device,
+    Socket,
+    Other,
+    Link,    // a symbolic link (on Windows, any reparse point that stands for another name)
+    Absent,  // nothing at all stands at the path
+};
 
 struct FileStatus {
     FileType type = FileType::Other;
     std::uint64_t size = 0;  // in bytes; meaningful for a regular file
-    // Which file the handle names, whatever name it goes by (the device and the inode), when
-    // the implementation tells it: `identified` says so.
+    // Which file the handle names, whatever name it goes by (the device and the inode; on
+    // Windows the volume and the file index), when the implementation tells it: `identified`
+    // says so.
     bool identified = false;
     std::uint64_t device = 0;
     std::uint64_t index = 0;
@@ -68,7 +82,9 @@ public:
     // The kind and size of what the handle names (not of whatever the path names now).
     virtual FileOpResult status(FileStatus& out) = 0;
     // One read of up to into.size() bytes starting at offset; count 0 means the end of the
-    // file. The file position, if the platform has one, is neither used nor relied on.
+    // file. The file position, if the platform has one, is neither used nor relied on. What
+    // has no offsets (a pipe, a terminal, standard input) gives the bytes that come next,
+    // whatever the offset.
     virtual FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
     // One write of up to from.size() bytes starting at offset. A count smaller than asked for
     // is not an error (the caller writes the rest); a count of 0 may happen and is the
@@ -93,13 +109,18 @@ public:
         Read,       // an existing file, for reading only
         ReadWrite,  // an existing file, for reading and writing
         CreateNew,  // a new file for reading and writing; fails when anything stands at the path
+        // Whatever stands at the path, for reading from start to end: a file, a pipe or a
+        // device. Unlike Read, the open and the reads wait as long as the system makes them:
+        // for a pipe's writer to come and for its bytes. Names of devices are not refused.
+        ReadStream,
     };
 
     virtual ~FileOps() = default;
 
-    // Opens the path. Read and ReadWrite never create, truncate or shorten a file. No mode
-    // ever blocks: a pipe without a writer or a device opens (or fails) at once, so the
-    // caller can look at status() and refuse it. Sets `out` only on success.
+    // Opens the path. Read, ReadWrite and ReadStream never create, truncate or shorten a file.
+    // No mode but ReadStream ever blocks: a pipe without a writer or a device opens (or
+    // fails) at once, so the caller can look at status() and refuse it. Sets `out` only on
+    // success.
     virtual FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) = 0;
     // As open, but refuses to follow the path's last component when that is a symbolic link
     // (links among the folders before it are followed): what it opens is the file that the
@@ -109,6 +130,18 @@ public:
         (void)path, (void)access, (void)out;
         return FileOpResult::failed("links cannot be told apart here");
     }
+    // Standard input of the program, as a ReadStream open gives a pipe: read in order from
+    // where it stands. Closing it leaves the program's standard input open. An implementation
+    // without one fails every call, as this one does.
+    virtual FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) {
+        (void)out;
+        return FileOpResult::failed("there is no standard input here");
+    }
+    // What stands at the path itself, a link not followed (lstat): its type, and for what is
+    // no link its size and identity as a handle on it would tell them. Nothing at all there,
+    // not even a broken link, is a success with FileType::Absent; a failure means that the
+    // path could not be looked at.
+    virtual FileOpResult statusAt(const std::string& path, FileStatus& out) = 0;
     // Removes the file at the path (not a folder).
     virtual FileOpResult remove(const std::string& path) = 0;
 
@@ -119,6 +152,11 @@ public:
 
 // The operations of the platform the program was built for.
 FileOps& systemFileOps();
+
+// The path of `name` (which may hold folders, parted by /) in `folder`, as the platform's
+// users write paths: on Windows with \ between all its parts, elsewhere with /. An empty
+// folder is the current one, and the name stays as it is.
+std::string pathInFolder(const std::string& folder, const std::string& name);
 
 // A path with a NUL character in it names no file: the system would take only the part before
 // the NUL, another file. Every implementation refuses such a path with this reason.

@@ -1,5 +1,6 @@
-// The file operations on POSIX systems: open(2) without blocking, fstat, pread, pwrite,
-// fdatasync, fcntl locks, close and unlink.
+// The file operations on POSIX systems: open(2) (without blocking but for a stream), fstat
+// and lstat, pread (read for what has no offsets), pwrite, fdatasync, fcntl locks, close and
+// unlink.
 //
 // The locks are open-file-description locks (F_OFD_SETLK, Linux): they belong to the one
 // open file, as flock's do, so that closing some other descriptor of the file in this process
@@ -33,11 +34,25 @@ FileType typeOf(mode_t mode) {
     return FileType::Other;
 }
 
+FileStatus statusOf(const struct stat& st) {
+    FileStatus out;
+    out.type = typeOf(st.st_mode);
+    out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    out.identified = true;
+    out.device = static_cast<std::uint64_t>(st.st_dev);
+    out.index = static_cast<std::uint64_t>(st.st_ino);
+    return out;
+}
+
 class PosixFile final : public OpenFile {
 public:
-    explicit PosixFile(int fd) : fd_(fd) {}
+    // Standard input is read in order from where it stands, and stays open after close().
+    enum class Descriptor { Owned, StandardInput };
+
+    explicit PosixFile(int fd, Descriptor kind = Descriptor::Owned)
+        : fd_(fd), owned_(kind == Descriptor::Owned), inOrder_(!owned_) {}
     ~PosixFile() override {
-        if (fd_ >= 0) ::close(fd_);
+        if (owned_ && fd_ >= 0) ::close(fd_);
     }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
@@ -45,18 +60,20 @@ public:
     FileOpResult status(FileStatus& out) override {
         struct stat st {};
         if (::fstat(fd_, &st) != 0) return systemError(errno);
-        out.type = typeOf(st.st_mode);
-        out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-        out.identified = true;
-        out.device = static_cast<std::uint64_t>(st.st_dev);
-        out.index = static_cast<std::uint64_t>(st.st_ino);
+        out = statusOf(st);
         return FileOpResult::done();
     }
 
+    // A pipe or a terminal has no offsets (pread fails with ESPIPE): it is read in order.
     FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         for (;;) {
-            const ssize_t got = ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+            const ssize_t got = inOrder_ ? ::read(fd_, into.data(), into.size())
+                                         : ::pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
             if (got >= 0) return FileOpResult::done(static_cast<std::size_t>(got));
+            if (errno == ESPIPE && !inOrder_) {
+                inOrder_ = true;
+                continue;
+            }
             if (errno != EINTR) return systemError(errno);
         }
     }
@@ -87,12 +104,16 @@ public:
 
     // POSIX leaves the descriptor closed even when close() fails, so it is never retried.
     FileOpResult close() override {
-        if (::close(std::exchange(fd_, -1)) != 0) return systemError(errno);
+        const int fd = std::exchange(fd_, -1);
+        if (!owned_) return fd < 0 ? systemError(EBADF) : FileOpResult::done();
+        if (::close(fd) != 0) return systemError(errno);
         return FileOpResult::done();
     }
 
 private:
     int fd_;
+    bool owned_;
+    bool inOrder_;
 };
 
 class PosixFileOps final : public FileOps {
@@ -106,6 +127,24 @@ public:
         return openWith(path, access, O_NOFOLLOW, out);
     }
 
+    FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override {
+        out = std::make_unique<PosixFile>(STDIN_FILENO, PosixFile::Descriptor::StandardInput);
+        return FileOpResult::done();
+    }
+
+    FileOpResult statusAt(const std::string& path, FileStatus& out) override {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) {
+            out = statusOf(st);
+            if (S_ISLNK(st.st_mode)) out = {FileType::Link};
+            return FileOpResult::done();
+        }
+        if (errno != ENOENT && errno != ENOTDIR) return systemError(errno);
+        out = {FileType::Absent};
+        return FileOpResult::done();
+    }
+
     FileOpResult remove(const std::string& path) override {
         if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         if (::unlink(path.c_str()) != 0) return systemError(errno);
@@ -115,12 +154,13 @@ public:
 private:
     static FileOpResult openWith(const std::string& path, Access access, int more, std::unique_ptr<OpenFile>& out) {
         // O_NONBLOCK keeps a FIFO or a device from hanging the window; it does not change
-        // how a regular file is read or written.
-        int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | more;
+        // how a regular file is read or written. A stream waits for its writer and its bytes.
+        int flags = O_NOCTTY | O_CLOEXEC | more;
         switch (access) {
-        case Access::Read: flags |= O_RDONLY; break;
-        case Access::ReadWrite: flags |= O_RDWR; break;
-        case Access::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+        case Access::Read: flags |= O_RDONLY | O_NONBLOCK; break;
+        case Access::ReadWrite: flags |= O_RDWR | O_NONBLOCK; break;
+        case Access::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK; break;
+        case Access::ReadStream: flags |= O_RDONLY; break;
         }
         if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         const int fd = ::open(path.c_str(), flags, 0666);
@@ -135,6 +175,11 @@ private:
 FileOps& systemFileOps() {
     static PosixFileOps ops;
     return ops;
+}
+
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
 }
 
 }  // namespace tavo

@@ -22,7 +22,9 @@ const char* whatItIs(FileType type) {
     case FileType::Device: return "a device";
     case FileType::Socket: return "a socket";
     case FileType::Regular:
-    case FileType::Other: break;
+    case FileType::Other:
+    case FileType::Link:
+    case FileType::Absent: break;
     }
     return "not a regular file";
 }

@@ -1,15 +1,13 @@
 // The file operations on Windows: CreateFileW on the UTF-16 form of the path (systemPath,
 // which gives a deep path its long form; names of devices and wildcards are refused first),
-// GetFileType and GetFileInformationByHandle, ReadFile and WriteFile at explicit offsets,
-// FlushFileBuffers, LockFileEx and UnlockFileEx, CloseHandle and DeleteFileW. The system's
-// reasons come from FormatMessageW, in UTF-8.
+// GetFileType and GetFileInformationByHandle, ReadFile (in order for what has no offsets) and
+// WriteFile at explicit offsets, FlushFileBuffers, LockFileEx and UnlockFileEx, CloseHandle
+// and DeleteFileW; GetStdHandle for standard input. The system's reasons come from
+// FormatMessageW, in UTF-8.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-
-#include <fcntl.h>
-#include <io.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,17 +38,32 @@ OVERLAPPED at(std::uint64_t offset) {
 }
 
 // What a path is refused for before the system sees it, or its UTF-16 form for the system.
-// A name that Windows keeps for a device names no file to read, write or create.
-std::optional<std::string> refusal(const std::string& path, bool creating) {
+// A name that Windows keeps for a device names no file to read, write or create; a stream
+// may come from one.
+std::optional<std::string> refusal(const std::string& path, FileOps::Access access) {
     if (holdsNul(path)) return kNulInName;
-    if (win32::holdsWildcard(path)) return creating ? win32::kWildcardInNewName : win32::kNoMatch;
+    if (win32::holdsWildcard(path))
+        return access == FileOps::Access::CreateNew ? win32::kWildcardInNewName : win32::kNoMatch;
     if (!isUtf8(path)) return win32::notUtf8Reason(path);
+    if (access == FileOps::Access::ReadStream) return std::nullopt;
     return win32::reservedDeviceName(path);
+}
+
+// Whether the handle names a link: a reparse point that stands for another name (a symbolic
+// link or a junction), not one that only keeps the file elsewhere.
+bool namesLink(HANDLE handle) {
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
+           (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag.ReparseTag);
 }
 
 class Win32File final : public OpenFile {
 public:
-    explicit Win32File(HANDLE handle) : handle_(handle) {}
+    // Standard input stays open after close().
+    enum class Handle { Owned, StandardInput };
+
+    explicit Win32File(HANDLE handle, Handle kind = Handle::Owned)
+        : handle_(handle), owned_(kind == Handle::Owned), inOrder_(!owned_ || ::GetFileType(handle) != FILE_TYPE_DISK) {}
     ~Win32File() override {
         if (handle_ != INVALID_HANDLE_VALUE) close();
     }
@@ -59,35 +72,41 @@ public:
 
     FileOpResult status(FileStatus& out) override {
         if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
+        out = {};
         ::SetLastError(NO_ERROR);
         switch (::GetFileType(handle_)) {
         case FILE_TYPE_DISK: break;
-        case FILE_TYPE_PIPE: out = {FileType::Pipe, 0}; return FileOpResult::done();
-        case FILE_TYPE_CHAR: out = {FileType::Device, 0}; return FileOpResult::done();
+        case FILE_TYPE_PIPE: out.type = FileType::Pipe; return FileOpResult::done();
+        case FILE_TYPE_CHAR: out.type = FileType::Device; return FileOpResult::done();
         default:
             if (::GetLastError() != NO_ERROR) return lastError();
-            out = {FileType::Other, 0};
-            return FileOpResult::done();
+            return FileOpResult::done();  // FileType::Other
         }
         BY_HANDLE_FILE_INFORMATION info{};
         if (!::GetFileInformationByHandle(handle_, &info)) return lastError();
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out = {FileType::Folder, 0};
+            out.type = FileType::Folder;
         } else if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
-            out = {FileType::Device, 0};
+            out.type = FileType::Device;
         } else {
-            out = {FileType::Regular, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow};
+            out.type = FileType::Regular;
+            out.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
         }
+        out.identified = true;
+        out.device = info.dwVolumeSerialNumber;
+        out.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
         return FileOpResult::done();
     }
 
+    // A pipe or the console has no offsets: it is read in order, and a pipe whose writer has
+    // gone is at its end.
     FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         OVERLAPPED where = at(offset);
         DWORD got = 0;
         const auto want = static_cast<DWORD>(std::min(into.size(), kMostPerCall));
-        if (::ReadFile(handle_, into.data(), want, &got, &where)) return FileOpResult::done(got);
+        if (::ReadFile(handle_, into.data(), want, &got, inOrder_ ? nullptr : &where)) return FileOpResult::done(got);
         const DWORD error = ::GetLastError();
-        if (error == ERROR_HANDLE_EOF) return FileOpResult::done(0);  // at or past the end
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return FileOpResult::done(0);  // at the end
         return systemError(error);
     }
 
@@ -128,23 +147,27 @@ public:
         if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
         OVERLAPPED from = at(0);
         if (std::exchange(locked_, false)) ::UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &from);
-        if (!::CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE))) return lastError();
+        const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+        if (owned_ && !::CloseHandle(handle)) return lastError();
         return FileOpResult::done();
     }
 
 private:
     HANDLE handle_;
+    bool owned_;
+    bool inOrder_;
     bool locked_ = false;
 };
 
 class Win32FileOps final : public FileOps {
 public:
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
-        if (std::optional<std::string> refused = refusal(path, access == Access::CreateNew))
+        if (std::optional<std::string> refused = refusal(path, access))
             return FileOpResult::failed(std::move(*refused));
         const std::optional<std::wstring> native = win32::systemPath(path);
         if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
-        const DWORD rights = access == Access::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+        const bool reading = access == Access::Read || access == Access::ReadStream;
+        const DWORD rights = reading ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
         const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
         // Other programs may go on reading, writing, renaming or deleting the file while it
         // is open here. Backup semantics let a folder open too, so that status() names it.
@@ -158,15 +181,47 @@ public:
         // mark is checked here as well so that it binds wherever the program runs.
         constexpr DWORD kReadOnlyFile = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY;
         BY_HANDLE_FILE_INFORMATION info{};
-        if (access != Access::Read && ::GetFileInformationByHandle(handle, &info) &&
+        if (!reading && ::GetFileInformationByHandle(handle, &info) &&
             (info.dwFileAttributes & kReadOnlyFile) == FILE_ATTRIBUTE_READONLY)
             return systemError(ERROR_ACCESS_DENIED);
         out = std::move(file);
         return FileOpResult::done();
     }
 
+    FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override {
+        const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+        if (input == INVALID_HANDLE_VALUE) return lastError();
+        if (input == nullptr) return systemError(ERROR_INVALID_HANDLE);  // started without one
+        out = std::make_unique<Win32File>(input, Win32File::Handle::StandardInput);
+        return FileOpResult::done();
+    }
+
+    // Opened for no access at all, which any sharing allows, only to look at what it names.
+    FileOpResult statusAt(const std::string& path, FileStatus& out) override {
+        if (std::optional<std::string> refused = refusal(path, Access::Read))
+            return FileOpResult::failed(std::move(*refused));
+        const std::optional<std::wstring> native = win32::systemPath(path);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
+        const HANDLE handle =
+            ::CreateFileW(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return systemError(error);
+            out = {FileType::Absent};
+            return FileOpResult::done();
+        }
+        Win32File file(handle);
+        if (namesLink(handle)) {
+            out = {FileType::Link};
+            return FileOpResult::done();
+        }
+        return file.status(out);
+    }
+
     FileOpResult remove(const std::string& path) override {
-        if (std::optional<std::string> refused = refusal(path, false)) return FileOpResult::failed(std::move(*refused));
+        if (std::optional<std::string> refused = refusal(path, Access::ReadWrite))
+            return FileOpResult::failed(std::move(*refused));
         const std::optional<std::wstring> native = win32::systemPath(path);
         if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
         if (!::DeleteFileW(native->c_str())) return lastError();
@@ -181,38 +236,14 @@ FileOps& systemFileOps() {
     return ops;
 }
 
-namespace win32 {
-
-// A document may come from a device or a pipe as well as from a file, so only what no name
-// can reach is refused first; a folder, which the C runtime's own open would refuse as
-// "Permission denied", is named as one.
-int openForReading(std::string_view path, std::string& reason) {
-    const auto refused = [&reason](std::string why) {
-        reason = std::move(why);
-        return -1;
-    };
-    if (holdsNul(std::string(path))) return refused(kNulInName);
-    if (holdsWildcard(path)) return refused(kNoMatch);
-    const std::optional<std::wstring> native = systemPath(path);
-    if (!native) return refused(notUtf8Reason(path));
-    const HANDLE handle =
-        ::CreateFileW(native->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return refused(reasonFor(::GetLastError()));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(handle) == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ::CloseHandle(handle);
-        return refused("it is a folder, not a document");
-    }
-    const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        return refused(reasonFor(ERROR_TOO_MANY_OPEN_FILES));
-    }
-    return fd;
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+    // The path as a Windows user reads it: \ between all its parts.
+    constexpr char kSeparator = '\\';
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/' && path.back() != kSeparator) path += kSeparator;
+    path += name;
+    std::replace(path.begin(), path.end(), '/', kSeparator);
+    return path;
 }
-
-}  // namespace win32
 
 }  // namespace tavo

@@ -60,11 +60,6 @@ std::optional<std::string> reservedDeviceName(std::string_view path);
 std::optional<std::wstring> systemPath(std::string_view path);
 std::wstring longPathForm(std::wstring path);
 
-// Opens a file, a pipe or a device at the path for reading, as a descriptor of the C runtime
-// (closed with _close); -1, with `reason` set, when it cannot: the reasons above, the
-// system's, or that the path names a folder.
-int openForReading(std::string_view path, std::string& reason);
-
 // The system's sentence for a Win32 error code, in UTF-8, without a full stop or line end
 // ("Access denied"), or "Windows error N" when the system has none.
 std::string reasonFor(unsigned long error);

@@ -637,7 +637,7 @@ void TableWindow::importTable() {
     const std::optional<QString> path = chooseFile(this, folder_);
     if (!path) return;
     const std::string source = pathFromQString(*path);
-    exchange::ByteReader reader(source);
+    exchange::ByteReader reader(source, table_.files());
     const RecordTable::ImportResult result = table_.importTable(reader, exchange::documentName(source));
     if (!result) {
         showMessage(this, windowTitle(), "Nothing was imported.\n\n" + listed(result.faults, result.moreFaults));

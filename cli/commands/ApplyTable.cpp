@@ -49,7 +49,7 @@ private:
 
 int ApplyTable::run(Streams io) {
     const RecordKind& kind = *findKind(kind_);
-    ByteReader source(table_);
+    ByteReader source(table_, io.files);
     Faults faults(io);
     TableReader table(source, kind, documentName(table_), "apply", pad_,
                       [&](const std::string& fault) { faults.add(fault, kBadInput); });
@@ -57,10 +57,10 @@ int ApplyTable::run(Streams io) {
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.
     std::vector<BatchFile> batch;
-    SameFiles sameFiles;
+    SameFiles sameFiles(io.files);
     while (const TableRow* row = table.next()) {
         BatchFile& f = batch.emplace_back(row->path, *kind.layout);
-        if (BatchRead read = readForBatch(kind, f.path, reach_, f.read); read.status != kSuccess) {
+        if (BatchRead read = readForBatch(kind, f.path, reach_, io.files, f.read); read.status != kSuccess) {
             faults.add(table.message({std::string(kFileColumn), {}, read.fault}), read.status);
             batch.pop_back();
             continue;

@@ -23,7 +23,7 @@ public:
         RecordImage right(*kind.layout);
         bool bothRead = true;
         for (const auto& [path, image] : {std::pair{&a_, &left}, std::pair{&b_, &right}}) {
-            if (FileResult read = RecordFile::readRecord(*path, *image); !read) {
+            if (FileResult read = RecordFile::readRecord(*path, *image, io.files); !read) {
                 report(io, read.message);
                 bothRead = false;
             }

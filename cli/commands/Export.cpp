@@ -25,7 +25,7 @@ public:
             return kBadInput;
         }
         RecordImage image(*findKind(kind_)->layout);
-        if (FileResult read = RecordFile::readRecord(file_, image); !read) {
+        if (FileResult read = RecordFile::readRecord(file_, image, io.files); !read) {
             report(io, read.message);
             return kFileFailed;
         }

@@ -40,12 +40,12 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
         return kBadInput;
     }
 
-    if (const std::optional<std::string> refused = outOfReach(kind, file, reach)) {
+    if (const std::optional<std::string> refused = outOfReach(kind, file, reach, io.files)) {
         report(io, *refused);
         return kBadInput;
     }
-    if (create && nothingAt(file)) {
-        if (FileResult made = createRecordFile(file, image); !made) {
+    if (create && nothingAt(io.files, file)) {
+        if (FileResult made = createRecordFile(io.files, file, image); !made) {
             report(io, made.message);
             return kFileFailed;
         }
@@ -53,12 +53,12 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
     }
     // The file is read first, so that one that cannot hold the record is refused as it is.
     RecordImage current(*kind.layout);
-    if (FileResult read = RecordFile::readRecord(file, current, fileOps()); !read) {
+    if (FileResult read = RecordFile::readRecord(file, current, io.files); !read) {
         report(io, read.message);
         return kFileFailed;
     }
     // Between the two passes another program may have changed the file; then it is left alone.
-    if (WriteResult written = RecordFile::writeRecordIfUnchanged(file, image, current.bytes(), fileOps());
+    if (WriteResult written = RecordFile::writeRecordIfUnchanged(file, image, current.bytes(), io.files);
         !written) {
         report(io, written.message);
         return kFileFailed;
@@ -81,9 +81,9 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     // The read pass, a line at a time: every line checked and every file read, before
     // anything is written.
     const std::string streamName = documentName(streamPath);
-    ByteReader source(streamPath);
+    ByteReader source(streamPath, io.files);
     std::vector<BatchFile> batch;
-    SameFiles sameFiles;
+    SameFiles sameFiles(io.files);
     Faults faults(io);
     if (const std::optional<std::string> encoding = foreignEncoding(source.peek(4)))
         return faults.stop("Cannot import " + streamName + ": " + *encoding, kBadInput);
@@ -120,7 +120,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
             continue;
         }
         BatchFile& f = batch.emplace_back(std::move(*path), *kind.layout);
-        if (BatchRead checked = readForBatch(kind, f.path, reach, f.read); checked.status != kSuccess) {
+        if (BatchRead checked = readForBatch(kind, f.path, reach, io.files, f.read); checked.status != kSuccess) {
             faults.add(where() + ": " + checked.fault, checked.status);
             batch.pop_back();
             continue;

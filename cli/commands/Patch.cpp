@@ -66,7 +66,7 @@ int Patch::run(Streams io) {
         return nothingWritten(io, listed);
     std::vector<BatchFile> batch;
     Faults faults(io);
-    if (readBatch(kind, files, reach_, batch, faults) != kSuccess) return faults.nothingWritten();
+    if (readBatch(kind, files, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
 
     Faults conflicts(io);
     for (BatchFile& f : batch) {

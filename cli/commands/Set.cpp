@@ -67,7 +67,7 @@ public:
             return nothingWritten(io, listed);
         std::vector<BatchFile> batch;
         Faults faults(io);
-        if (readBatch(kind, files, reach_, batch, faults) != kSuccess) return faults.nothingWritten();
+        if (readBatch(kind, files, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
         for (BatchFile& f : batch)
             for (const Assignment& store : stores) store.applyTo(f.next);
         if (dryRun_) {

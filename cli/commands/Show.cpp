@@ -33,7 +33,7 @@ public:
         RecordImage image(*kind.layout);
         bool first = true;
         for (const std::string& path : files) {
-            if (FileResult read = RecordFile::readRecord(path, image); !read) {
+            if (FileResult read = RecordFile::readRecord(path, image, io.files); !read) {
                 unread.add(read.message, kFileFailed);
                 continue;
             }

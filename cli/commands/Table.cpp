@@ -31,7 +31,7 @@ public:
         Faults unread(io);
         RecordImage image(*kind.layout);
         for (const std::string& path : files) {
-            if (FileResult read = RecordFile::readRecord(path, image); !read) {
+            if (FileResult read = RecordFile::readRecord(path, image, io.files); !read) {
                 unread.add(read.message, kFileFailed);
                 continue;
             }

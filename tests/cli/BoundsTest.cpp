@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "cli/FileAccess.h"
 #include "cli/Report.h"
 #include "tests/cli/ToolRun.h"
+#include "tests/support/FaultyFileOps.h"
 
 namespace tavo::testing {
 namespace {
@@ -150,6 +152,55 @@ TEST(CliBoundsTest, TheByteReaderGivesLinesWithinTheirBound) {
             EXPECT_EQ(lines, c.lines);
             EXPECT_EQ(read, c.last);
         }
+    }
+}
+
+// A table, a stream, a list of names or a document is opened and read through the command's
+// file operations, so that a fault of the source reaches its reader: the reading stops there,
+// and the message names the source and gives the reason.
+TEST(CliBoundsTest, AFaultOfTheSourceReachesItsReader) {
+    const TempFolder dir;
+    std::string text;
+    while (text.size() < 3 * ByteReader::kBufferSize) text += "File,Level\nunit.MONS,7\n";
+    const std::string path = dir.file("table.csv", Bytes(text.begin(), text.end()));
+    struct Case {
+        const char* name;
+        std::string source;
+        std::function<void(FaultyFileOps&)> inject;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"the open fails", path, [](FaultyFileOps& ops) { ops.openFailure = "Permission denied"; },
+         "Permission denied"},
+        {"standard input cannot be had", "-", [](FaultyFileOps& ops) { ops.openFailure = "Bad file descriptor"; },
+         "Bad file descriptor"},
+        {"the status fails", path, [](FaultyFileOps& ops) { ops.statusFailure = "Input/output error"; },
+         "Input/output error"},
+        {"a read fails after the first buffer", path,
+         [](FaultyFileOps& ops) {
+             ops.reads = {ReadStep::upTo(ByteReader::kBufferSize), ReadStep::fails("Stale file handle")};
+         },
+         "Stale file handle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string said = "Cannot read " + cli::documentName(c.source) + ": " + c.reason + ".";
+        FaultyFileOps ops;
+        c.inject(ops);
+        ByteReader source(c.source, ops);
+        std::string line;
+        std::size_t lines = 0;
+        while (source.line(line, 100) == ByteReader::Line::Read) ++lines;
+        EXPECT_EQ(source.failure(), said);
+        EXPECT_LT(lines, 2 * ByteReader::kBufferSize / 20) << "the reading stopped at the fault";
+
+        FaultyFileOps again;
+        c.inject(again);
+        std::string document = "as it was";
+        const cli::DocumentRead read = cli::readDocument(again, c.source, text.size(), document);
+        EXPECT_EQ(read.outcome, cli::DocumentRead::Failed);
+        EXPECT_EQ(read.message, said);
+        EXPECT_EQ(document, "as it was");
     }
 }
 

@@ -354,7 +354,7 @@ TEST(TableReaderTest, EndsEarlyWithTheReasonAfterTheFaultsBefore) {
         EXPECT_TRUE(read.stopped.starts_with(c.stopped)) << read.stopped;
     }
     // A source that fails says so itself.
-    ByteReader missing("no such folder/t.csv");
+    ByteReader missing("no such folder/t.csv", systemFileOps());
     ASSERT_FALSE(missing.failure().empty());
     EXPECT_EQ(readTable(missing).stopped, missing.failure());
 }

@@ -26,7 +26,7 @@
 
 namespace tavo::cli {
 
-void installTestFileOps() {
+FileOps& testFileOps() {
     static testing::FaultyFileOps ops;
     const char* fault = std::getenv("TAVO_TEST_FAULT");
     const std::string chosen = fault ? fault : "";
@@ -56,7 +56,8 @@ void installTestFileOps() {
         });
     } else if (chosen.starts_with("read-only:")) {
         ops.beforeOpen = [name = chosen.substr(10)](const std::string& path, FileOps::Access access) {
-            const bool denied = access != FileOps::Access::Read && path.ends_with(name);
+            const bool writing = access == FileOps::Access::ReadWrite || access == FileOps::Access::CreateNew;
+            const bool denied = writing && path.ends_with(name);
             ops.openFailure = denied ? std::optional<std::string>("Permission denied") : std::nullopt;
         };
     } else if (chosen == "no-progress") {
@@ -71,7 +72,7 @@ void installTestFileOps() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         };
     }
-    useFileOps(ops);
+    return ops;
 }
 
 }  // namespace tavo::cli

@@ -1,22 +1,32 @@
 // The contract of the file operations (record/FileOps.h) as every implementation keeps it:
 // one suite, run on the system's (POSIX on Linux, Win32 in the Windows build, there under
-// Wine) and on the in-memory files of the fuzz targets, so that what the editor target finds
-// over memory holds on a disk too. Each implementation has an adapter that makes a path for
-// a name, puts bytes at a path and reads back what stands there.
+// Wine), on the in-memory files of the fuzz targets, so that what the editor target finds
+// over memory holds on a disk too, and on the tests' operations with faults with none set,
+// so that a run with faults takes the same ways as a real one. Each implementation has an
+// adapter that makes a path for a name, puts bytes at a path and reads back what stands there.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "fuzz/MemoryFiles.h"
 #include "record/FileOps.h"
+#include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
 
 namespace tavo {
@@ -30,20 +40,24 @@ using enum FileOps::Access;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kNoWait{0};
+// A wait that a lock which is let go soon never runs out of, however slow the machine.
+constexpr milliseconds kLongWait{20000};
 
 const char* nameOf(Access access) {
     switch (access) {
     case Read: return "Read";
     case ReadWrite: return "ReadWrite";
     case CreateNew: return "CreateNew";
+    case ReadStream: return "ReadStream";
     }
     return "?";
 }
 
-// The system's file operations over a temporary folder.
-class SystemFiles {
+// The system's file operations over a temporary folder; or another FileOps over it.
+template <class Ops>
+class FilesOnDisk {
 public:
-    FileOps& ops() { return systemFileOps(); }
+    FileOps& ops() { return ops_; }
     std::string pathTo(const std::string& name) const { return folder_.pathTo(name); }
     void put(const std::string& path, const Bytes& bytes) { testing::writeFile(path, bytes); }
     std::optional<Bytes> bytesAt(const std::string& path) const {
@@ -53,7 +67,15 @@ public:
 
 private:
     testing::TempFolder folder_;
+    Ops ops_;
 };
+
+struct SystemOps {
+    operator FileOps&() { return systemFileOps(); }
+};
+using SystemFiles = FilesOnDisk<SystemOps>;
+// With no fault set, they must keep the whole contract: every call goes through.
+using FaultyFiles = FilesOnDisk<testing::FaultyFileOps>;
 
 // The in-memory files, read and set through their map.
 class InMemoryFiles {
@@ -104,11 +126,12 @@ struct ImplementationNames {
 #else
         const char* system = "Posix";
 #endif
+        if (std::is_same_v<T, FaultyFiles>) return "FaultyFileOps";
         return std::is_same_v<T, SystemFiles> ? system : "MemoryFiles";
     }
 };
 
-using Implementations = ::testing::Types<SystemFiles, InMemoryFiles>;
+using Implementations = ::testing::Types<SystemFiles, InMemoryFiles, FaultyFiles>;
 TYPED_TEST_SUITE(FileOpsContract, Implementations, ImplementationNames);
 
 // A refusal as the callers put it into their sentence: the system's reason alone, without
@@ -160,7 +183,7 @@ TYPED_TEST(FileOpsContract, OpeningWhatIsNotThereFailsAndSetsNothing) {
     std::unique_ptr<OpenFile> out = this->opened(this->file("other.MONS", other), Read);
     OpenFile* const before = out.get();
     const std::string missing = this->fresh("missing.MONS");
-    for (const Access access : {Read, ReadWrite}) {
+    for (const Access access : {Read, ReadWrite, ReadStream}) {
         SCOPED_TRACE(nameOf(access));
         expectRefused(this->ops().open(missing, access, out), "missing.MONS");
         EXPECT_EQ(out.get(), before);
@@ -170,7 +193,7 @@ TYPED_TEST(FileOpsContract, OpeningWhatIsNotThereFailsAndSetsNothing) {
 }
 
 TYPED_TEST(FileOpsContract, ReadAndReadWriteNeverCreateTruncateOrShorten) {
-    for (const Access access : {Read, ReadWrite}) {
+    for (const Access access : {Read, ReadWrite, ReadStream}) {
         for (const std::size_t size : {std::size_t{0}, std::size_t{700}}) {
             SCOPED_TRACE(nameOf(access) + (", " + std::to_string(size)) + " bytes");
             const Bytes original = randomBytes(size, 2);
@@ -259,21 +282,24 @@ TYPED_TEST(FileOpsContract, WritesReplaceTheirBytesAndGrowTheFilePastTheEnd) {
 }
 
 TYPED_TEST(FileOpsContract, AReadHandleRefusesWrites) {
-    const Bytes original = randomBytes(50, 7);
-    const std::string path = this->file("unit.MONS", original);
-    const std::unique_ptr<OpenFile> f = this->opened(path, Read);
-    ASSERT_NE(f, nullptr);
-    for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{50}}) {
-        expectRefused(f->writeAt(offset, randomBytes(8, 8)), "unit.MONS");
+    for (const Access access : {Read, ReadStream}) {
+        SCOPED_TRACE(nameOf(access));
+        const Bytes original = randomBytes(50, 7);
+        const std::string path = this->file("unit.MONS", original);
+        const std::unique_ptr<OpenFile> f = this->opened(path, access);
+        ASSERT_NE(f, nullptr);
+        for (const std::uint64_t offset : {std::uint64_t{0}, std::uint64_t{50}}) {
+            expectRefused(f->writeAt(offset, randomBytes(8, 8)), "unit.MONS");
+        }
+        EXPECT_EQ(readToEnd(*f, 0), original) << "the handle still reads";
+        EXPECT_TRUE(f->close());
+        EXPECT_EQ(this->bytesAt(path), original);
     }
-    EXPECT_EQ(readToEnd(*f, 0), original) << "the handle still reads";
-    EXPECT_TRUE(f->close());
-    EXPECT_EQ(this->bytesAt(path), original);
 }
 
 TYPED_TEST(FileOpsContract, StatusNamesARegularFileAndItsSize) {
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{576}, std::size_t{70000}}) {
-        for (const Access access : {Read, ReadWrite}) {
+        for (const Access access : {Read, ReadWrite, ReadStream}) {
             SCOPED_TRACE(nameOf(access) + (", " + std::to_string(size)) + " bytes");
             const std::unique_ptr<OpenFile> f =
                 this->opened(this->file("unit.MONS", randomBytes(size, 9)), access);
@@ -286,7 +312,7 @@ TYPED_TEST(FileOpsContract, StatusNamesARegularFileAndItsSize) {
 }
 
 TYPED_TEST(FileOpsContract, EveryCallAfterCloseFails) {
-    for (const Access access : {Read, ReadWrite, CreateNew}) {
+    for (const Access access : {Read, ReadWrite, CreateNew, ReadStream}) {
         SCOPED_TRACE(nameOf(access));
         const std::string name = access == CreateNew ? "closed-new.MONS" : "closed.MONS";
         const std::string path =
@@ -464,20 +490,97 @@ TYPED_TEST(FileOpsContract, APathHoldingANulIsRefused) {
     for (const std::string& before : {existing, missing}) {
         for (const std::string& tail : {std::string(), std::string(".PROJ")}) {
             const std::string path = before + std::string(1, '\0') + tail;
-            for (const Access access : {Read, ReadWrite, CreateNew}) {
+            for (const Access access : {Read, ReadWrite, CreateNew, ReadStream}) {
                 SCOPED_TRACE(before + "\\0" + tail + ", " + nameOf(access));
                 const FileOpResult opened = this->ops().open(path, access, out);
                 EXPECT_FALSE(opened.ok);
                 EXPECT_EQ(opened.reason, kNulInName);
                 EXPECT_EQ(out, nullptr);
             }
-            const FileOpResult removed = this->ops().remove(path);
-            EXPECT_FALSE(removed.ok);
-            EXPECT_EQ(removed.reason, kNulInName);
+            FileStatus status;
+            for (const FileOpResult& refused : {this->ops().remove(path), this->ops().statusAt(path, status)}) {
+                EXPECT_FALSE(refused.ok);
+                EXPECT_EQ(refused.reason, kNulInName);
+            }
         }
     }
     EXPECT_EQ(this->bytesAt(existing), original);
     EXPECT_FALSE(this->bytesAt(missing));
+}
+
+// What stands at a path, looked at without opening it: a file with its size and the identity
+// that a handle on it tells, or nothing at all, in a folder or not.
+TYPED_TEST(FileOpsContract, StatusAtTellsWhatStandsAtAPath) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{576}}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        const std::string path = this->file("unit.MONS", randomBytes(size, 23));
+        FileStatus at;
+        const FileOpResult looked = this->ops().statusAt(path, at);
+        ASSERT_TRUE(looked) << looked.reason;
+        EXPECT_EQ(at.type, FileType::Regular);
+        EXPECT_EQ(at.size, size);
+        const std::unique_ptr<OpenFile> f = this->opened(path, Read);
+        ASSERT_NE(f, nullptr);
+        const FileStatus handle = statusOf(*f);
+        EXPECT_EQ(at.identified, handle.identified);
+        if (at.identified) {
+            EXPECT_EQ(std::pair(at.device, at.index), std::pair(handle.device, handle.index));
+        }
+    }
+    const std::string removed = this->file("removed.MONS", randomBytes(10, 24));
+    ASSERT_TRUE(this->ops().remove(removed));
+    for (const std::string& path : {removed, this->fresh("never.MONS"), this->fresh("nowhere/unit.MONS")}) {
+        SCOPED_TRACE(path);
+        FileStatus at;
+        const FileOpResult looked = this->ops().statusAt(path, at);
+        EXPECT_TRUE(looked) << looked.reason;
+        EXPECT_EQ(at.type, FileType::Absent);
+        EXPECT_FALSE(this->bytesAt(path)) << "a look makes no file";
+    }
+}
+
+// A lock that another handle holds for a while is granted once that handle lets go: the call
+// waits and tries again within its wait (a lock that tries once fails here), and then the
+// write goes through. Another thread closes the other handle after a short sleep, and says
+// so first: a lock granted before that did not wait for it.
+TYPED_TEST(FileOpsContract, ALockIsGrantedOnceTheOtherHandleLetsGo) {
+    struct Case {
+        Lock held, wanted;
+    };
+    const Case cases[] = {
+        {Lock::Shared, Lock::Exclusive},
+        {Lock::Exclusive, Lock::Shared},
+        {Lock::Exclusive, Lock::Exclusive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(nameOf(c.held)) + " held, " + nameOf(c.wanted) + " wanted");
+        const std::string path = this->file("unit.MONS", randomBytes(100, 25));
+        const std::unique_ptr<OpenFile> holder = this->opened(path, accessFor(c.held));
+        const std::unique_ptr<OpenFile> waiter = this->opened(path, accessFor(c.wanted));
+        ASSERT_NE(holder, nullptr);
+        ASSERT_NE(waiter, nullptr);
+        ASSERT_TRUE(holder->lock(c.held, kNoWait));
+
+        std::atomic<bool> lettingGo = false;
+        std::thread other([&] {
+            std::this_thread::sleep_for(milliseconds(50));
+            lettingGo = true;
+            EXPECT_TRUE(holder->close());
+        });
+        const FileOpResult got = waiter->lock(c.wanted, kLongWait);
+        const bool waited = lettingGo;
+        other.join();
+
+        ASSERT_TRUE(got) << got.reason;
+        EXPECT_TRUE(waited) << "the lock was granted while the other handle held its own";
+        if (c.wanted == Lock::Exclusive) {
+            const Bytes put = randomBytes(100, 26);
+            writeWhole(*waiter, 0, put);
+            EXPECT_TRUE(waiter->flush());
+            EXPECT_TRUE(waiter->close());
+            EXPECT_EQ(this->bytesAt(path), put);
+        }
+    }
 }
 
 // What only a disk holds: a folder opens for reading and says what it is, so that a caller can
@@ -545,7 +648,127 @@ TEST(SystemFileOps, OpenUnlessLinkRefusesALinkAndAHandleTellsItsFile) {
     EXPECT_EQ(identity(dir.pathTo("link.MONS"), false), first) << "open follows it";
     EXPECT_EQ(identity(dir.pathTo("missing.MONS"), true), std::nullopt);
 }
+// statusAt looks at the name itself: a link, even one that leads nowhere, is a link; a folder
+// is a folder.
+TEST(SystemFileOps, StatusAtTellsALinkAndAFolder) {
+    const testing::TempFolder dir;
+    const std::string file = dir.pathTo("unit.MONS");
+    testing::writeFile(file, randomBytes(576, 3));
+    std::error_code error;
+    fs::create_symlink(testing::pathOf(file), testing::pathOf(dir.pathTo("link.MONS")), error);
+    ASSERT_FALSE(error) << error.message();
+    fs::create_symlink(testing::pathOf(dir.pathTo("gone.MONS")), testing::pathOf(dir.pathTo("broken.MONS")), error);
+    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(fs::create_directory(testing::pathOf(dir.pathTo("units"))));
+    const std::pair<std::string, FileType> cases[] = {
+        {"link.MONS", FileType::Link},
+        {"broken.MONS", FileType::Link},
+        {"units", FileType::Folder},
+        {"unit.MONS/under", FileType::Absent},  // under a file, which is no folder
+    };
+    for (const auto& [name, type] : cases) {
+        FileStatus status;
+        const FileOpResult looked = systemFileOps().statusAt(dir.pathTo(name), status);
+        EXPECT_TRUE(looked) << name << ": " << looked.reason;
+        EXPECT_EQ(status.type, type) << name;
+    }
+}
+
+// Standard input is read in order from where it stands, a pipe or a file alike, and closing
+// it leaves the program's standard input open.
+TEST(SystemFileOps, StandardInputIsReadFromWhereItStandsAndStaysOpen) {
+    struct SavedInput {
+        int fd = ::dup(STDIN_FILENO);
+        ~SavedInput() {
+            ::dup2(fd, STDIN_FILENO);
+            ::close(fd);
+        }
+    } saved;
+    ASSERT_GE(saved.fd, 0);
+    const std::string text = "first line\nsecond line\n";
+    const testing::TempFolder dir;
+    const std::string file = dir.pathTo("stream.txt");
+    testing::writeFile(file, Bytes(text.begin(), text.end()));
+
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a file read from byte 6 on");
+        int fd = -1;
+        if (pipe) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+            ::close(ends[1]);
+            fd = ends[0];
+        } else {
+            fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::lseek(fd, 6, SEEK_SET), 6);
+        }
+        ASSERT_EQ(::dup2(fd, STDIN_FILENO), STDIN_FILENO);
+        ::close(fd);
+
+        std::unique_ptr<OpenFile> in;
+        const FileOpResult opened = systemFileOps().openStandardInput(in);
+        ASSERT_TRUE(opened) << opened.reason;
+        EXPECT_EQ(statusOf(*in).type, pipe ? FileType::Pipe : FileType::Regular);
+        const Bytes read = readToEnd(*in, 0);
+        EXPECT_EQ(std::string(read.begin(), read.end()), pipe ? text : text.substr(6));
+        EXPECT_TRUE(in->close());
+        std::uint8_t into[4];
+        expectRefused(in->readAt(0, into), "stream.txt");
+        EXPECT_NE(::fcntl(STDIN_FILENO, F_GETFD), -1) << "standard input is still open";
+    }
+}
+
+// A stream opened by name waits for a pipe's writer and for its bytes, and reads them in
+// order, as they come.
+TEST(SystemFileOps, AStreamWaitsForItsWriterAndReadsInOrder) {
+    const testing::TempFolder dir;
+    const std::string fifo = dir.pathTo("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string first = "abc", second = "defg";
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        EXPECT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+        std::this_thread::sleep_for(milliseconds(20));
+        EXPECT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
+        ::close(fd);
+    });
+    std::unique_ptr<OpenFile> stream;
+    const FileOpResult opened = systemFileOps().open(fifo, ReadStream, stream);
+    ASSERT_TRUE(opened) << opened.reason;
+    EXPECT_EQ(statusOf(*stream).type, FileType::Pipe);
+    const Bytes read = readToEnd(*stream, 0);
+    writer.join();
+    EXPECT_EQ(std::string(read.begin(), read.end()), first + second);
+}
 #endif
+
+// A path in a folder, as the platform's users write one.
+TEST(SystemFileOps, PathInFolderJoinsAsThePlatformWritesPaths) {
+    struct Case {
+        const char* folder;
+        const char* name;
+        const char* path;
+    };
+#ifdef _WIN32
+    const Case cases[] = {
+        {"C:\\units", "unit.MONS", "C:\\units\\unit.MONS"},
+        {"C:\\units\\", "sub/unit.MONS", "C:\\units\\sub\\unit.MONS"},
+        {"units/", "unit.MONS", "units\\unit.MONS"},
+        {"", "unit.MONS", "unit.MONS"},
+    };
+#else
+    const Case cases[] = {
+        {"/units", "unit.MONS", "/units/unit.MONS"},
+        {"/units/", "sub/unit.MONS", "/units/sub/unit.MONS"},
+        {"units", "unit.MONS", "units/unit.MONS"},
+        {"", "unit.MONS", "unit.MONS"},
+    };
+#endif
+    for (const Case& c : cases) EXPECT_EQ(pathInFolder(c.folder, c.name), c.path) << c.folder << " + " << c.name;
+}
 
 }  // namespace
 }  // namespace tavo

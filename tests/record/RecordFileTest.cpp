@@ -10,11 +10,13 @@
 #include <csignal>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "record/Notation.h"
 #include "record/RecordFile.h"
@@ -249,23 +251,7 @@ TEST_F(RecordFileTest, ShortReadsThatGoOnGiveTheWholeRecord) {
 // A write first opens the file, takes its status, locks it and reads the bytes it replaces; a
 // fault there writes nothing.
 TEST_F(RecordFileTest, AWriteThatCannotReadTheFileFirstWritesNothing) {
-    const std::vector<testing::ReadFault> faults = {
-        {"the open fails", [](FaultyFileOps& ops) { ops.openFailure = "Permission denied"; },
-         "Permission denied"},
-        {"the status fails", [](FaultyFileOps& ops) { ops.statusFailure = "Input/output error"; },
-         "Input/output error"},
-        // Before the bytes to be replaced are read: a read that would fail is never made.
-        {"the lock fails",
-         [](FaultyFileOps& ops) {
-             ops.lockFailure = "No locks available";
-             ops.reads = {ReadStep::fails("Input/output error")};
-         },
-         "No locks available"},
-        {"a read fails part way",
-         [](FaultyFileOps& ops) { ops.reads = {ReadStep::upTo(10), ReadStep::fails("Stale file handle")}; },
-         "Stale file handle"},
-    };
-    for (const testing::ReadFault& fault : faults) {
+    for (const testing::ReadFault& fault : testing::readFailures()) {
         SCOPED_TRACE(fault.name);
         const Bytes original = randomBytes(676, 34);
         const std::string path = file("unit.dat", original);
@@ -417,6 +403,38 @@ TEST_F(RecordFileTest, AFileLockedByAnotherProgramIsNeitherWrittenNorReadUnderAW
         expected.insert(expected.end(), original.begin() + 576, original.end());
         EXPECT_EQ(contents(path), expected);
     }
+}
+
+// A writer that finds the file locked waits for it: when the other program lets go within the
+// wait, the write goes through. Another thread closes the other handle after a short sleep,
+// and says so first: a write that did not wait for that would have written under its lock.
+TEST_F(RecordFileTest, AWriteWaitsForALockThatIsLetGo) {
+    const Bytes original = randomBytes(600, 45);
+    const std::string path = file("unit.dat", original);
+    RecordImage image(MonsRecord);
+    const Bytes next = randomBytes(576, 46);
+    ASSERT_TRUE(image.replaceBytes(next));
+    FaultyFileOps ops;
+    ops.lockWait = std::chrono::seconds(20);
+    std::unique_ptr<OpenFile> other;
+    ASSERT_TRUE(systemFileOps().open(path, FileOps::Access::Read, other));
+    ASSERT_TRUE(other->lock(Lock::Shared, std::chrono::milliseconds(0)));
+
+    std::atomic<bool> lettingGo = false;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lettingGo = true;
+        EXPECT_TRUE(other->close());
+    });
+    const WriteResult result = RecordFile::writeRecordIfUnchanged(path, image, firstBytes(original, 576), ops);
+    const bool waited = lettingGo;
+    reader.join();
+
+    EXPECT_TRUE(result) << result.message;
+    EXPECT_TRUE(waited) << "the write did not wait for the other program's lock";
+    Bytes expected = next;
+    expected.insert(expected.end(), original.begin() + 576, original.end());
+    EXPECT_EQ(contents(path), expected);
 }
 
 // From the read of the bytes it replaces until the file is closed, a writer holds it: while

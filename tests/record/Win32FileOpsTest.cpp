@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "record/FileOps.h"
@@ -311,6 +312,8 @@ TEST_F(Win32FileOpsTest, DeviceNamesAndWildcardsAreRefusedByName) {
             EXPECT_EQ(systemFileOps().open(path, access, file).reason, *reason);
         EXPECT_EQ(file, nullptr);
         EXPECT_EQ(systemFileOps().remove(path).reason, *reason);
+        FileStatus status;
+        EXPECT_EQ(systemFileOps().statusAt(path, status).reason, *reason);
         RecordImage image(MonsRecord);
         EXPECT_EQ(RecordFile::readRecord(path, image).message, "Cannot read \"" + path + "\": " + *reason + ".");
     }
@@ -323,6 +326,54 @@ TEST_F(Win32FileOpsTest, DeviceNamesAndWildcardsAreRefusedByName) {
     EXPECT_TRUE(win32::holdsWildcard("C:\\units\\*.MONS"));
     EXPECT_FALSE(win32::holdsWildcard("\\\\?\\C:\\units\\a.MONS"));
     EXPECT_TRUE(fs::is_empty(dir_.path()));
+}
+
+// A stream may come from a device or a pipe, as a document may: a ReadStream open takes the
+// names that Windows keeps for devices, and reads a pipe in order until its writer goes.
+TEST_F(Win32FileOpsTest, AStreamIsReadFromADeviceOrAPipe) {
+    std::unique_ptr<OpenFile> device;
+    const FileOpResult openedDevice = systemFileOps().open("NUL", FileOps::Access::ReadStream, device);
+    ASSERT_TRUE(openedDevice) << openedDevice.reason;
+    FileStatus status;
+    ASSERT_TRUE(device->status(status));
+    EXPECT_EQ(status.type, FileType::Device);
+    std::uint8_t into[64];
+    const FileOpResult nothing = device->readAt(0, into);
+    EXPECT_TRUE(nothing) << nothing.reason;
+    EXPECT_EQ(nothing.count, 0u);
+
+    const std::string name = "\\\\.\\pipe\\tavo-test-stream-" + std::to_string(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(wide(name).c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                             4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    // The reader connects first, so that the writer never waits for one.
+    std::unique_ptr<OpenFile> pipe;
+    const FileOpResult opened = systemFileOps().open(name, FileOps::Access::ReadStream, pipe);
+    if (!opened) ::CloseHandle(server);
+    ASSERT_TRUE(opened) << opened.reason;
+    const std::string first = "abc", second = "defg";
+    std::thread writer([&] {
+        if (!::ConnectNamedPipe(server, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED) {
+            ::CloseHandle(server);
+            return;
+        }
+        DWORD put = 0;
+        for (const std::string& piece : {first, second})
+            EXPECT_TRUE(::WriteFile(server, piece.data(), static_cast<DWORD>(piece.size()), &put, nullptr));
+        ::FlushFileBuffers(server);  // until the reader has every byte
+        ::CloseHandle(server);
+    });
+    std::string read;
+    for (std::uint64_t offset = 0;;) {
+        const FileOpResult got = pipe->readAt(offset, into);
+        EXPECT_TRUE(got) << got.reason;
+        if (!got || got.count == 0) break;
+        read.append(reinterpret_cast<const char*>(into), got.count);
+        offset += got.count;
+    }
+    pipe.reset();
+    writer.join();
+    EXPECT_EQ(read, first + second);
 }
 
 // A file in a folder deeper than the classic 260 characters is read, written, made and

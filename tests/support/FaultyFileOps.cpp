@@ -54,24 +54,41 @@ private:
     FaultyFileOps& ops_;
 };
 
+// An open of the system's, put behind the faults unless it fails; with openFailure set,
+// nothing is opened.
+template <class Open>
+FileOpResult openThrough(FaultyFileOps& ops, const std::string& path, std::unique_ptr<OpenFile>& out, Open open) {
+    if (ops.openFailure) return FileOpResult::failed(*ops.openFailure);
+    std::unique_ptr<OpenFile> inner;
+    FileOpResult result = open(inner);
+    if (result) out = std::make_unique<FaultyFile>(std::move(inner), path, ops);
+    return result;
+}
+
 }  // namespace
 
 FileOpResult FaultyFileOps::open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
     if (beforeOpen) beforeOpen(path, access);
-    if (openFailure) return FileOpResult::failed(*openFailure);
-    std::unique_ptr<OpenFile> inner;
-    if (FileOpResult opened = systemFileOps().open(path, access, inner); !opened) return opened;
-    out = std::make_unique<FaultyFile>(std::move(inner), path, *this);
-    return FileOpResult::done();
+    return openThrough(*this, path, out, [&](auto& inner) { return systemFileOps().open(path, access, inner); });
+}
+
+FileOpResult FaultyFileOps::openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
+    if (beforeOpen) beforeOpen(path, access);
+    return openThrough(*this, path, out,
+                       [&](auto& inner) { return systemFileOps().openUnlessLink(path, access, inner); });
+}
+
+FileOpResult FaultyFileOps::openStandardInput(std::unique_ptr<OpenFile>& out) {
+    return openThrough(*this, "-", out, [](auto& inner) { return systemFileOps().openStandardInput(inner); });
+}
+
+FileOpResult FaultyFileOps::statusAt(const std::string& path, FileStatus& out) {
+    return systemFileOps().statusAt(path, out);
 }
 
 FileOpResult FaultyFileOps::remove(const std::string& path) { return systemFileOps().remove(path); }
 
-std::vector<ReadFault> readFaults(std::size_t recordSize) {
-    const auto holds = [recordSize](std::size_t n) {
-        return "it holds " + std::to_string(n) + " bytes, fewer than the " + std::to_string(recordSize) +
-               " bytes of the record";
-    };
+std::vector<ReadFault> readFailures() {
     return {
         {"the open fails", [](FaultyFileOps& ops) { ops.openFailure = "Permission denied"; },
          "Permission denied"},
@@ -89,6 +106,16 @@ std::vector<ReadFault> readFaults(std::size_t recordSize) {
         {"a read fails part way",
          [](FaultyFileOps& ops) { ops.reads = {ReadStep::upTo(100), ReadStep::fails("Stale file handle")}; },
          "Stale file handle"},
+    };
+}
+
+std::vector<ReadFault> readFaults(std::size_t recordSize) {
+    const auto holds = [recordSize](std::size_t n) {
+        return "it holds " + std::to_string(n) + " bytes, fewer than the " + std::to_string(recordSize) +
+               " bytes of the record";
+    };
+    std::vector<ReadFault> faults = readFailures();
+    faults.insert(faults.end(), {
         {"the end comes at once", [](FaultyFileOps& ops) { ops.reads = {ReadStep::endOfFile()}; }, holds(0)},
         // The file shrank after its size was taken.
         {"the end comes early",
@@ -98,7 +125,8 @@ std::vector<ReadFault> readFaults(std::size_t recordSize) {
              ops.reads = {ReadStep::upTo(1), ReadStep::upTo(recordSize - 2), ReadStep::endOfFile()};
          },
          holds(recordSize - 1)},
-    };
+    });
+    return faults;
 }
 
 }  // namespace tavo::testing

@@ -2,8 +2,10 @@
 // read call that fails, read calls that are cut short or find the end early, write calls that
 // are cut short, make no progress or fail, a lock, a flush or a close that fails, and hooks
 // before every open and every write call so that a test can change the file between two
-// passes or hold a writer between its check of the file and its write. Locks go through to
-// the system's, with the wait that the caller gives.
+// passes or hold a writer between its check of the file and its write. Every call goes
+// through to the system's (opens of every kind, standard input, statusAt and remove), and
+// locks with the wait that the caller gives; with no fault set, these are the system's
+// operations exactly.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +44,9 @@ struct WriteStep {
 
 class FaultyFileOps : public FileOps {
 public:
-    std::optional<std::string> openFailure;    // every open fails with this reason, opening nothing
+    // every open (of a path, unless a link, or of standard input) fails with this reason,
+    // opening nothing
+    std::optional<std::string> openFailure;
     std::optional<std::string> statusFailure;  // every status fails with this reason
     // The next read and write calls, over every file opened through this object, in order;
     // once they are used up, calls go through unchanged.
@@ -51,7 +55,7 @@ public:
     std::optional<std::string> lockFailure;   // every lock fails with this reason, taking none
     std::optional<std::string> flushFailure;  // every flush fails with this reason
     std::optional<std::string> closeFailure;  // every close fails with this reason (after closing)
-    // Runs before each open with its path and access.
+    // Runs before each open of a path (unless a link too) with its path and access.
     std::function<void(const std::string& path, Access access)> beforeOpen;
     // Runs before each write call with the path that the file was opened by.
     std::function<void(const std::string& path)> beforeWrite;
@@ -59,6 +63,9 @@ public:
     int writeCalls = 0;  // every write call made, faulty or not
 
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
+    FileOpResult openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
+    FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override;
+    FileOpResult statusAt(const std::string& path, FileStatus& out) override;
     FileOpResult remove(const std::string& path) override;
 };
 
@@ -70,8 +77,12 @@ struct ReadFault {
     std::string reason;
 };
 
-// Every fault of open, status, lock and read for a record of `recordSize` bytes, in a file
-// that holds at least that many.
+// Every fault of open, status, lock and read that fails the call, for a file of at least a
+// few hundred bytes: what a writer, which reads the bytes it replaces first, meets too.
+std::vector<ReadFault> readFailures();
+
+// readFailures, then the reads that find the end too early, for a record of `recordSize`
+// bytes in a file that holds at least that many.
 std::vector<ReadFault> readFaults(std::size_t recordSize);
 
 }  // namespace tavo::testing
