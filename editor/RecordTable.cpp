@@ -81,6 +81,10 @@ std::string nameOfCell(std::string cell) {
 struct RecordTable::Edit {
     RecordImage image;
     std::vector<bool> changed;  // one a value field, in the order of the kind's fields
+    // The text cells that the user last left empty (up to a first NUL), as a box that is
+    // left empty: the PRGR mark rule takes such a name for no name, though the field holds
+    // spaces.
+    std::vector<bool> emptied;
 };
 
 bool fileNameBefore(const std::string& a, const std::string& b) {
@@ -309,7 +313,7 @@ void RecordTable::store(Record& r, const RecordImage& next) {
         r.edit.reset();
         return;
     }
-    if (!r.edit) r.edit = std::make_unique<Edit>(Edit{next, {}});
+    if (!r.edit) r.edit = std::make_unique<Edit>(Edit{next, {}, std::vector<bool>(kind_.fields.size())});
     r.edit->image = next;
     r.edit->changed = std::move(changed);
 }
@@ -330,6 +334,7 @@ std::optional<std::string> RecordTable::setCell(std::size_t row, std::size_t col
     if (const std::optional<ApplyFailure> refused = tavo::apply(bindings_[fieldIndex(f)], box, next))
         return notAByteMessage(subject, toUtf8(refused->text));
     store(r, next);
+    if (r.edit) r.edit->emptied[fieldIndex(f)] = text.empty() || text.front() == '\0';
     return std::nullopt;
 }
 
@@ -455,8 +460,10 @@ RecordTable::Outcome RecordTable::apply(const Asker& ask) {
         // name cell standing for its name box.
         if (kind_.id == Kind::Prgr) {
             std::vector<std::string> names;
-            for (int k = 1; k <= kSpawnEntries; ++k)
-                names.push_back(cellText(next, *findField(kind_, spawnMember(k, "Name").name())));
+            for (int k = 1; k <= kSpawnEntries; ++k) {
+                const ValueField& name = *findField(kind_, spawnMember(k, "Name").name());
+                names.push_back(r.edit->emptied[fieldIndex(name)] ? std::string() : cellText(next, name));
+            }
             markSpawnEntries(next, names);
         }
         const std::vector<std::uint8_t> disk = copyOf(r.disk.bytes());

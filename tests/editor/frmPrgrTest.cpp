@@ -444,10 +444,14 @@ TEST(PrgrTableTest, TheTableWritesWhatTheEditorWritesForTheSameEdit) {
         {"a name typed into an unused entry", "Spawn3.Name", "txtName3", "ORC5"},
         {"a number in another row", "Spawn7.FirstNum", "txt1stNum7", "42"},
         {"the sound", "Sound", "txtSound", "BOOM"},
+        // An emptied name is no name, in a cell as in a box, though the field holds spaces.
+        {"a name emptied", "Spawn5.Name", "txtName5", ""},
     };
     Bytes bytes = fixture(3);
     put(bytes, entry(3) + Name, std::string(4, '\0'));
     bytes[entry(3) + Mark1] = bytes[entry(3) + Mark2] = 0;
+    put(bytes, entry(5) + Name, "ORC1");
+    bytes[entry(5) + Mark2] = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::TempFolder tableFolder, editorFolder;
@@ -478,6 +482,7 @@ TEST(PrgrTableTest, TheTableWritesWhatTheEditorWritesForTheSameEdit) {
         EXPECT_EQ(written, testing::contents(path));
         EXPECT_EQ(written[entry(3) + Mark1], 255);
         EXPECT_EQ(written[entry(3) + Mark2], c.box == std::string("txtName3") ? 255 : 0);
+        EXPECT_EQ(written[entry(5) + Mark2], c.box == std::string("txtName5") ? 0 : 255);
         EXPECT_EQ(testing::contents(untouched), bytes);
         EXPECT_EQ(table.cell(0, *table.columnOf("Spawn3.Mark1")), "255") << "the row shows what was written";
     }
