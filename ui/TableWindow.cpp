@@ -429,6 +429,7 @@ void TableWindow::startReading() {
     readDone_ = false;
     setProperty(kReadingProperty, true);
     toRead_ = 0;
+    unreadFolders_ = 0;
     progress_->hide();
     cancel_->hide();
     say("Reading " + QDir::toNativeSeparators(folder_) + " ...");
@@ -454,6 +455,7 @@ void TableWindow::startReading() {
             progress_->setValue(0);
             if (!failure.empty()) table_.addUnread(pathFromQString(folder_), failure);
             for (const auto& [name, why] : unread) table_.addUnread(name, why);
+            unreadFolders_ = unread.size() + (failure.empty() ? 0 : 1);
         });
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> batch;
         std::vector<std::pair<std::string, std::string>> unread;
@@ -511,7 +513,13 @@ void TableWindow::readerDone(unsigned generation, bool cancelled) {
     QString text = cancelled ? QString("Reading cancelled: %1 of %2 read.").arg(table_.recordCount()).arg(toRead_)
                              : QString("%1 read.").arg(filesWord(table_.recordCount()));
     if (!table_.unread().empty()) {
-        text += QString(" %1 could not be read: ").arg(filesWord(table_.unread().size()));
+        // The folders that could not be listed are counted apart from the files.
+        const std::size_t files = table_.unread().size() - unreadFolders_;
+        const QString folders = unreadFolders_ == 1 ? QString("1 folder") : QString("%1 folders").arg(unreadFolders_);
+        const QString what = unreadFolders_ == 0 ? filesWord(files)
+                             : files == 0        ? folders
+                                                 : filesWord(files) + " and " + folders;
+        text += QString(" %1 could not be read: ").arg(what);
         std::vector<std::string> reasons;
         for (const auto& [name, why] : table_.unread()) reasons.push_back(why);
         text += fromUtf8Text(reasons.front());

@@ -153,6 +153,7 @@ private:
     bool readDone_ = true;
     bool firstCellSet_ = false;  // the first row's first field cell was made current
     std::size_t toRead_ = 0;
+    std::size_t unreadFolders_ = 0;  // of the table's unread, the folders that could not be listed
 };
 
 // The program's table windows, one of each kind, made on first use and kept.

@@ -11,7 +11,15 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
@@ -24,6 +32,31 @@ namespace {
 
 using testing::Bytes;
 using testing::contents;
+
+#ifdef __linux__
+// While it lives, this thread, and each thread it starts, cannot pass over permission bits
+// even as root: Linux keeps the capabilities that let root do so per thread, and a new thread
+// takes its creator's. Whether it could take them away is `held()`.
+class PermissionBitsHold {
+public:
+    PermissionBitsHold() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed_ = lowered[0].effective != saved_[0].effective && ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionBitsHold() {
+        if (changed_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionBitsHold(const PermissionBitsHold&) = delete;
+    PermissionBitsHold& operator=(const PermissionBitsHold&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool changed_ = false;
+};
+#endif
 
 std::size_t offsetOf(const char* field) { return findField(*findKind("mons"), field)->ref.offset(); }
 
@@ -241,6 +274,38 @@ TEST_F(TableWindowTest, ViewOptionsShowOpaqueFieldsAndSubfoldersAndUnreadFilesAr
     window_.waitForRows();
     ASSERT_EQ(window_.model().rowCount(), 4);
     EXPECT_EQ(cellText(3, 0), "sub/d.MONS");
+}
+
+// A subfolder that cannot be listed is named, with the reason, in the same list as the files
+// that could not be read.
+TEST_F(TableWindowTest, IncludeSubfoldersNamesASubfolderItCannotRead) {
+#ifndef __linux__
+    GTEST_SKIP() << "the permission bits that deny a folder are tested on Linux";
+#else
+    namespace fs = std::filesystem;
+    folder_.file("short.MONS", {1, 2, 3});
+    fs::create_directory(folder_.path() / "locked");
+    folder_.file("locked/e.MONS", testing::randomBytes(576, 5));
+    fs::permissions(folder_.path() / "locked", fs::perms::none);
+    struct Unlock {
+        fs::path path;
+        ~Unlock() { fs::permissions(path, fs::perms::owner_all); }
+    } unlock{folder_.path() / "locked"};
+    const PermissionBitsHold hold;
+    std::error_code denied;
+    fs::directory_iterator(folder_.path() / "locked", denied);
+    if (!denied) GTEST_SKIP() << "the permission bits do not bind this user";
+    action("mnuSubfolders")->trigger();
+    open();
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    const std::string said = status().toStdString();
+    EXPECT_NE(said.find("3 files read. 1 file and 1 folder could not be read"), std::string::npos) << said;
+    const std::string listed = window_.findChild<QLabel*>("status")->toolTip().toStdString();
+    const std::string locked = testing::utf8Of(folder_.path() / "locked");
+    EXPECT_NE(listed.find("Cannot read the folder \"" + locked + "\": " + std::strerror(EACCES) + "."), std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find("short.MONS"), std::string::npos) << listed;
+#endif
 }
 
 TEST_F(TableWindowTest, TheHeaderSortsAndTheFilterBoxFiltersKeepingEditsWithTheirFiles) {
