@@ -694,7 +694,7 @@ void TableWindow::closeEvent(QCloseEvent* event) {
 
 // --- the program's table windows --------------------------------------------------------
 
-TableWindows::TableWindows(std::function<void(const std::string&)> openFile) : openFile_(std::move(openFile)) {}
+TableWindows::TableWindows() = default;
 
 TableWindows::~TableWindows() = default;
 
@@ -702,7 +702,9 @@ TableWindow& TableWindows::window(const RecordKind& kind) {
     std::unique_ptr<TableWindow>& w = windows_[kind.id];
     if (!w) {
         w = std::make_unique<TableWindow>(kind);
-        w->setFileOpener(openFile_);
+        w->setFileOpener([this](const std::string& path) {
+            if (openFile_) openFile_(path);
+        });
         // A folder dropped onto a table opens as one named at the start does; a file in the
         // editor of its kind.
         w->setFolderDropHandler([this](const std::string& path) {
@@ -736,6 +738,16 @@ bool TableWindows::openFolder(const std::string& folder) {
     }
     if (kinds->empty()) kinds->push_back(&recordKinds().front());
     for (const RecordKind* kind : *kinds) window(*kind).openFolder(fromUtf8Text(folder));
+    return true;
+}
+
+bool TableWindows::mayQuit() {
+    for (auto& [kind, w] : windows_) {
+        if (w->table().unappliedFiles() == 0) continue;
+        w->raise();  // the question is asked over the window whose values it names
+        w->activateWindow();
+        if (!w->mayDropEdits("Quit")) return false;
+    }
     return true;
 }
 
