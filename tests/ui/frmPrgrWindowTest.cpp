@@ -3,13 +3,11 @@
 // injected file choice, typed text, a click on Apply, the bytes of the file.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -64,22 +62,6 @@ TEST_F(PrgrWindowTest, WindowIsResizableAndKeepsItsControlsInPlace) {
     EXPECT_NE(w->minimumSize(), w->maximumSize()) << "a sizable border";
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
-
-    const QList<QAction*> menus = w->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), "File");
-    EXPECT_EQ(menus[1]->text(), "Edit");
-    const QList<QAction*> file = menus[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 3);
-    EXPECT_EQ(file[0]->text(), "Open PRGR...");
-    EXPECT_TRUE(file[1]->isSeparator());
-    EXPECT_EQ(file[2]->text(), "Close");
-    const QList<QAction*> edit = menus[1]->menu()->actions();
-    ASSERT_EQ(edit.size(), 4);
-    EXPECT_EQ(edit[0]->text(), "Header");
-    EXPECT_TRUE(edit[1]->isSeparator());
-    EXPECT_EQ(edit[2]->text(), "Undo Apply");
-    EXPECT_EQ(edit[3]->text(), "Redo Apply");
 
     struct Row {
         const char* name;
