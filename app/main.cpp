@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     if (line.exitStatus) return *line.exitStatus;
     int qtCount = static_cast<int>(line.qtArguments.size());
     line.qtArguments.push_back(nullptr);  // argv ends with a null pointer, as QApplication may expect
-    QApplication app(qtCount, line.qtArguments.data());
+    const std::unique_ptr<QApplication> qt = tavo::startQt(qtCount, line.qtArguments.data(), line.display);
+    QApplication& app = *qt;
     const std::vector<std::string>& files = line.files;
 
     tavo::setUpApplication(app);
