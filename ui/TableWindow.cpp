@@ -29,6 +29,7 @@
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/Utf8.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
@@ -53,7 +54,14 @@ constexpr int kProgressAfterMs = 500;
 // benchmark's quitting library does.
 constexpr const char* kReadingProperty = "readingRows";
 
-// Each cell's box takes only the characters of the map, as the editors' boxes do.
+// A text as screen readers are told it is drawn, when that differs from the text itself.
+QString describedAsDrawn(const QString& text) {
+    const QString shown = shownText(text);
+    return shown == text ? QString() : shown;
+}
+
+// Each cell's box takes only the characters of the map, and is described to screen readers
+// as it draws its text, as the editors' boxes are.
 class CellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -63,6 +71,8 @@ public:
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setValidator(new MappedTextValidator(line));
             line->setMaxLength(32767);
+            connect(line, &QLineEdit::textChanged, line,
+                    [line](const QString& text) { line->setAccessibleDescription(describedAsDrawn(text)); });
         }
         return editor;
     }
@@ -106,6 +116,12 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         if (kind == RecordTable::CellKind::File) return fromUtf8Text(table_.fileName(row));
         if (kind == RecordTable::CellKind::Text) return toQString(table_.cell(row, column));
         return QString::fromLatin1(table_.cell(row, column));
+    case Qt::AccessibleTextRole:
+    case Qt::AccessibleDescriptionRole: {
+        // Read as drawn: a cell names no raw control character.
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return role == Qt::AccessibleTextRole ? shownText(text) : describedAsDrawn(text);
+    }
     case Qt::TextAlignmentRole:
         if (kind == RecordTable::CellKind::Number) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -237,6 +253,8 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     layout->addWidget(filter_);
     view_ = new QTableView(central);
     view_->setObjectName("table");
+    installAccessibleInterfaces();  // its cells that take typing read as editable
+    view_->setAccessibleName(QString::fromLatin1(kind.title) + " Table");
     view_->setModel(model_);
     view_->setFont(withSymbols(view_->font()));  // the cells show the bytes of records
     view_->setItemDelegate(new CellDelegate(view_));

@@ -252,8 +252,7 @@ TEST_P(FormWindowTest, EveryControlHasAnAccessibleName) {
 }
 
 // A box that only shows ("FF FF" of the PRGR marks) takes neither the focus nor typing, and
-// screen readers hear it so; every other box takes both. (Qt calls every line edit editable
-// as a kind of control, read-only or not; what tells them apart is the read-only state.)
+// screen readers hear it so: read-only and not editable; every other box takes both.
 TEST_P(FormWindowTest, OnlyBoxesThatTakeInputAreFocusableAndEditable) {
     for (const FormControl& c : form().controls) {
         if (c.kind != ControlKind::TextBox) continue;
@@ -264,6 +263,7 @@ TEST_P(FormWindowTest, OnlyBoxesThatTakeInputAreFocusableAndEditable) {
         const QAccessible::State state = QAccessible::queryAccessibleInterface(box)->state();
         EXPECT_EQ(bool(state.focusable), c.enabled) << c.name;
         EXPECT_EQ(bool(state.readOnly), !c.enabled) << c.name;
+        EXPECT_EQ(bool(state.editable), c.enabled) << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 // header and the filter box, which keep every edit with its file.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -306,6 +307,69 @@ TEST_F(TableWindowTest, IncludeSubfoldersNamesASubfolderItCannotRead) {
         << listed;
     EXPECT_NE(listed.find("short.MONS"), std::string::npos) << listed;
 #endif
+}
+
+// Screen readers hear each table by its window's name, each cell that takes typing as
+// editable, and the bytes that Windows-1252 leaves unassigned as the editors' boxes describe
+// them, in a cell and in the box that edits it; no cell is named with a raw control character.
+TEST_F(TableWindowTest, ScreenReadersHearTheTableAsTheScreenShowsIt) {
+    for (const RecordKind& kind : recordKinds()) {
+        ui::TableWindow other(kind);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(other.view());
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->text(QAccessible::Name).toStdString(), std::string(kind.title) + " Table");
+        EXPECT_EQ(table->role(), QAccessible::Table);
+    }
+
+    Bytes unassigned = original_["a.MONS"];
+    const std::size_t sprite = offsetOf("SpriteSet");
+    const std::uint8_t kUnassigned[] = {0x81, 0x8D, 0x8F, 0x90};
+    for (std::size_t i = 0; i < std::size(kUnassigned); ++i) unassigned[sprite + i] = kUnassigned[i];
+    testing::writeFile(paths_["a.MONS"], unassigned);
+    action("mnuOpaque")->trigger();
+    open();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view());
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->rowCount(), 3);
+    const int r = row("a.MONS");
+    struct Column {
+        const char* name;
+        bool editable;
+    };
+    for (const Column& c : {Column{"Health", true}, Column{"SpriteSet", true}, Column{"Raw000", false}}) {
+        QAccessibleInterface* cell = cells->cellAt(r, column(c.name));
+        ASSERT_NE(cell, nullptr) << c.name;
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(bool(cell->state().editable), c.editable) << c.name;
+        ASSERT_NE(cell->tableCellInterface(), nullptr);
+        EXPECT_EQ(cell->tableCellInterface()->rowIndex(), r);
+        EXPECT_EQ(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), c.name);
+        EXPECT_EQ(table->child(table->indexOfChild(cell)), cell);
+    }
+    QAccessibleInterface* file = cells->cellAt(r, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->state().editable);
+    EXPECT_EQ(file->text(QAccessible::Name), "a.MONS");
+    EXPECT_EQ(file->text(QAccessible::Description), "") << "nothing to read twice";
+
+    QAccessibleInterface* sprites = cells->cellAt(r, column("SpriteSet"));
+    EXPECT_EQ(sprites->text(QAccessible::Name), "[0081][008D][008F][0090]");
+    EXPECT_EQ(sprites->text(QAccessible::Description), "[0081][008D][008F][0090]");
+    for (const QChar ch : sprites->text(QAccessible::Name)) EXPECT_GE(ch.unicode(), 0x20) << "a raw control character";
+
+    // The box that edits the cell is described as the editors' boxes are.
+    view().setCurrentIndex(window_.model().index(r, column("SpriteSet")));
+    view().setFocus();
+    view().edit(view().currentIndex());
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr) << "no box opened in the cell";
+    box->setText(ui::toQString("\x9D"));
+    EXPECT_EQ(box->accessibleDescription(), "[009D]");
+    box->setText("Bone");
+    EXPECT_EQ(box->accessibleDescription(), "");
+    QTest::keyClick(box, Qt::Key_Escape);
 }
 
 TEST_F(TableWindowTest, TheHeaderSortsAndTheFilterBoxFiltersKeepingEditsWithTheirFiles) {
