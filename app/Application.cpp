@@ -219,7 +219,8 @@ void holdQtMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         heldMessages.push_back({type, context.category ? context.category : "", text});
         return;
     }
-    complain("cannot use the display named by " + displayNamed + ": " + whyQtFailed(text));
+    const std::string named = displayNamed.empty() ? std::string() : " named by " + displayNamed;
+    complain("cannot use the display" + named + ": " + whyQtFailed(text));
     std::fflush(stderr);
     std::_Exit(1);  // in the midst of Qt's start, where nothing else can be finished
 }
