@@ -13,9 +13,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QStringList>
 #include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,8 +41,9 @@ constexpr const char* kHelp =
     "      --version  print the version and exit\n"
     "      --         take every word after it as a FILE, even one that begins with -\n"
     "\n"
-    "Qt's own options, such as -platform and -style, are accepted as well. Without a graphical\n"
-    "display (DISPLAY or WAYLAND_DISPLAY) the program ends with exit status 1.\n"
+    "Qt's own options, such as -platform, -style and X11's -display and -title, go to Qt.\n"
+    "Without a graphical display (DISPLAY or WAYLAND_DISPLAY), or with one that Qt cannot\n"
+    "use, the program says why and ends with exit status 1.\n"
     "tavo-record(1) shows and changes the same records from the command line.\n";
 
 // One line on standard error, after the program's name. Through stdio, not iostreams: the
@@ -53,12 +56,23 @@ struct QtOption {
     bool takesValue;
 };
 
+// Those that Qt's documentation lists for Widgets programs: QApplication's, QGuiApplication's,
+// the X11 ones and those of the platform plugins. An option that the Qt in use no longer reads
+// is left among QApplication's arguments, where it does no harm.
 constexpr QtOption kQtOptions[] = {
-    {"style", true},          {"stylesheet", true},  {"widgetcount", false},      {"reverse", false},
-    {"qmljsdebugger", true},  {"platform", true},    {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},         {"qwindowgeometry", true}, {"qwindowicon", true},   {"qwindowtitle", true},
-    {"session", true},        {"display", true},     {"geometry", true},          {"dialogs", true},
-    {"fontengine", true},
+    // QApplication
+    {"style", true}, {"stylesheet", true}, {"widgetcount", false}, {"reverse", false}, {"qmljsdebugger", true},
+    // QGuiApplication
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"session", true},
+    {"testability", false},
+    // X11
+    {"display", true}, {"geometry", true}, {"title", true}, {"name", true}, {"icon", true}, {"visual", true},
+    {"fn", true}, {"font", true}, {"bg", true}, {"background", true}, {"fg", true}, {"foreground", true},
+    {"btn", true}, {"button", true}, {"ncols", true}, {"cmap", false}, {"im", true}, {"inputstyle", true},
+    {"noxim", false}, {"nograb", false}, {"dograb", false}, {"sync", false},
+    // the Windows platform's, also written after -platform windows:
+    {"dialogs", true}, {"fontengine", true},
 };
 
 const QtOption* qtOption(const std::string& word) {
@@ -101,6 +115,7 @@ CommandLine readCommandLine(std::span<char* const> args) {
     line.qtArguments.push_back(args[0]);
     bool optionsEnded = false;
     bool platformOrDisplayGiven = false;
+    std::string platformOption, displayOption;  // as the options name them, the last of each
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string word = args[i];
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
@@ -114,9 +129,24 @@ CommandLine readCommandLine(std::span<char* const> args) {
             return line;
         } else if (const QtOption* qt = qtOption(word)) {
             line.qtArguments.push_back(args[i]);
-            platformOrDisplayGiven |= qt->name == "platform" || qt->name == "display";
-            if (qt->takesValue && word.find('=') == std::string::npos && i + 1 < args.size())
-                line.qtArguments.push_back(args[++i]);
+            const bool namesDisplay = qt->name == "platform" || qt->name == "display";
+            std::optional<std::string> value;
+            if (const std::size_t equals = word.find('='); equals != std::string::npos)
+                value = word.substr(equals + 1);
+            else if (qt->takesValue && i + 1 < args.size()) {
+                value = args[++i];
+                line.qtArguments.push_back(args[i]);
+            }
+            if (namesDisplay && (!value || value->empty())) {
+                // Qt would pass over the option and abort on whatever display it found instead.
+                complain("cannot use the display: " + word + " names no " + std::string(qt->name));
+                line.exitStatus = 1;
+                return line;
+            }
+            if (namesDisplay) {
+                (qt->name == "platform" ? platformOption : displayOption) = "-" + std::string(qt->name) + " " + *value;
+                platformOrDisplayGiven = true;
+            }
         } else {
             complain("unknown option " + inQuotes(word) + "; to open a file that begins with -, write -- before it or " +
                      inQuotes("./" + word) + " (see tavo-editor --help)");
@@ -127,7 +157,15 @@ CommandLine readCommandLine(std::span<char* const> args) {
     if (!hasDisplay(platformOrDisplayGiven)) {
         complain("needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set");
         line.exitStatus = 1;
+        return line;
     }
+    // What named the display, as the user wrote it, for the message when Qt cannot use it.
+    std::vector<std::string> named;
+    for (const std::string& option : {platformOption, displayOption})
+        if (!option.empty()) named.push_back(option);
+    for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value && *value) named.push_back(std::string(variable) + "=" + value);
+    for (const std::string& n : named) line.display += (line.display.empty() ? "" : ", ") + n;
     return line;
 }
 
@@ -147,6 +185,57 @@ std::optional<std::vector<std::string>> programWords([[maybe_unused]] int argc,
 #else
     return std::vector<std::string>(argv, argv + argc);
 #endif
+}
+
+namespace {
+
+// What Qt said while it looked for the display, held back until it either aborts or starts.
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+std::string displayNamed;
+
+// Qt's words for why it could not start, in one clause: its platform warnings, less the one
+// that only says the plugin could not be loaded after all.
+std::string whyQtFailed(const QString& fatal) {
+    QStringList reasons;
+    for (const HeldMessage& m : heldMessages) {
+        if (!QString::fromStdString(m.category).startsWith("qt.qpa") || m.text.contains("even though it was found"))
+            continue;
+        QString reason = m.text.trimmed();
+        reason.remove(QStringLiteral(" in \"\""));  // no plugin path was given
+        if (reason == "could not connect to display") reason += " (none is named)";
+        reasons << reason;
+    }
+    if (reasons.isEmpty()) reasons << fatal.section('\n', 0, 0).trimmed();
+    return reasons.join("; ").toStdString();
+}
+
+void holdQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        heldMessages.push_back({type, context.category ? context.category : "", text});
+        return;
+    }
+    const std::string named = displayNamed.empty() ? std::string() : " named by " + displayNamed;
+    complain("cannot use the display" + named + ": " + whyQtFailed(text));
+    std::fflush(stderr);
+    std::_Exit(1);  // in the midst of Qt's start, where nothing else can be finished
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> startQt(int& argc, char** argv, const std::string& display) {
+    displayNamed = display;
+    const QtMessageHandler before = qInstallMessageHandler(holdQtMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(before);
+    for (const HeldMessage& m : heldMessages)
+        qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.c_str()), m.text);
+    heldMessages.clear();
+    return app;
 }
 
 void setUpApplication(QApplication& app) {

@@ -5,9 +5,11 @@
 // is touched, so --help, --version and a bad word need no display. Qt's own options
 // (-platform, -style, ...) and their values go to QApplication, and nothing else does: every
 // word after "--" is a file, even one that Qt would take for an option. Without a display to
-// show the windows on, the program says so and ends before Qt would abort.
+// show the windows on, or with one that Qt cannot use, the program says so in one line and
+// ends with status 1 where Qt would abort.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +26,8 @@ struct CommandLine {
     // Set when the program ends at once with this status: after the help or the version, or
     // after a word that is no option or the lack of a display was reported on standard error.
     std::optional<int> exitStatus;
+    // What names the display, as written: "-platform vnc", "DISPLAY=:1", ... joined by ", ".
+    std::string display;
 };
 
 CommandLine readCommandLine(std::span<char* const> args);
@@ -33,6 +37,12 @@ CommandLine readCommandLine(std::span<char* const> args);
 // names; on POSIX systems they are argv's bytes as they are. Nothing, after a message on
 // standard error, when a word holds what no UTF-8 text can (an unpaired surrogate).
 std::optional<std::vector<std::string>> programWords(int argc, char** argv);
+
+// The application object, on the display that the command line and the environment name.
+// Where Qt cannot use that display and would abort (no X server at DISPLAY, no plugin for
+// the platform named, ...), one line on standard error says which display and why, and the
+// program ends with status 1. `display` is CommandLine::display.
+std::unique_ptr<QApplication> startQt(int& argc, char** argv, const std::string& display);
 
 // Sets the default font (the one every control size was made for) and the icon that all
 // windows share.

@@ -21,6 +21,13 @@ void addTables(Program& program, ui::TableWindows& tables) {
                                if (k.id == kind) tables.choose(k);
                        },
                        [&tables](const std::string& folder) { tables.openFolder(folder); }});
+    tables.setFileOpener([&program](const std::string& path) { program.openFiles({path}); });
+}
+
+std::function<void()> quitAfterTables(ui::TableWindows& tables, std::function<void()> end) {
+    return [&tables, end = std::move(end)] {
+        if (tables.mayQuit()) end();
+    };
 }
 
 }  // namespace tavo

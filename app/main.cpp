@@ -22,14 +22,14 @@ int main(int argc, char** argv) {
     if (line.exitStatus) return *line.exitStatus;
     int qtCount = static_cast<int>(line.qtArguments.size());
     line.qtArguments.push_back(nullptr);  // argv ends with a null pointer, as QApplication may expect
-    QApplication app(qtCount, line.qtArguments.data());
+    const std::unique_ptr<QApplication> qt = tavo::startQt(qtCount, line.qtArguments.data(), line.display);
+    QApplication& app = *qt;
     const std::vector<std::string>& files = line.files;
 
     tavo::setUpApplication(app);
-    tavo::Program program(tavo::ui::makeQtWindow, [] { QCoreApplication::exit(0); });
+    tavo::ui::TableWindows tables;
+    tavo::Program program(tavo::ui::makeQtWindow, tavo::quitAfterTables(tables, [] { QCoreApplication::exit(0); }));
     tavo::addEditors(program);
-    // A row's file opens in its kind's editor as a file named at the start does.
-    tavo::ui::TableWindows tables([&program](const std::string& path) { program.openFiles({path}); });
     tavo::addTables(program, tables);
     program.start();
     if (!files.empty()) QTimer::singleShot(0, &app, [&] { program.openFiles(files); });

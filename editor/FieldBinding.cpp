@@ -98,9 +98,13 @@ void load(const FieldBinding& b, const RecordImage& image, WindowModel& window) 
         return;
     }
     case BindingKind::DisplayBinding: {
-        std::string shown;
-        for (const FieldRef& f : b.fields) shown += formatByte(image.readByte(f));
+        std::string shown, spoken;
+        for (const FieldRef& f : b.fields) {
+            shown += formatByte(image.readByte(f));
+            spoken += (spoken.empty() ? "" : ", ") + formatByte(image.readByte(f));
+        }
         window.setText(b.control(), shown);
+        window.setSpokenText(b.control(), spoken);
         return;
     }
     }

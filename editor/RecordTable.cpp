@@ -132,50 +132,55 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
         out.failure = "Cannot read the folder " + inQuotes(folder) + ": it names no folder.";
         return out;
     }
-    std::error_code error;
-    // The name first: most entries of a large folder are told apart by it without asking the
-    // system what they are.
-    const auto take = [&](const fs::directory_entry& entry, const std::string& name) {
-        const RecordKind* named = kindNamedBy(name);
-        if (!named || named->id != kind.id) return;
-        std::error_code e;
-        if (entry.is_directory(e)) return;
-        out.names.push_back(name);
-    };
-    const auto relative = [&](const fs::path& p) -> std::optional<std::string> {
-        const fs::path rel = p.lexically_relative(*root);
-        std::optional<std::string> text = utf8FromPath(rel.empty() ? p.filename() : rel);
-        if (text) std::replace(text->begin(), text->end(), '\\', '/');
-        return text;
-    };
-    if (!subfolders) {
-        fs::directory_iterator it(*root, error);
+    // The folders still to list, each with its name relative to the folder ("" for the
+    // folder itself). A subfolder that cannot be listed, or only in part, is named among what
+    // could not be read, with the reason, so that no file below it goes missing without a word.
+    std::vector<std::pair<fs::path, std::string>> pending{{*root, std::string()}};
+    while (!pending.empty()) {
+        const auto [path, prefix] = std::move(pending.back());
+        pending.pop_back();
+        const std::string shown = prefix.empty() ? folder : pathInFolder(folder, prefix);
+        std::error_code error;
+        fs::directory_iterator it(path, error);
         if (error) {
-            out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
-            return out;
+            const std::string why = "Cannot read the folder " + inQuotes(shown) + ": " + error.message() + ".";
+            if (prefix.empty()) {
+                out.failure = why;
+                return out;
+            }
+            out.unread.emplace_back(prefix, why);
+            continue;
         }
-        for (; it != fs::directory_iterator(); it.increment(error))
-            if (const std::optional<std::string> name = utf8FromPath(it->path().filename())) take(*it, *name);
-    } else {
-        fs::recursive_directory_iterator it(*root, fs::directory_options::skip_permission_denied, error);
+        for (; it != fs::directory_iterator(); it.increment(error)) {
+            const std::optional<std::string> leaf = utf8FromPath(it->path().filename());
+            if (!leaf) continue;
+            // The name first: most entries of a large folder are told apart by it without
+            // asking the system what they are.
+            const RecordKind* named = kindNamedBy(*leaf);
+            const bool ofKind = named && named->id == kind.id;
+            if (!ofKind && !subfolders) continue;
+            std::string name = prefix.empty() ? *leaf : prefix + "/" + *leaf;
+            std::error_code e;
+            if (!it->is_directory(e)) {
+                if (ofKind) out.names.push_back(std::move(name));
+            } else if (subfolders && !it->is_symlink(e)) {
+                pending.emplace_back(it->path(), std::move(name));
+            }
+        }
+        // A listing that fails part way ends there (the iterator becomes the end). The folder
+        // itself with nothing found is a folder that could not be read.
         if (error) {
-            out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
-            return out;
+            if (prefix.empty() && out.names.empty() && pending.empty()) {
+                out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+                return out;
+            }
+            out.unread.emplace_back(prefix.empty() ? folder : prefix,
+                                    "Cannot read the folder " + inQuotes(shown) + " to its end: " + error.message() + ".");
         }
-        for (; it != fs::recursive_directory_iterator(); it.increment(error))
-            if (const std::optional<std::string> name = relative(it->path())) take(*it, *name);
-    }
-    // A listing that fails part way ends there (the iterator becomes the end): with files
-    // found before, the folder is named among what could not be read, so no file goes missing
-    // without a word.
-    if (error) {
-        const std::string why = "Cannot read the folder " + inQuotes(folder) + " to its end: " + error.message() + ".";
-        if (out.names.empty())
-            out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
-        else
-            out.unread.emplace_back(folder, why);
     }
     std::sort(out.names.begin(), out.names.end(), fileNameBefore);
+    std::sort(out.unread.begin(), out.unread.end(),
+              [](const auto& a, const auto& b) { return fileNameBefore(a.first, b.first); });
     return out;
 }
 

@@ -41,6 +41,13 @@ public:
     // set, typed or pasted is cut to them, and so is the text it holds now. A box that was
     // given no limit takes any length.
     virtual void setTextLimit(const std::string& control, std::size_t characters) = 0;
+    // What a screen reader reads of the box in place of its text, until its text is set
+    // again: a box that shows several values joined without a separator reads them apart
+    // ("114, 117"). A window without screen readers has nothing to do with it.
+    virtual void setSpokenText(const std::string& control, const std::string& spoken) {
+        static_cast<void>(control);
+        static_cast<void>(spoken);
+    }
     virtual bool checked(const std::string& control) const = 0;
     virtual void setChecked(const std::string& control, bool checked) = 0;
     virtual bool selected(const std::string& control) const = 0;

@@ -30,6 +30,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ui/Accessible.h"
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 
@@ -441,6 +442,7 @@ void keepOneTabStop(QButtonGroup* group) {
 
 ControlWidgets::ControlWidgets(const Form& form, QWidget* client, QObject* textBoxFilter)
     : form_(form), client_(client), textBoxFilter_(textBoxFilter) {
+    installAccessibleInterfaces();  // a box that only shows reads as not editable
     for (const FormControl& c : form_.controls) {
         QWidget* parent = client_;
         if (!c.parent.empty()) {
@@ -479,7 +481,8 @@ QWidget* ControlWidgets::make(const FormControl& c, QWidget* parent) {
 
 // A text box takes any length until the window model limits it, and only characters of the
 // map; the first box that names a label is the one its access key goes to. A disabled box
-// only shows: it takes neither the focus nor typing, and says so to screen readers.
+// only shows: it takes neither the focus nor typing, and says so to screen readers
+// (ui/Accessible.h), which know it by its read-only state.
 QWidget* ControlWidgets::makeTextBox(const FormControl& c, QWidget* parent) {
     auto* e = new TextBox(parent);
     if (!c.enabled) {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "editor/RecordView.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
@@ -203,7 +204,13 @@ std::string QtWindow::text(const std::string& name) const {
 }
 
 void QtWindow::setText(const std::string& name, const std::string& value) {
-    controls_->as<QLineEdit>(name)->setText(toQString(value));
+    auto* box = controls_->as<QLineEdit>(name);
+    spokenTextGone(box);
+    box->setText(toQString(value));
+}
+
+void QtWindow::setSpokenText(const std::string& name, const std::string& spoken) {
+    ui::setSpokenText(controls_->as<QLineEdit>(name), toQString(spoken));
 }
 
 // Every character of the map is one UTF-16 unit, so a QLineEdit's length counts characters.

@@ -38,6 +38,7 @@ public:
     std::string text(const std::string& control) const override;
     void setText(const std::string& control, const std::string& text) override;
     void setTextLimit(const std::string& control, std::size_t characters) override;
+    void setSpokenText(const std::string& control, const std::string& spoken) override;
     bool checked(const std::string& control) const override;
     void setChecked(const std::string& control, bool checked) override;
     bool selected(const std::string& control) const override;

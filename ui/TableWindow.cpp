@@ -29,6 +29,7 @@
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/Utf8.h"
+#include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
@@ -53,7 +54,14 @@ constexpr int kProgressAfterMs = 500;
 // benchmark's quitting library does.
 constexpr const char* kReadingProperty = "readingRows";
 
-// Each cell's box takes only the characters of the map, as the editors' boxes do.
+// A text as screen readers are told it is drawn, when that differs from the text itself.
+QString describedAsDrawn(const QString& text) {
+    const QString shown = shownText(text);
+    return shown == text ? QString() : shown;
+}
+
+// Each cell's box takes only the characters of the map, and is described to screen readers
+// as it draws its text, as the editors' boxes are.
 class CellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -63,6 +71,8 @@ public:
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setValidator(new MappedTextValidator(line));
             line->setMaxLength(32767);
+            connect(line, &QLineEdit::textChanged, line,
+                    [line](const QString& text) { line->setAccessibleDescription(describedAsDrawn(text)); });
         }
         return editor;
     }
@@ -106,6 +116,12 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         if (kind == RecordTable::CellKind::File) return fromUtf8Text(table_.fileName(row));
         if (kind == RecordTable::CellKind::Text) return toQString(table_.cell(row, column));
         return QString::fromLatin1(table_.cell(row, column));
+    case Qt::AccessibleTextRole:
+    case Qt::AccessibleDescriptionRole: {
+        // Read as drawn: a cell names no raw control character.
+        const QString text = data(index, Qt::DisplayRole).toString();
+        return role == Qt::AccessibleTextRole ? shownText(text) : describedAsDrawn(text);
+    }
     case Qt::TextAlignmentRole:
         if (kind == RecordTable::CellKind::Number) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -237,6 +253,8 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     layout->addWidget(filter_);
     view_ = new QTableView(central);
     view_->setObjectName("table");
+    installAccessibleInterfaces();  // its cells that take typing read as editable
+    view_->setAccessibleName(QString::fromLatin1(kind.title) + " Table");
     view_->setModel(model_);
     view_->setFont(withSymbols(view_->font()));  // the cells show the bytes of records
     view_->setItemDelegate(new CellDelegate(view_));
@@ -430,6 +448,7 @@ void TableWindow::startReading() {
     readDone_ = false;
     setProperty(kReadingProperty, true);
     toRead_ = 0;
+    unreadFolders_ = 0;
     progress_->hide();
     cancel_->hide();
     say("Reading " + QDir::toNativeSeparators(folder_) + " ...");
@@ -455,6 +474,7 @@ void TableWindow::startReading() {
             progress_->setValue(0);
             if (!failure.empty()) table_.addUnread(pathFromQString(folder_), failure);
             for (const auto& [name, why] : unread) table_.addUnread(name, why);
+            unreadFolders_ = unread.size() + (failure.empty() ? 0 : 1);
         });
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> batch;
         std::vector<std::pair<std::string, std::string>> unread;
@@ -512,7 +532,13 @@ void TableWindow::readerDone(unsigned generation, bool cancelled) {
     QString text = cancelled ? QString("Reading cancelled: %1 of %2 read.").arg(table_.recordCount()).arg(toRead_)
                              : QString("%1 read.").arg(filesWord(table_.recordCount()));
     if (!table_.unread().empty()) {
-        text += QString(" %1 could not be read: ").arg(filesWord(table_.unread().size()));
+        // The folders that could not be listed are counted apart from the files.
+        const std::size_t files = table_.unread().size() - unreadFolders_;
+        const QString folders = unreadFolders_ == 1 ? QString("1 folder") : QString("%1 folders").arg(unreadFolders_);
+        const QString what = unreadFolders_ == 0 ? filesWord(files)
+                             : files == 0        ? folders
+                                                 : filesWord(files) + " and " + folders;
+        text += QString(" %1 could not be read: ").arg(what);
         std::vector<std::string> reasons;
         for (const auto& [name, why] : table_.unread()) reasons.push_back(why);
         text += fromUtf8Text(reasons.front());
@@ -687,7 +713,7 @@ void TableWindow::closeEvent(QCloseEvent* event) {
 
 // --- the program's table windows --------------------------------------------------------
 
-TableWindows::TableWindows(std::function<void(const std::string&)> openFile) : openFile_(std::move(openFile)) {}
+TableWindows::TableWindows() = default;
 
 TableWindows::~TableWindows() = default;
 
@@ -695,7 +721,9 @@ TableWindow& TableWindows::window(const RecordKind& kind) {
     std::unique_ptr<TableWindow>& w = windows_[kind.id];
     if (!w) {
         w = std::make_unique<TableWindow>(kind);
-        w->setFileOpener(openFile_);
+        w->setFileOpener([this](const std::string& path) {
+            if (openFile_) openFile_(path);
+        });
         // A folder dropped onto a table opens as one named at the start does; a file in the
         // editor of its kind.
         w->setFolderDropHandler([this](const std::string& path) {
@@ -729,6 +757,16 @@ bool TableWindows::openFolder(const std::string& folder) {
     }
     if (kinds->empty()) kinds->push_back(&recordKinds().front());
     for (const RecordKind* kind : *kinds) window(*kind).openFolder(fromUtf8Text(folder));
+    return true;
+}
+
+bool TableWindows::mayQuit() {
+    for (auto& [kind, w] : windows_) {
+        if (w->table().unappliedFiles() == 0) continue;
+        w->raise();  // the question is asked over the window whose values it names
+        w->activateWindow();
+        if (!w->mayDropEdits("Quit")) return false;
+    }
     return true;
 }
 

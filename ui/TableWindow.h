@@ -107,6 +107,9 @@ public:
     // false once every row is in the table or the reading stopped (for the benchmark).
     // Waits until the reader has handed over every row (for tests and the benchmark).
     void waitForRows();
+    // Before the rows' values go: true when none is unwritten or the user agrees; `doing`
+    // names what drops them ("Close", "Open Folder", "Quit").
+    bool mayDropEdits(const QString& doing);
 
 signals:
     // Every row of the folder is in the table, or the reading was cancelled.
@@ -117,9 +120,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Before the rows' values go: true when none is unwritten or the user agrees; `doing`
-    // names what drops them ("Close", "Open Folder").
-    bool mayDropEdits(const QString& doing);
     void startReading();
     void stopReading();
     void readerDone(unsigned generation, bool cancelled);
@@ -153,14 +153,17 @@ private:
     bool readDone_ = true;
     bool firstCellSet_ = false;  // the first row's first field cell was made current
     std::size_t toRead_ = 0;
+    std::size_t unreadFolders_ = 0;  // of the table's unread, the folders that could not be listed
 };
 
 // The program's table windows, one of each kind, made on first use and kept.
 class TableWindows {
 public:
-    // `openFile` opens a file in its kind's editor.
-    explicit TableWindows(std::function<void(const std::string& path)> openFile);
+    TableWindows();
     ~TableWindows();
+
+    // A row's file opens in its kind's editor through this.
+    void setFileOpener(std::function<void(const std::string& path)> open) { openFile_ = std::move(open); }
 
     TableWindow& window(const RecordKind& kind);
     // File > Open KIND Table...: the kind's window with the folder dialog.
@@ -168,6 +171,9 @@ public:
     // The table of each kind that has files in the folder, shown and read; the table of
     // MONS when none has. False when nothing could be listed (the message is shown).
     bool openFolder(const std::string& folder);
+    // Before the program ends: asks in each window that holds values Apply has not written,
+    // as closing it would; false as soon as one is kept.
+    bool mayQuit();
 
 private:
     std::function<void(const std::string&)> openFile_;

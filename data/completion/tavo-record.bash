@@ -11,6 +11,17 @@ _tavo_record_fields() {
     printf '%s=\n' ${header//,/ }
 }
 
+# Files whose extension is EXT in any letter case (c.Mons as well as c.MONS and c.mons, as
+# the program takes them), and folders.
+_tavo_record_files() {
+    local ext=$1 pattern="" i c
+    for ((i = 0; i < ${#ext}; i++)); do
+        c=${ext:i:1}
+        pattern+="[${c,}${c^}]"
+    done
+    _filedir "$pattern"
+}
+
 _tavo_record() {
     local cur prev words cword
     _init_completion -n = || return
@@ -81,22 +92,22 @@ _tavo_record() {
                 compopt -o nospace
                 return
             fi
-            [[ $ended ]] && _filedir "$kind"
+            [[ $ended ]] && _tavo_record_files "$kind"
             ;;
-        apply-table) ((index == 0)) && _filedir csv ;;
-        diff) ((index < 2)) && _filedir "$kind" ;;
-        export) ((index == 0)) && _filedir "$kind" ;;
-        patch) if ((index == 0)); then _filedir json; else _filedir "$kind"; fi ;;
+        apply-table) ((index == 0)) && _tavo_record_files csv ;;
+        diff) ((index < 2)) && _tavo_record_files "$kind" ;;
+        export) ((index == 0)) && _tavo_record_files "$kind" ;;
+        patch) if ((index == 0)); then _tavo_record_files json; else _tavo_record_files "$kind"; fi ;;
         import)
             if [[ " ${words[*]:1:cword-1} " == *" --lines "* ]]; then
                 ((index == 0)) && _filedir
             elif ((index == 0)); then
-                _filedir json
+                _tavo_record_files json
             elif ((index == 1)); then
-                _filedir "$kind"
+                _tavo_record_files "$kind"
             fi
             ;;
-        *) _filedir "$kind" ;;
+        *) _tavo_record_files "$kind" ;;
     esac
 } &&
     complete -F _tavo_record tavo-record

@@ -16,6 +16,7 @@ struct Read {
     std::vector<std::string> qt;  // after the program's name
     std::vector<std::string> files;
     std::optional<int> exitStatus;
+    std::string display;
 };
 
 Read read(std::vector<std::string> words) {
@@ -23,7 +24,7 @@ Read read(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     const CommandLine line = readCommandLine(argv);
-    Read r{{}, line.files, line.exitStatus};
+    Read r{{}, line.files, line.exitStatus, line.display};
     EXPECT_FALSE(line.qtArguments.empty());
     for (std::size_t i = 1; i < line.qtArguments.size(); ++i) r.qt.emplace_back(line.qtArguments[i]);
     return r;
@@ -43,6 +44,10 @@ TEST(EditorCommandLine, QtGetsItsOwnOptionsAndNothingElse) {
          {"-style=fusion", "--platform", "xcb", "-reverse"},
          {"A.MONS"}},
         // After "--" every word is a file, Qt's option names included.
+        // The X11 options of Qt's documentation, with their values.
+        {{"-title", "T", "-name", "n", "-sync", "-nograb", "--dograb", "-visual", "0x21", "B.PRGR"},
+         {"-title", "T", "-name", "n", "-sync", "-nograb", "--dograb", "-visual", "0x21"},
+         {"B.PRGR"}},
         {{"--", "-reverse", "-style", "--", "-x.MONS"}, {}, {"-reverse", "-style", "--", "-x.MONS"}},
         {{"-", "./-x.MONS"}, {}, {"-", "./-x.MONS"}},
     };
@@ -116,6 +121,11 @@ TEST(EditorCommandLine, WithoutADisplayTheProgramSaysSoAndEndsWithStatusOne) {
         {{}, {"--platform=vnc"}, std::nullopt, ""},
         {{}, {"-display", ":7"}, std::nullopt, ""},
         {{}, {"--version"}, 0, ""},
+        // A platform or an X display option without its value names no display, whatever
+        // the environment names.
+        {{{"DISPLAY", ":7"}}, {"A.MONS", "-platform"}, 1, "tavo-editor: cannot use the display: -platform names no platform\n"},
+        {{{"DISPLAY", ":7"}}, {"--platform="}, 1, "tavo-editor: cannot use the display: --platform= names no platform\n"},
+        {{}, {"-display"}, 1, "tavo-editor: cannot use the display: -display names no display\n"},
         {{},
          {"A.MONS", "--bogus"},
          2,
@@ -132,6 +142,14 @@ TEST(EditorCommandLine, WithoutADisplayTheProgramSaysSoAndEndsWithStatusOne) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err);
         EXPECT_EQ(r.exitStatus, c.exitStatus);
     }
+}
+
+// What named the display, for the message when Qt cannot use it: the options as written,
+// then the environment's variables.
+TEST(EditorCommandLine, TellsWhatNamedTheDisplay) {
+    const DisplayEnvironment environment({{"DISPLAY", ":9"}, {"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(read({}).display, "QT_QPA_PLATFORM=xcb, DISPLAY=:9");
+    EXPECT_EQ(read({"--platform=vnc", "-display", ":3"}).display, "-platform vnc, -display :3, QT_QPA_PLATFORM=xcb, DISPLAY=:9");
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ TEST(ProgramEditors, DroppedFilesOpenInTheEditorsOfTheirKinds) {
 TEST(ProgramTables, EntriesAndDroppedFoldersOpenTheTablesAndARowOpensItsEditor) {
     Program program(ui::makeQtWindow, [] {});
     addEditors(program);
-    ui::TableWindows tables([&program](const std::string& path) { program.openFiles({path}); });
+    ui::TableWindows tables;
     addTables(program, tables);
     program.start();
     auto* main = dynamic_cast<ui::QtWindow*>(program.mainWindow());
@@ -332,6 +332,55 @@ TEST(ProgramTables, EntriesAndDroppedFoldersOpenTheTablesAndARowOpensItsEditor) 
     EXPECT_TRUE(dropFile(&groups, other));
     EXPECT_EQ(program.editor(Kind::Mons)->path(), other);
     ui::setTableDialogs({});
+    testing::installFailingDialogs();
+}
+
+// Quit, from the main window, asks while a table window holds values that Apply has not
+// written, as closing that window would: Cancel keeps the program and the values, the answer
+// that lets them go ends the program, and nothing is written either way.
+TEST(ProgramTables, QuitAsksWhileATableHoldsUnappliedValues) {
+    ui::TableWindows tables;
+    int quits = 0;
+    Program program(ui::makeQtWindow, quitAfterTables(tables, [&] { ++quits; }));
+    addEditors(program);
+    addTables(program, tables);
+    program.start();
+    auto* main = dynamic_cast<ui::QtWindow*>(program.mainWindow());
+    ASSERT_NE(main, nullptr);
+    testing::TempFolder folder;
+    const testing::Bytes bytes = testing::randomBytes(576, 4);
+    const std::string unit = folder.file("U.MONS", bytes);
+
+    // Nothing typed: Quit asks nothing.
+    ui::TableWindow& table = tables.window(*findKind("mons"));
+    ASSERT_TRUE(table.openFolder(ui::fromUtf8Text(testing::utf8Of(folder.path()))));
+    table.waitForRows();
+    main->action("mnuQuit")->trigger();
+    EXPECT_EQ(quits, 1);
+
+    const QModelIndex health = table.model().index(0, static_cast<int>(*table.table().columnOf("Health")));
+    const QString typed = health.data().toString() == "7" ? "8" : "7";
+    ASSERT_TRUE(table.model().setData(health, typed, Qt::EditRole));
+    std::vector<Question> asked;
+    Question::Choice answer = Question::Choice::Cancel;
+    ui::setQuestionSink([&](QWidget*, const QString&, const Question& q) {
+        asked.push_back(q);
+        return answer;
+    });
+    main->action("mnuQuit")->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "1 file holds values that Apply has not written. Quit without writing them?");
+    EXPECT_EQ(asked[0].proceed, "Quit Without Writing");
+    EXPECT_EQ(quits, 1) << "Cancel keeps the program";
+    EXPECT_TRUE(table.isVisible());
+    EXPECT_EQ(health.data().toString(), typed);
+    EXPECT_TRUE(table.table().rowMarked(0));
+
+    answer = Question::Choice::Proceed;
+    main->widget()->close();  // the main window's close control is Quit too
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(quits, 2);
+    EXPECT_EQ(testing::contents(unit), bytes);
     testing::installFailingDialogs();
 }
 

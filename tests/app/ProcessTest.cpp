@@ -228,7 +228,8 @@ struct Printed {
     std::string err;
 };
 
-Printed runWithoutDisplay(const std::vector<std::string>& args) {
+// `env` is set on top, as Child takes it.
+Printed runWithoutDisplay(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     const tavo::testing::TempFolder folder;
     const std::string out = (folder.path() / "out").string();
     const std::string err = (folder.path() / "err").string();
@@ -236,7 +237,9 @@ Printed runWithoutDisplay(const std::vector<std::string>& args) {
     argv.insert(argv.end(), args.begin(), args.end());
     Printed printed;
     {
-        Child editor(argv, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, false, out, err);
+        std::vector<std::string> environment{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+        environment.insert(environment.end(), env.begin(), env.end());
+        Child editor(argv, environment, false, out, err);
         printed.status = editor.wait(kBound);
     }
     const auto text = [](const std::string& path) {
@@ -275,6 +278,46 @@ TEST(EditorCommandLineTest, VersionAndHelpNeedNoDisplay) {
     EXPECT_EQ(WEXITSTATUS(*bad.status), 2) << bad.err;
     EXPECT_TRUE(bad.err.starts_with("tavo-editor: unknown option \"--bogus\"")) << bad.err;
 }
+
+// A display that is named but cannot be used, where Qt aborts with a message about
+// reinstalling the application: the program says in one line which display it cannot use
+// and why, and ends with status 1.
+struct UnusableDisplay {
+    const char* name;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    std::string says;  // the start of the line
+};
+
+void PrintTo(const UnusableDisplay& c, std::ostream* os) { *os << c.name; }
+
+class UnusableDisplayTest : public ::testing::TestWithParam<UnusableDisplay> {};
+
+TEST_P(UnusableDisplayTest, IsNamedInOneLineWithStatusOne) {
+    const UnusableDisplay& c = GetParam();
+    std::vector<std::string> args{"UNIT.MONS"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Printed p = runWithoutDisplay(args, c.env);
+    ASSERT_TRUE(p.status) << "did not end";
+    ASSERT_TRUE(WIFEXITED(*p.status)) << "ended by signal " << WTERMSIG(*p.status) << ": " << p.err;
+    EXPECT_EQ(WEXITSTATUS(*p.status), 1) << p.err;
+    EXPECT_TRUE(p.err.starts_with(c.says)) << p.err;
+    EXPECT_GT(p.err.size(), c.says.size()) << "a reason follows";
+    EXPECT_EQ(p.err.find('\n'), p.err.size() - 1) << "one line: " << p.err;
+    EXPECT_EQ(p.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableDisplayTest,
+    ::testing::Values(
+        UnusableDisplay{"NoXServerAtDisplay", {"DISPLAY=:999"}, {}, "tavo-editor: cannot use the display named by DISPLAY=:999: "},
+        UnusableDisplay{"XcbWithoutDisplay", {"QT_QPA_PLATFORM=xcb"}, {}, "tavo-editor: cannot use the display named by QT_QPA_PLATFORM=xcb: "},
+        UnusableDisplay{"WaylandDisplayAlone", {"WAYLAND_DISPLAY=tavo-no-such-display"}, {},
+                        "tavo-editor: cannot use the display named by WAYLAND_DISPLAY=tavo-no-such-display: "},
+        UnusableDisplay{"UnknownPlatform", {}, {"-platform", "tavo-no-such-platform"},
+                        "tavo-editor: cannot use the display named by -platform tavo-no-such-platform: "},
+        UnusableDisplay{"PlatformWithoutValue", {"DISPLAY=:999"}, {"-platform"}, "tavo-editor: cannot use the display: -platform "}),
+    [](const ::testing::TestParamInfo<UnusableDisplay>& c) { return std::string(c.param.name); });
 
 // What a user does with the keyboard and the mouse, through the X server.
 class Desk {

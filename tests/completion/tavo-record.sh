@@ -62,27 +62,27 @@ expect_among "tavo-record set proj R" Raw000=
 expect "tavo-record set mons Spawn3.N"
 expect "tavo-record set mons Health=1"
 
-# Files: the kind's extension in either letter case, folders, and the right file for each
-# other argument.
+# Files: the kind's extension in any letter case, folders, and the right file for each other
+# argument.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/units"
-touch "$work"/{a.MONS,b.mons,c.PROJ,d.prgr,t.csv,p.json,notes.txt}
+touch "$work"/{a.MONS,b.mons,e.Mons,c.PROJ,d.prgr,f.PrGr,t.csv,U.Csv,p.json,Q.JSON,notes.txt}
 cd "$work"
-expect "tavo-record show mons " a.MONS b.mons units
+expect "tavo-record show mons " a.MONS b.mons e.Mons units
 expect "tavo-record show --all proj " c.PROJ units
-expect "tavo-record table prgr " d.prgr units
-expect "tavo-record set mons Health=1 -- " a.MONS b.mons units
-expect "tavo-record diff mons a.MONS " a.MONS b.mons units
+expect "tavo-record table prgr " d.prgr f.PrGr units
+expect "tavo-record set mons Health=1 -- " a.MONS b.mons e.Mons units
+expect "tavo-record diff mons a.MONS " a.MONS b.mons e.Mons units
 expect "tavo-record diff mons a.MONS b.mons "
 expect "tavo-record export proj " c.PROJ units
-expect "tavo-record apply-table mons " t.csv units
-expect "tavo-record patch mons " p.json units
-expect "tavo-record patch mons p.json " a.MONS b.mons units
-expect "tavo-record import mons " p.json units
-expect "tavo-record import mons p.json " a.MONS b.mons units
-expect "tavo-record show mons --files-from " a.MONS b.mons c.PROJ d.prgr notes.txt p.json t.csv units
-expect "tavo-record show mons --files-from l " a.MONS b.mons units
+expect "tavo-record apply-table mons " t.csv U.Csv units
+expect "tavo-record patch mons " p.json Q.JSON units
+expect "tavo-record patch mons p.json " a.MONS b.mons e.Mons units
+expect "tavo-record import mons " p.json Q.JSON units
+expect "tavo-record import mons p.json " a.MONS b.mons e.Mons units
+expect "tavo-record show mons --files-from " a.MONS b.mons e.Mons c.PROJ d.prgr f.PrGr notes.txt p.json Q.JSON t.csv U.Csv units
+expect "tavo-record show mons --files-from l " a.MONS b.mons e.Mons units
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion: every check passed"

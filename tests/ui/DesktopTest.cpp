@@ -3,12 +3,13 @@
 // palette a desktop theme sets; ordinary values and captions stay in the form's font, and a
 // box that only shows still reads at 4.5:1; every control has a name for screen readers, and
 // hears what the screen shows; every character of the map is drawn by a real glyph;
-// Alt+letters that open no menu type nothing; Tab enters an option group at its selected
-// button.
+// Alt+letters that open no menu type nothing; the editors' menus hold the forms' entries;
+// Tab enters an option group at its selected button.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -251,8 +252,7 @@ TEST_P(FormWindowTest, EveryControlHasAnAccessibleName) {
 }
 
 // A box that only shows ("FF FF" of the PRGR marks) takes neither the focus nor typing, and
-// screen readers hear it so; every other box takes both. (Qt calls every line edit editable
-// as a kind of control, read-only or not; what tells them apart is the read-only state.)
+// screen readers hear it so: read-only and not editable; every other box takes both.
 TEST_P(FormWindowTest, OnlyBoxesThatTakeInputAreFocusableAndEditable) {
     for (const FormControl& c : form().controls) {
         if (c.kind != ControlKind::TextBox) continue;
@@ -263,6 +263,7 @@ TEST_P(FormWindowTest, OnlyBoxesThatTakeInputAreFocusableAndEditable) {
         const QAccessible::State state = QAccessible::queryAccessibleInterface(box)->state();
         EXPECT_EQ(bool(state.focusable), c.enabled) << c.name;
         EXPECT_EQ(bool(state.readOnly), !c.enabled) << c.name;
+        EXPECT_EQ(bool(state.editable), c.enabled) << c.name;
     }
 }
 
@@ -647,6 +648,50 @@ std::string editorName(const ::testing::TestParamInfo<const EditorDefinition*>& 
 
 INSTANTIATE_TEST_SUITE_P(Editors, KeyTest, ::testing::Values(&monsEditor(), &projEditor(), &prgrEditor()),
                          editorName);
+
+// Each editor's menu bar: File with its Open entry, a separator and Close; Edit with Header,
+// a separator, Undo Apply and Redo Apply, which have nothing to undo or redo before an Apply;
+// every other entry enabled, and no entry with a shortcut key.
+TEST(EditorMenus, HoldTheFormsEntriesWithNothingToUndoAtFirst) {
+    struct Row {
+        const EditorDefinition* editor;
+        const char* file;  // the File menu's caption and its Open and Close entries
+        const char* open;
+        const char* close;
+    };
+    const Row rows[] = {
+        {&monsEditor(), "&File", "&Open MONS...", "&Close"},
+        {&projEditor(), "&File", "&Open PROJ...", "&Close"},
+        {&prgrEditor(), "File", "Open PRGR...", "Close"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.editor->window->name);
+        RecordEditor editor(*row.editor, ui::makeQtWindow);
+        editor.show();  // the window is made when first shown
+        auto* qt = dynamic_cast<ui::QtWindow*>(editor.window());
+        ASSERT_NE(qt, nullptr);
+        const QList<QAction*> menus = qt->widget()->menuBar()->actions();
+        ASSERT_EQ(menus.size(), 2);
+        EXPECT_EQ(menus[0]->text(), row.file);
+        EXPECT_EQ(menus[1]->text(), "Edit");
+        const QList<QAction*> file = menus[0]->menu()->actions();
+        ASSERT_EQ(file.size(), 3);
+        EXPECT_EQ(file[0]->text(), row.open);
+        EXPECT_TRUE(file[1]->isSeparator());
+        EXPECT_EQ(file[2]->text(), row.close);
+        const QList<QAction*> edit = menus[1]->menu()->actions();
+        ASSERT_EQ(edit.size(), 4);
+        EXPECT_EQ(edit[0]->text(), "Header");
+        EXPECT_TRUE(edit[1]->isSeparator());
+        EXPECT_EQ(edit[2]->text(), "Undo Apply");
+        EXPECT_EQ(edit[3]->text(), "Redo Apply");
+        for (QAction* a : file + edit) {
+            const bool history = a == edit[2] || a == edit[3];
+            EXPECT_EQ(a->isEnabled(), !history) << a->objectName().toStdString();
+            EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+        }
+    }
+}
 
 // Tab and Backtab enter the target group at its selected button, or at its first one
 // while none is selected, and leave it from there.

@@ -4,6 +4,7 @@
 // header and the filter box, which keep every edit with its file.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -11,7 +12,15 @@
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
@@ -24,6 +33,31 @@ namespace {
 
 using testing::Bytes;
 using testing::contents;
+
+#ifdef __linux__
+// While it lives, this thread, and each thread it starts, cannot pass over permission bits
+// even as root: Linux keeps the capabilities that let root do so per thread, and a new thread
+// takes its creator's. Whether it could take them away is `held()`.
+class PermissionBitsHold {
+public:
+    PermissionBitsHold() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        changed_ = lowered[0].effective != saved_[0].effective && ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionBitsHold() {
+        if (changed_) ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionBitsHold(const PermissionBitsHold&) = delete;
+    PermissionBitsHold& operator=(const PermissionBitsHold&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool changed_ = false;
+};
+#endif
 
 std::size_t offsetOf(const char* field) { return findField(*findKind("mons"), field)->ref.offset(); }
 
@@ -241,6 +275,101 @@ TEST_F(TableWindowTest, ViewOptionsShowOpaqueFieldsAndSubfoldersAndUnreadFilesAr
     window_.waitForRows();
     ASSERT_EQ(window_.model().rowCount(), 4);
     EXPECT_EQ(cellText(3, 0), "sub/d.MONS");
+}
+
+// A subfolder that cannot be listed is named, with the reason, in the same list as the files
+// that could not be read.
+TEST_F(TableWindowTest, IncludeSubfoldersNamesASubfolderItCannotRead) {
+#ifndef __linux__
+    GTEST_SKIP() << "the permission bits that deny a folder are tested on Linux";
+#else
+    namespace fs = std::filesystem;
+    folder_.file("short.MONS", {1, 2, 3});
+    fs::create_directory(folder_.path() / "locked");
+    folder_.file("locked/e.MONS", testing::randomBytes(576, 5));
+    fs::permissions(folder_.path() / "locked", fs::perms::none);
+    struct Unlock {
+        fs::path path;
+        ~Unlock() { fs::permissions(path, fs::perms::owner_all); }
+    } unlock{folder_.path() / "locked"};
+    const PermissionBitsHold hold;
+    std::error_code denied;
+    fs::directory_iterator(folder_.path() / "locked", denied);
+    if (!denied) GTEST_SKIP() << "the permission bits do not bind this user";
+    action("mnuSubfolders")->trigger();
+    open();
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    const std::string said = status().toStdString();
+    EXPECT_NE(said.find("3 files read. 1 file and 1 folder could not be read"), std::string::npos) << said;
+    const std::string listed = window_.findChild<QLabel*>("status")->toolTip().toStdString();
+    const std::string locked = testing::utf8Of(folder_.path() / "locked");
+    EXPECT_NE(listed.find("Cannot read the folder \"" + locked + "\": " + std::strerror(EACCES) + "."), std::string::npos)
+        << listed;
+    EXPECT_NE(listed.find("short.MONS"), std::string::npos) << listed;
+#endif
+}
+
+// Screen readers hear each table by its window's name, each cell that takes typing as
+// editable, and the bytes that Windows-1252 leaves unassigned as the editors' boxes describe
+// them, in a cell and in the box that edits it; no cell is named with a raw control character.
+TEST_F(TableWindowTest, ScreenReadersHearTheTableAsTheScreenShowsIt) {
+    for (const RecordKind& kind : recordKinds()) {
+        ui::TableWindow other(kind);
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(other.view());
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->text(QAccessible::Name).toStdString(), std::string(kind.title) + " Table");
+        EXPECT_EQ(table->role(), QAccessible::Table);
+    }
+
+    Bytes unassigned = original_["a.MONS"];
+    const std::size_t sprite = offsetOf("SpriteSet");
+    const std::uint8_t kUnassigned[] = {0x81, 0x8D, 0x8F, 0x90};
+    for (std::size_t i = 0; i < std::size(kUnassigned); ++i) unassigned[sprite + i] = kUnassigned[i];
+    testing::writeFile(paths_["a.MONS"], unassigned);
+    action("mnuOpaque")->trigger();
+    open();
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view());
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    ASSERT_EQ(cells->rowCount(), 3);
+    const int r = row("a.MONS");
+    struct Column {
+        const char* name;
+        bool editable;
+    };
+    for (const Column& c : {Column{"Health", true}, Column{"SpriteSet", true}, Column{"Raw000", false}}) {
+        QAccessibleInterface* cell = cells->cellAt(r, column(c.name));
+        ASSERT_NE(cell, nullptr) << c.name;
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(bool(cell->state().editable), c.editable) << c.name;
+        ASSERT_NE(cell->tableCellInterface(), nullptr);
+        EXPECT_EQ(cell->tableCellInterface()->rowIndex(), r);
+        EXPECT_EQ(cell->tableCellInterface()->columnHeaderCells().value(0)->text(QAccessible::Name), c.name);
+        EXPECT_EQ(table->child(table->indexOfChild(cell)), cell);
+    }
+    QAccessibleInterface* file = cells->cellAt(r, 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->state().editable);
+    EXPECT_EQ(file->text(QAccessible::Name), "a.MONS");
+    EXPECT_EQ(file->text(QAccessible::Description), "") << "nothing to read twice";
+
+    QAccessibleInterface* sprites = cells->cellAt(r, column("SpriteSet"));
+    EXPECT_EQ(sprites->text(QAccessible::Name), "[0081][008D][008F][0090]");
+    EXPECT_EQ(sprites->text(QAccessible::Description), "[0081][008D][008F][0090]");
+    for (const QChar ch : sprites->text(QAccessible::Name)) EXPECT_GE(ch.unicode(), 0x20) << "a raw control character";
+
+    // The box that edits the cell is described as the editors' boxes are.
+    view().setCurrentIndex(window_.model().index(r, column("SpriteSet")));
+    view().setFocus();
+    view().edit(view().currentIndex());
+    auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(box, nullptr) << "no box opened in the cell";
+    box->setText(ui::toQString("\x9D"));
+    EXPECT_EQ(box->accessibleDescription(), "[009D]");
+    box->setText("Bone");
+    EXPECT_EQ(box->accessibleDescription(), "");
+    QTest::keyClick(box, Qt::Key_Escape);
 }
 
 TEST_F(TableWindowTest, TheHeaderSortsAndTheFilterBoxFiltersKeepingEditsWithTheirFiles) {

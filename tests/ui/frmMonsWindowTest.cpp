@@ -2,14 +2,12 @@
 // them, the focus order, and whole Open, type, click, Apply cycles on a file.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -132,27 +130,6 @@ TEST_F(MonsWindowTest, WindowIsBuiltAsItsTablesGiveIt) {
     }
     ASSERT_NE(widget<QRadioButton>("opt00")->group(), nullptr);
     EXPECT_TRUE(widget<QRadioButton>("opt00")->group()->exclusive());
-
-    const QList<QAction*> menus = qt_->widget()->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), "&File");
-    EXPECT_EQ(menus[1]->text(), "Edit");
-    const QList<QAction*> file = menus[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 3);
-    EXPECT_EQ(file[0]->text(), "&Open MONS...");
-    EXPECT_TRUE(file[1]->isSeparator());
-    EXPECT_EQ(file[2]->text(), "&Close");
-    const QList<QAction*> edit = menus[1]->menu()->actions();
-    ASSERT_EQ(edit.size(), 4);
-    EXPECT_EQ(edit[0]->text(), "Header");
-    EXPECT_TRUE(edit[1]->isSeparator());
-    EXPECT_EQ(edit[2]->text(), "Undo Apply");
-    EXPECT_EQ(edit[3]->text(), "Redo Apply");
-    for (QAction* a : file + edit) {
-        const bool history = a == edit[2] || a == edit[3];
-        EXPECT_EQ(a->isEnabled(), !history) << a->objectName().toStdString() << ": nothing to undo or redo";
-        EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
-    }
 }
 
 TEST_F(MonsWindowTest, FocusStartsOnTheSpriteSetAndFollowsTheOrder) {

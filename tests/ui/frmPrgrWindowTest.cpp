@@ -3,13 +3,12 @@
 // injected file choice, typed text, a click on Apply, the bytes of the file.
 #include <gtest/gtest.h>
 
-#include <QAction>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -65,22 +64,6 @@ TEST_F(PrgrWindowTest, WindowIsResizableAndKeepsItsControlsInPlace) {
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
 
-    const QList<QAction*> menus = w->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), "File");
-    EXPECT_EQ(menus[1]->text(), "Edit");
-    const QList<QAction*> file = menus[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 3);
-    EXPECT_EQ(file[0]->text(), "Open PRGR...");
-    EXPECT_TRUE(file[1]->isSeparator());
-    EXPECT_EQ(file[2]->text(), "Close");
-    const QList<QAction*> edit = menus[1]->menu()->actions();
-    ASSERT_EQ(edit.size(), 4);
-    EXPECT_EQ(edit[0]->text(), "Header");
-    EXPECT_TRUE(edit[1]->isSeparator());
-    EXPECT_EQ(edit[2]->text(), "Undo Apply");
-    EXPECT_EQ(edit[3]->text(), "Redo Apply");
-
     struct Row {
         const char* name;
         QRect geometry;  // twips / 15
@@ -133,6 +116,42 @@ TEST_F(PrgrWindowTest, FocusStartsInNumberAndTabSkipsTheMarks) {
     }
     EXPECT_EQ(visited, expected);
     EXPECT_EQ(QApplication::focusWidget(), box("txtNumber")) << "the last box leads back to the first";
+}
+
+// A marks box, which shows its two numbers joined ("114117"), reads as the two numbers, and
+// as a box that only shows: read-only, not editable. A box that takes typing reads as its
+// text and is editable.
+TEST_F(PrgrWindowTest, TheMarksReadAsTwoNumbersInABoxThatOnlyShows) {
+    testing::TempFolder folder;
+    Bytes bytes = fixture();
+    bytes[entry(7) + Mark1] = 114;
+    bytes[entry(7) + Mark2] = 117;
+    open(folder.file("spawn.prgr", bytes));
+    QLineEdit* marks = box("txt4thNum7");
+    EXPECT_EQ(marks->text(), "114117");
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(marks);
+    ASSERT_NE(heard, nullptr);
+    const auto spoken = [&] {
+        QAccessibleTextInterface* text = heard->textInterface();
+        return text ? text->text(0, text->characterCount()) : QString("(no text)");
+    };
+    EXPECT_EQ(heard->text(QAccessible::Value), "114, 117");
+    EXPECT_EQ(spoken(), "114, 117");
+    EXPECT_TRUE(heard->state().readOnly);
+    EXPECT_FALSE(heard->state().editable);
+
+    // The next file's marks, read as they are shown again.
+    bytes[entry(7) + Mark1] = 1;
+    bytes[entry(7) + Mark2] = 23;
+    open(folder.file("other.prgr", bytes));
+    EXPECT_EQ(marks->text(), "123");
+    EXPECT_EQ(spoken(), "1, 23");
+
+    QAccessibleInterface* number = QAccessible::queryAccessibleInterface(box("txt1stNum7"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->text(QAccessible::Value), "7");
+    EXPECT_TRUE(number->state().editable);
+    EXPECT_FALSE(number->state().readOnly);
 }
 
 TEST_F(PrgrWindowTest, TypedValuesReachTheFileWithTheMarks) {

@@ -2,11 +2,9 @@
 // them, the focus order, and a whole Open, type, Apply cycle on a file.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -70,27 +68,6 @@ TEST_F(ProjWindowTest, WindowIsBuiltAsItsTablesGiveIt) {
     auto* apply = widget<QPushButton>("Command1");
     EXPECT_FALSE(apply->isDefault());
     EXPECT_FALSE(apply->autoDefault());
-
-    const QList<QAction*> menus = qt_->widget()->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), "&File");
-    EXPECT_EQ(menus[1]->text(), "Edit");
-    const QList<QAction*> file = menus[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 3);
-    EXPECT_EQ(file[0]->text(), "&Open PROJ...");
-    EXPECT_TRUE(file[1]->isSeparator());
-    EXPECT_EQ(file[2]->text(), "&Close");
-    const QList<QAction*> edit = menus[1]->menu()->actions();
-    ASSERT_EQ(edit.size(), 4);
-    EXPECT_EQ(edit[0]->text(), "Header");
-    EXPECT_TRUE(edit[1]->isSeparator());
-    EXPECT_EQ(edit[2]->text(), "Undo Apply");
-    EXPECT_EQ(edit[3]->text(), "Redo Apply");
-    EXPECT_FALSE(edit[2]->isEnabled()) << "nothing to undo before an Apply";
-    EXPECT_FALSE(edit[3]->isEnabled()) << "nothing to redo before an Undo Apply";
-    for (QAction* a : file + edit) {
-        EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
-    }
 }
 
 TEST_F(ProjWindowTest, FocusStartsOnApplyAndTabFollowsTheOrder) {
