@@ -287,7 +287,7 @@ TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
         // The first value of a kind's first number field, and the first opaque field's text.
         const ValueField* number = nullptr;
         for (const ValueField& v : kind->fields)
-            if (!number && v.ref.kind() == FieldKind::Byte && !v.ref.group) number = &v;
+            if (!number && v.ref.valueKind() == ValueKind::Byte && !v.ref.group) number = &v;
         ASSERT_NE(number, nullptr) << name;
         const std::string numberKey = "\"" + std::string(number->ref.field->name) + "\":";
         const std::size_t numberAt = line.find(numberKey) + numberKey.size();
@@ -338,7 +338,7 @@ TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
         // UTF-8, one outside the map, and one character too few or too many.
         const ValueField* textField = nullptr;
         for (const ValueField& v : kind->fields)
-            if (!textField && !v.opaque && v.ref.kind() == FieldKind::FixedText) textField = &v;
+            if (!textField && v.ref.valueKind() == ValueKind::Text) textField = &v;
         ASSERT_NE(textField, nullptr) << name;
         std::string textKey(1, '"');
         textKey.append(textField->ref.field->name).append("\":\"");
