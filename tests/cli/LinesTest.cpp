@@ -509,9 +509,11 @@ std::vector<std::string> otherValues(const ValueField& field, std::string_view w
         out.push_back('"' + digits.substr(2) + '"');
         out.push_back(digits);  // unquoted
         out.push_back("\"\\u0030" + digits.substr(1) + '"');
-        // A character that is no digit in each place, and in every place of the first eight.
+        // A g in each place, and other characters next to the digits' ranges, a NUL, a byte
+        // from 0x80 up and a space in the first two places and the last.
         for (std::size_t at = 0; at < digits.size(); ++at)
-            for (const char c : at < 8 ? std::string_view("gG/:@`\x00\x80 ", 9) : std::string_view("g", 1)) {
+            for (const char c : at < 2 || at + 1 == digits.size() ? std::string_view("gG/:@`\x00\x80 ", 9)
+                                                                  : std::string_view("g", 1)) {
                 std::string changed = digits;
                 changed[at] = c;
                 out.push_back('"' + changed + '"');
@@ -619,8 +621,14 @@ TEST(LinesQuickReader, TakesALineExactlyWhenAndAsTheDocumentPathDoes) {
             {"as an array", "[" + line + "]"},
         };
         for (const auto& [what, changed] : whole) check(changed, what);
+        // Cut short at every length, and a line whose texts are all escapes right after each
+        // backslash.
         for (std::size_t length = 0; length < line.size(); ++length)
             check(line.substr(0, length), "cut short to " + std::to_string(length) + " bytes");
+        const std::string escapes = shownLine(kind, records.back(), "a.mons");
+        for (std::size_t length = 1; length < escapes.size(); ++length)
+            if (escapes[length - 1] == '\\')
+                check(escapes.substr(0, length), "cut short after a backslash at " + std::to_string(length));
         for (std::size_t at = line.size() - 24; at < line.size(); ++at)
             check(std::string(line).replace(at, 1, "]"), "with ] at " + std::to_string(at));
         // Both sides of the differential are reached.
