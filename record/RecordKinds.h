@@ -20,7 +20,7 @@ enum class Kind { Mons, Proj, Prgr };
 struct ValueField {
     FieldRef ref;
     std::string name;  // "Health", or "Spawn3.FirstNum" for a member of a group
-    bool opaque = false;
+    bool opaque = false;  // ref.valueKind() == ValueKind::Opaque
 };
 
 struct RecordKind {
