@@ -6,6 +6,7 @@
 #include "cli/Batch.h"
 #include "cli/Command.h"
 #include "cli/FileAccess.h"
+#include "cli/FolderJournal.h"
 #include "exchange/Csv.h"
 #include "exchange/Encoding.h"
 #include "exchange/TableFormat.h"
@@ -70,6 +71,11 @@ int ApplyTable::run(Streams io) {
     const std::optional<Columns> columns = readHeader(kind, header, why);
     if (!columns) return stop(why);
 
+    // A batch that did not finish here is undone before anything is read.
+    FolderJournal journal;
+    if (!dryRun_) {
+        if (const int recovered = journal.begin(fileOps(), io); recovered != kSuccess) return recovered;
+    }
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.
     std::vector<BatchFile> batch;
@@ -96,6 +102,8 @@ int ApplyTable::run(Streams io) {
                        kBadInput);
             batch.pop_back();
             continue;
+        } else {
+            f.identity = read.identity;
         }
         f.next = f.read;
         applyRow(*columns, checked, f.next);
@@ -110,7 +118,7 @@ int ApplyTable::run(Streams io) {
         }
         return finish(io, kSuccess);
     }
-    return finish(io, writeBatch(batch, io));
+    return finish(io, journal.write(batch, io));
 }
 
 }  // namespace

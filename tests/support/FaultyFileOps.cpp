@@ -57,6 +57,7 @@ private:
 }  // namespace
 
 FileOpResult FaultyFileOps::open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
+    if (unfaulted && unfaulted(path)) return systemFileOps().open(path, access, out);
     if (beforeOpen) beforeOpen(path, access);
     if (openFailure) return FileOpResult::failed(*openFailure);
     std::unique_ptr<OpenFile> inner;
@@ -66,6 +67,16 @@ FileOpResult FaultyFileOps::open(const std::string& path, Access access, std::un
 }
 
 FileOpResult FaultyFileOps::remove(const std::string& path) { return systemFileOps().remove(path); }
+
+FileOpResult FaultyFileOps::flushFolder(const std::string& folder) {
+    if (folderFlushFailure) return FileOpResult::failed(*folderFlushFailure);
+    return systemFileOps().flushFolder(folder);
+}
+
+FileOpResult FaultyFileOps::lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                                       std::unique_ptr<OpenFile>& out) {
+    return systemFileOps().lockFolder(folder, wait, out);
+}
 
 std::vector<ReadFault> readFaults(std::size_t recordSize) {
     const auto holds = [recordSize](std::size_t n) {
