@@ -274,52 +274,29 @@ RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry) {
 
 // Undoes the batch of the journal at `place`, if one stands there.
 void recoverAt(FileOps& ops, const JournalPlace& place, Recovery& recovery) {
-    std::unique_ptr<OpenFile> file;
-    if (const FileOpResult opened = ops.open(place.path, FileOps::Access::Read, file); !opened) {
-        if (!namesNothing(opened.reason))
-            recovery.failure = cannot("read the journal", place.path, opened.reason);
-        return;
-    }
+    std::string reason;
+    const JournalState state = readJournal(ops, place.path, [&](const JournalEntry& entry) {
+        ++recovery.files;
+        RecoveredFile done = entry.created ? recoverCreated(ops, entry) : recoverWritten(ops, entry);
+        if (done.outcome == Recovered::PutBack) {
+            ++recovery.putBack;
+        } else if (done.outcome == Recovered::AlreadyOld || done.outcome == Recovered::NeverMade) {
+            ++recovery.alreadyOld;
+        } else {
+            recovery.kept = recovery.kept || done.outcome == Recovered::Failed;
+            recovery.named.push_back(std::move(done));
+        }
+    }, reason);
+    if (state == JournalState::Missing) return;
     recovery.journal = place.path;
-    // First the whole journal is checked, then its files are put back: a journal that is not
-    // whole names files that the batch had not begun to write.
-    JournalReader check(*file);
-    JournalEntry entry;
-    bool whole = check.start();
-    JournalReader::Next next = JournalReader::Next::Broken;
-    std::size_t files = 0;
-    if (whole) {
-        while ((next = check.next(entry)) == JournalReader::Next::Entry) ++files;
-        whole = next == JournalReader::Next::Trailer;
-    }
-    if (!check.failure.empty()) {
-        recovery.failure = cannot("read the journal", place.path, check.failure);
+    if (state == JournalState::Unreadable) {
+        recovery.failure = cannot("read the journal", place.path, reason);
         return;
     }
-    if (whole) {
+    if (state == JournalState::Whole)
         recovery.found = Recovery::Found::Batch;
-        recovery.files += files;
-        JournalReader read(*file);
-        read.start();
-        while (read.next(entry) == JournalReader::Next::Entry) {
-            RecoveredFile done = entry.created ? recoverCreated(ops, entry) : recoverWritten(ops, entry);
-            if (done.outcome == Recovered::PutBack) {
-                ++recovery.putBack;
-            } else if (done.outcome == Recovered::AlreadyOld || done.outcome == Recovered::NeverMade) {
-                ++recovery.alreadyOld;
-            } else {
-                recovery.kept = recovery.kept || done.outcome == Recovered::Failed;
-                recovery.named.push_back(std::move(done));
-            }
-        }
-        if (!read.failure.empty()) {
-            recovery.failure = cannot("read the journal", place.path, read.failure);
-            return;
-        }
-    } else if (recovery.found == Recovery::Found::Nothing) {
+    else if (recovery.found == Recovery::Found::Nothing)
         recovery.found = Recovery::Found::Unfinished;
-    }
-    file->close();
     if (recovery.kept) return;
     FileOpResult removed = ops.remove(place.path);
     if (removed) removed = ops.flushFolder(place.folder);
@@ -378,6 +355,30 @@ JournalPlaces journalPlaces(const std::string& folder) {
     for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xf];
     places.fallback = JournalPlace{state, state + "/" + name, true};
     return places;
+}
+
+JournalState readJournal(FileOps& ops, const std::string& path, const std::function<void(const JournalEntry&)>& each,
+                         std::string& reason) {
+    std::unique_ptr<OpenFile> file;
+    if (const FileOpResult opened = ops.open(path, FileOps::Access::Read, file); !opened) {
+        if (namesNothing(opened.reason)) return JournalState::Missing;
+        reason = opened.reason;
+        return JournalState::Unreadable;
+    }
+    // First the whole journal is checked, then its entries are given: a journal that is not
+    // whole names files that its batch had not begun to write.
+    JournalReader check(*file);
+    JournalEntry entry;
+    JournalReader::Next next = JournalReader::Next::Broken;
+    if (check.start())
+        while ((next = check.next(entry)) == JournalReader::Next::Entry) {
+        }
+    JournalReader read(*file);
+    if (next == JournalReader::Next::Trailer && read.start())
+        while (read.next(entry) == JournalReader::Next::Entry) each(entry);
+    reason = !check.failure.empty() ? check.failure : read.failure;
+    if (!reason.empty()) return JournalState::Unreadable;
+    return next == JournalReader::Next::Trailer ? JournalState::Whole : JournalState::Unfinished;
 }
 
 JournalWriter::~JournalWriter() {

@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -118,6 +119,19 @@ private:
     std::uint64_t checksum_ = 0;
     bool committed_ = false;
 };
+
+// What stands at a journal's path.
+enum class JournalState {
+    Missing,     // nothing: no batch is unfinished
+    Unfinished,  // a journal that is not whole: its batch had written no record
+    Whole,       // a whole journal, every checksum right
+    Unreadable,  // a journal that could not be read (the reason says why)
+};
+
+// Reads the journal at `path`: checks it whole first, then, for a whole one, gives each entry
+// to `each` in order (a reading at a time, so that its size costs no memory).
+JournalState readJournal(FileOps& ops, const std::string& path, const std::function<void(const JournalEntry&)>& each,
+                         std::string& reason);
 
 // What recovery did with one file of a batch that did not finish.
 enum class Recovered {
