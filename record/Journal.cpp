@@ -487,8 +487,8 @@ std::vector<std::string> recoveryLines(const Recovery& recovery) {
                         " of a batch that had written no record yet.");
     if (recovery.found == Recovery::Found::Batch) {
         lines.push_back("A batch of " + filesText(recovery.files) + " did not finish; it is undone (journal " +
-                        inQuotes(recovery.journal) + "): " + filesText(recovery.putBack) +
-                        " got their records back, " + filesText(recovery.alreadyOld) + " had not been written.");
+                        inQuotes(recovery.journal) + "): the old record is back in " + filesText(recovery.putBack) +
+                        "; " + filesText(recovery.alreadyOld) + " had not been written yet.");
     }
     for (const RecoveredFile& f : recovery.named) {
         const std::string name = inQuotes(f.path);
