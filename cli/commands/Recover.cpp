@@ -14,7 +14,8 @@ public:
             "recover",
             "Undo a batch of writes that did not finish in the current folder (the program was stopped or the "
             "power failed): each file it changed gets its old record back, unless another program has written "
-            "it since. Every writing command does this first.");
+            "it since. Every writing command does this first. Exit status 0 when nothing was left to undo or it "
+            "is undone, 3 when a file could not be put back.");
     }
 
     int run(Streams io) override {
