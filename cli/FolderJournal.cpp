@@ -3,6 +3,7 @@
 #include <string>
 
 #include "record/Notation.h"
+#include "record/RecordKinds.h"
 
 namespace tavo::cli {
 namespace {
@@ -29,33 +30,37 @@ JournalEntry journalEntry(const BatchFile& file) {
     return entry;
 }
 
-int FolderJournal::begin(FileOps& ops, Streams io) {
+int FolderJournal::lock(FileOps& ops, Reach reach, Streams io) {
     ops_ = &ops;
     places_ = journalPlaces(kHere);
-    if (const FileOpResult locked = ops.lockFolder(kHere, kFolderLockWait, lock_); !locked) {
-        const bool held = locked.reason == lockRefusal(Lock::Exclusive);
-        report(io, "Cannot lock the current folder for writing: " +
-                       (held ? std::string("another program is writing files in it") : locked.reason) + ".");
-        return nothingWritten(io, kFileFailed);
-    }
-    if (const int recovered = recover(io, false); recovered != kSuccess) return nothingWritten(io, recovered);
-    return kSuccess;
-}
-
-int FolderJournal::recoverOnly(FileOps& ops, Streams io) {
-    ops_ = &ops;
-    places_ = journalPlaces(kHere);
+    reach_ = reach;
     if (const FileOpResult locked = ops.lockFolder(kHere, kFolderLockWait, lock_); !locked) {
         const bool held = locked.reason == lockRefusal(Lock::Exclusive);
         report(io, "Cannot lock the current folder: " +
                        (held ? std::string("another program is writing files in it") : locked.reason) + ".");
         return kFileFailed;
     }
+    return kSuccess;
+}
+
+int FolderJournal::begin(FileOps& ops, Reach reach, Streams io) {
+    if (const int locked = lock(ops, reach, io); locked != kSuccess) return nothingWritten(io, locked);
+    if (const int recovered = recover(io, false); recovered != kSuccess) return nothingWritten(io, recovered);
+    return kSuccess;
+}
+
+int FolderJournal::recoverOnly(FileOps& ops, Reach reach, Streams io) {
+    if (const int locked = lock(ops, reach, io); locked != kSuccess) return locked;
     return recover(io, true);
 }
 
 int FolderJournal::recover(Streams io, bool sayNothing) {
-    const Recovery recovery = recoverJournal(*ops_, places_);
+    // A journal comes with the folder, perhaps from someone else: it may put back only the
+    // files that a table applied here may write, whatever their names' kinds.
+    const Reach reach{reach_.outside, true};
+    const Recovery recovery = recoverJournal(*ops_, places_, [reach](const std::string& path) {
+        return outOfReach(*findKind("mons"), path, reach);
+    });
     for (const std::string& line : recoveryLines(recovery)) report(io, line);
     if (sayNothing && recovery.found == Recovery::Found::Nothing && recovery.ok())
         report(io, "Nothing to recover: every batch of writes in this folder finished.");

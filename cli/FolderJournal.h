@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Batch.h"
+#include "cli/Reach.h"
 #include "cli/Report.h"
 #include "record/FileOps.h"
 #include "record/Journal.h"
@@ -17,15 +18,16 @@ namespace tavo::cli {
 class FolderJournal {
 public:
     // Takes the current folder's lock, which it holds until it goes, then undoes a batch that
-    // did not finish there, saying what it did. kSuccess; or, after the message and "Nothing
-    // was written.", kFileFailed when the lock could not be had or a file could not be put
-    // back (the command then writes nothing).
-    int begin(FileOps& ops, Streams io);
+    // did not finish there, saying what it did. It writes only the files that `reach` lets
+    // a command write, whatever their names (--outside lets it write anywhere). kSuccess;
+    // or, after the message and "Nothing was written.", kFileFailed when the lock could not
+    // be had or a file could not be put back (the command then writes nothing).
+    int begin(FileOps& ops, Reach reach, Streams io);
 
     // Only the recovery, for the recover command: kSuccess when there was nothing to undo
     // or every file holds its old record or was left alone for a reason given, else
     // kFileFailed.
-    int recoverOnly(FileOps& ops, Streams io);
+    int recoverOnly(FileOps& ops, Reach reach, Streams io);
 
     // Writes the batch as writeBatch does, through a journal of the files whose record
     // changes: the journal first, then the records, then the journal is removed.
@@ -46,10 +48,12 @@ private:
     int open(JournalWriter& journal, Streams io);
     int check(const FileResult& result, Streams io);
     int close(JournalWriter& journal, int status, Streams io);
+    int lock(FileOps& ops, Reach reach, Streams io);
     int recover(Streams io, bool sayNothing);
 
     FileOps* ops_ = nullptr;
     JournalPlaces places_;
+    Reach reach_;
     std::unique_ptr<OpenFile> lock_;
 };
 

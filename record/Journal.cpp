@@ -273,17 +273,20 @@ RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry) {
 }
 
 // Undoes the batch of the journal at `place`, if one stands there.
-void recoverAt(FileOps& ops, const JournalPlace& place, Recovery& recovery) {
+void recoverAt(FileOps& ops, const JournalPlace& place, const JournalReach& reach, Recovery& recovery) {
     std::string reason;
     const JournalState state = readJournal(ops, place.path, [&](const JournalEntry& entry) {
         ++recovery.files;
-        RecoveredFile done = entry.created ? recoverCreated(ops, entry) : recoverWritten(ops, entry);
+        std::optional<std::string> refused = reach ? reach(entry.path) : std::nullopt;
+        RecoveredFile done = refused               ? RecoveredFile{entry.path, Recovered::Refused, std::move(*refused)}
+                             : entry.created       ? recoverCreated(ops, entry)
+                                                   : recoverWritten(ops, entry);
         if (done.outcome == Recovered::PutBack) {
             ++recovery.putBack;
         } else if (done.outcome == Recovered::AlreadyOld || done.outcome == Recovered::NeverMade) {
             ++recovery.alreadyOld;
         } else {
-            recovery.kept = recovery.kept || done.outcome == Recovered::Failed;
+            recovery.kept = recovery.kept || done.outcome == Recovered::Failed || done.outcome == Recovered::Refused;
             recovery.named.push_back(std::move(done));
         }
     }, reason);
@@ -473,10 +476,10 @@ FileResult JournalWriter::remove() {
     return FileResult::success();
 }
 
-Recovery recoverJournal(FileOps& ops, const JournalPlaces& places) {
+Recovery recoverJournal(FileOps& ops, const JournalPlaces& places, const JournalReach& reach) {
     Recovery recovery;
-    recoverAt(ops, places.beside, recovery);
-    if (places.fallback && recovery.ok()) recoverAt(ops, *places.fallback, recovery);
+    recoverAt(ops, places.beside, reach, recovery);
+    if (places.fallback && recovery.ok()) recoverAt(ops, *places.fallback, reach, recovery);
     return recovery;
 }
 
@@ -502,6 +505,7 @@ std::vector<std::string> recoveryLines(const Recovery& recovery) {
             lines.push_back(name + " is left alone: " + f.reason + "; another program has written it since.");
             break;
         case Recovered::Failed: lines.push_back(cannot("put back the record of", f.path, f.reason)); break;
+        case Recovered::Refused: lines.push_back(f.reason); break;
         case Recovered::PutBack:
         case Recovered::AlreadyOld:
         case Recovered::NeverMade: break;

@@ -142,13 +142,14 @@ enum class Recovered {
     Gone,        // nothing stands at the path: nothing to put back
     Replaced,    // another file than the batch's stands at the path now; left alone
     Other,       // the record holds neither the pre-image nor the batch's record; left alone
+    Refused,     // the caller may not write the file (its reason says why); left alone for now
     Failed,      // the file could not be looked at or put back (its reason says why)
 };
 
 struct RecoveredFile {
     std::string path;
     Recovered outcome;
-    std::string reason;  // for Failed and Other: why, as a person reads it
+    std::string reason;  // for Failed, Other and Refused: why, as a person reads it
 };
 
 // What recover() found and did.
@@ -166,18 +167,24 @@ struct Recovery {
     // journal's order.
     std::vector<RecoveredFile> named;
     // Why the journal could not be read or removed; empty when it was handled. A journal
-    // over a file that could not be put back is kept, so that recovery can be tried again.
+    // over a file that could not be put back (Failed, Refused) is kept, so that recovery can
+    // be tried again.
     std::string failure;
     bool kept = false;
 
-    // Whether every file holds its old record or was left alone for a reason (not Failed),
-    // and the journal is gone.
+    // Whether every file holds its old record or was left alone for a reason (not Failed or
+    // Refused), and the journal is gone.
     bool ok() const { return failure.empty() && !kept; }
 };
 
-// Finds the journal of a batch at either of the places and undoes that batch. The caller
-// holds the folder's lock, so that no running batch's journal is taken for a dead one.
-Recovery recoverJournal(FileOps& ops, const JournalPlaces& places);
+// Why the caller may not write the file at a path, or nothing when it may. A journal comes
+// with its folder, from whoever made the folder, so its paths are judged as a table's are.
+using JournalReach = std::function<std::optional<std::string>(const std::string& path)>;
+
+// Finds the journal of a batch at either of the places and undoes that batch, over the files
+// that `reach` lets it write (all, when it is empty). The caller holds the folder's lock, so
+// that no running batch's journal is taken for a dead one.
+Recovery recoverJournal(FileOps& ops, const JournalPlaces& places, const JournalReach& reach = {});
 
 // The lines that say what a recovery did, each a sentence, for the user: nothing when there
 // was nothing to do.

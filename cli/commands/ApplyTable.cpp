@@ -74,7 +74,7 @@ int ApplyTable::run(Streams io) {
     // A batch that did not finish here is undone before anything is read.
     FolderJournal journal;
     if (!dryRun_) {
-        if (const int recovered = journal.begin(fileOps(), io); recovered != kSuccess) return recovered;
+        if (const int recovered = journal.begin(fileOps(), reach_, io); recovered != kSuccess) return recovered;
     }
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.

@@ -48,7 +48,7 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
     // A batch that did not finish here is undone first; then this one write goes through a
     // journal of its own.
     FolderJournal journal;
-    if (const int recovered = journal.begin(fileOps(), io); recovered != kSuccess) return recovered;
+    if (const int recovered = journal.begin(fileOps(), reach, io); recovered != kSuccess) return recovered;
     JournalEntry entry;
     entry.path = file;
     const auto record = image.bytes();
@@ -111,7 +111,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
         return faults.stop("Cannot import " + streamName + ": " + *encoding, kBadInput);
     // A batch that did not finish here is undone before anything is read.
     FolderJournal journal;
-    if (const int recovered = journal.begin(fileOps(), io); recovered != kSuccess) return recovered;
+    if (const int recovered = journal.begin(fileOps(), reach, io); recovered != kSuccess) return recovered;
     RecordImage image(*kind.layout);
     std::string text;
     for (std::size_t number = 1;; ++number) {

@@ -68,7 +68,7 @@ int Patch::run(Streams io) {
     // A batch that did not finish here is undone before anything is read.
     FolderJournal journal;
     if (!dryRun_) {
-        if (const int recovered = journal.begin(fileOps(), io); recovered != kSuccess) return recovered;
+        if (const int recovered = journal.begin(fileOps(), reach_, io); recovered != kSuccess) return recovered;
     }
     std::vector<BatchFile> batch;
     Faults faults(io);

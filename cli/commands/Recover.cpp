@@ -10,18 +10,24 @@ namespace {
 class Recover : public Command {
 public:
     CLI::App& define(CLI::App& program) override {
-        return *program.add_subcommand(
+        CLI::App* command = program.add_subcommand(
             "recover",
             "Undo a batch of writes that did not finish in the current folder (the program was stopped or the "
             "power failed): each file it changed gets its old record back, unless another program has written "
             "it since. Every writing command does this first. Exit status 0 when nothing was left to undo or it "
             "is undone, 3 when a file could not be put back.");
+        command->add_flag("--outside", outside_,
+                          "also put back files outside the current folder, as a batch run with --outside wrote them");
+        return *command;
     }
 
     int run(Streams io) override {
         FolderJournal journal;
-        return finish(io, journal.recoverOnly(fileOps(), io));
+        return finish(io, journal.recoverOnly(fileOps(), Reach{outside_, true}, io));
     }
+
+private:
+    bool outside_ = false;
 };
 
 }  // namespace

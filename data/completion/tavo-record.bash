@@ -26,7 +26,7 @@ _tavo_record() {
         [patch]="--force --dry-run --files-from --null --outside --any-kind"
         [export]=""
         [import]="--create --lines --outside --any-kind"
-        [recover]=""
+        [recover]="--outside"
     )
 
     if [[ $prev == --files-from ]]; then
@@ -65,7 +65,7 @@ _tavo_record() {
     fi
     [[ -v options[$command] ]] || return
     if [[ $command == recover ]]; then
-        [[ $cur == -* ]] && COMPREPLY=($(compgen -W "--help" -- "$cur"))
+        [[ $cur == -* ]] && COMPREPLY=($(compgen -W "${options[recover]} --help" -- "$cur"))
         return
     fi
     if [[ $cur == -* && ! $ended ]]; then

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "record/Notation.h"
 #include "record/modMonsDef.h"
 #include "tests/cli/ToolRun.h"
 
@@ -225,6 +226,41 @@ TEST_F(CliCrashTest, RecoveryNeverUndoesAChangeThatAnotherProgramMadeAfterTheCra
     for (const auto& [line, name] : {std::pair{lines[1], "a.mons"}, std::pair{lines[2], "c.mons"}})
         EXPECT_EQ(line, std::string("tavo-record: \"") + name + "\" is left alone: its record is neither the one "
                         "it held before the batch nor the batch's; another program has written it since.");
+}
+
+// A journal comes with its folder: it puts back a file outside the folder only when told
+// to with --outside, and until then it stays and nothing is written. A batch run with
+// --outside over a file elsewhere, stopped after that file is written, shows both.
+TEST_F(CliCrashTest, AFileOutsideTheFolderIsPutBackOnlyWithOutside) {
+    reset();
+    const std::string outside = inputs_.file("far.mons", randomBytes(kFileSize, 30));
+    const Bytes far = contents(outside);
+    ToolResult stopped;
+    {
+        const CrashHook hook(folder_, 5, false);  // the journal and its two flushes, the write, its flush
+        stopped = run({"set", "mons", "Health=7", "Ammo=8", "--outside", "--", outside, "a.mons"});
+    }
+    if (stopped.status != kStopped) GTEST_SKIP() << "the hook cannot be preloaded here";
+    ASSERT_NE(contents(outside), far) << "the batch wrote the file outside";
+
+    for (const std::vector<std::string>& refused : {std::vector<std::string>{"recover"},
+                                                    {"set", "mons", "Health=1", "--", "b.mons"}}) {
+        SCOPED_TRACE(refused[0]);
+        const ToolResult kept = run(refused);
+        EXPECT_EQ(kept.status, 3) << kept.err;
+        EXPECT_NE(kept.err.find("tavo-record: Cannot write " + inQuotes(outside) +
+                                ": it is an absolute path outside the current folder"),
+                  std::string::npos)
+            << kept.err;
+        EXPECT_NE(kept.err.find("is kept"), std::string::npos) << kept.err;
+        EXPECT_NE(contents(outside), far);
+        EXPECT_EQ(contents(folder_ + "/b.mons"), *old_["b.mons"]) << "nothing written";
+        EXPECT_TRUE(fs::exists(pathOf(folder_ + "/.tavo-journal")));
+    }
+    const ToolResult recovered = run({"recover", "--outside"});
+    EXPECT_EQ(recovered.status, 0) << recovered.err;
+    EXPECT_EQ(contents(outside), far);
+    expectAllOldOrAllNew(old_, "after recover --outside");
 }
 
 // SIGKILL at random moments of a real apply-table over 1,000 files, round after round, each

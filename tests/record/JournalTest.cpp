@@ -343,6 +343,29 @@ TEST_F(JournalTest, AFileThatCannotBePutBackKeepsTheJournalForALaterRecovery) {
     EXPECT_FALSE(journalStands());
 }
 
+// A file that the caller may not write is left as it is, and the journal kept for a caller
+// that may.
+TEST_F(JournalTest, AFileOutOfTheCallersReachIsLeftAndTheJournalKept) {
+    const JournalEntry entry = addFile("here/a.MONS", 1);
+    const Bytes old = files_.files["here/a.MONS"];
+    writeJournal();
+    putRecord("here/a.MONS", entry.after);
+    const Bytes written = files_.files["here/a.MONS"];
+    const Recovery refused = recoverJournal(files_, places_, [](const std::string& path) {
+        return std::optional<std::string>("Cannot write \"" + path + "\": it is outside.");
+    });
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.kept);
+    ASSERT_EQ(refused.named.size(), 1u);
+    EXPECT_EQ(refused.named[0].outcome, Recovered::Refused);
+    EXPECT_EQ(recoveryLines(refused).at(1), "Cannot write \"here/a.MONS\": it is outside.");
+    EXPECT_EQ(files_.files["here/a.MONS"], written);
+    EXPECT_TRUE(journalStands());
+    const Recovery allowed = recoverJournal(files_, places_, [](const std::string&) { return std::optional<std::string>(); });
+    EXPECT_TRUE(allowed.ok());
+    EXPECT_EQ(files_.files["here/a.MONS"], old);
+}
+
 // A folder that cannot hold the journal has it in the state folder, where recovery finds it.
 TEST_F(JournalTest, AFolderThatCannotHoldTheJournalHasItInTheStateFolder) {
     class ReadOnlyFolder : public MemoryFiles {
