@@ -24,12 +24,6 @@ void fill(JournalEntry& entry, const BatchFile& file) {
 
 }  // namespace
 
-JournalEntry journalEntry(const BatchFile& file) {
-    JournalEntry entry;
-    fill(entry, file);
-    return entry;
-}
-
 int FolderJournal::lock(FileOps& ops, Reach reach, Streams io) {
     ops_ = &ops;
     places_ = journalPlaces(kHere);

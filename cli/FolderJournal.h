@@ -57,7 +57,4 @@ private:
     std::unique_ptr<OpenFile> lock_;
 };
 
-// A journal entry for a file of a batch.
-JournalEntry journalEntry(const BatchFile& file);
-
 }  // namespace tavo::cli

@@ -30,7 +30,7 @@ public:
     // The files by path; a test may set or change one at any time, as another program would.
     std::map<std::string, Bytes> files;
     // Which file each path names, as status() tells it (the index; the device is 1): given
-    // at its first open. A test that puts another file at a path erases its entry here.
+    // at its first open. remove() forgets it, so that a file made again at the path is another.
     std::map<std::string, std::uint64_t> identities;
     // The folders whose entries have been flushed, each as often as it was.
     std::map<std::string, int> folderFlushes;

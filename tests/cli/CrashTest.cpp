@@ -102,6 +102,17 @@ protected:
         }
     }
 
+    // The folder as `files` had it, each file that stands rewritten in place, so that it
+    // stays the same file.
+    void restore(const Files& files) const {
+        for (const auto& entry : fs::directory_iterator(work_.path())) {
+            const auto kept = files.find(utf8Of(entry.path().filename()));
+            if (kept == files.end() || !kept->second) fs::remove(entry.path());
+        }
+        for (const auto& [name, bytes] : files)
+            if (bytes) writeFile(folder_ + "/" + name, *bytes);
+    }
+
     Files now() const {
         Files files;
         for (const auto& entry : fs::directory_iterator(work_.path())) {
@@ -187,6 +198,45 @@ TEST_F(CliCrashTest, EveryCommandStoppedAtAnyCallOrTornAtAnyWriteIsAllOldOrAllNe
             EXPECT_TRUE(struckMidway) << "no stop fell between the first record written and the last";
         }
     }
+}
+
+// A recovery is stopped too, at each of its own calls, after each stop of the batch: the
+// next recovery finishes what it began, and the batch is all old or all new.
+TEST_F(CliCrashTest, ARecoveryStoppedAtAnyCallIsFinishedByTheNext) {
+    const std::vector<std::string> args{"set", "mons", "Health=7", "Ammo=8", "--", "a.mons", "b.mons", "c.mons"};
+    reset();
+    ASSERT_EQ(run(args).status, 0);
+    const Files newer = now();
+    bool recoveryStopped = false;
+    for (long n = 1; n < 200; ++n) {
+        reset();
+        ToolResult stopped;
+        {
+            const CrashHook hook(folder_, n, false);
+            stopped = run(args);
+        }
+        if (stopped.status != kStopped) break;
+        const Files crashed = now();
+        for (long m = 1; m < 200; ++m) {
+            const std::string what = "batch stopped at " + std::to_string(n) + ", recovery at " + std::to_string(m);
+            restore(crashed);
+            ToolResult recovery;
+            {
+                const CrashHook hook(folder_, m, false);
+                recovery = run({"recover"});
+            }
+            if (recovery.status != kStopped) {
+                EXPECT_EQ(recovery.status, 0) << what << "\n" << recovery.err;
+                expectAllOldOrAllNew(newer, what);
+                break;
+            }
+            recoveryStopped = true;
+            const ToolResult finished = run({"recover"});
+            EXPECT_EQ(finished.status, 0) << what << "\n" << finished.err;
+            expectAllOldOrAllNew(newer, what);
+        }
+    }
+    if (!recoveryStopped) GTEST_SKIP() << "the hook cannot be preloaded here";
 }
 
 // A crash after the batch wrote its first file and tore its second; then another program

@@ -421,7 +421,7 @@ TEST(JournalPlacesTest, TheFallbackIsNamedAfterTheFolderInTheStateFolder) {
     ASSERT_TRUE(here.fallback);
     EXPECT_TRUE(here.fallback->makeFolder);
     EXPECT_NE(here.fallback->path.find("tavo-record"), std::string::npos) << here.fallback->path;
-    const JournalPlaces again = journalPlaces(std::filesystem::current_path().string());
+    const JournalPlaces again = journalPlaces(testing::utf8Of(std::filesystem::current_path()));
     ASSERT_TRUE(again.fallback);
     EXPECT_EQ(again.fallback->path, here.fallback->path) << "one folder, however it is named";
     const JournalPlaces other = journalPlaces("..");
