@@ -313,11 +313,7 @@ std::string filesText(std::size_t n) { return std::to_string(n) + (n == 1 ? " fi
 std::uint64_t journalChecksum(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
     std::uint64_t h = mix(seed ^ 0x6a09e667f3bcc908ull, bytes.size());
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);  // the machine's order: a journal stays on its machine's disk
-        h = mix(h, word);
-    }
+    for (; i + 8 <= bytes.size(); i += 8) h = mix(h, get(bytes, i, 8));  // little-endian, on any machine
     std::uint64_t tail = 0;
     for (std::size_t k = 0; i + k < bytes.size(); ++k) tail |= std::uint64_t{bytes[i + k]} << (8 * k);
     h = mix(h, tail);
