@@ -59,6 +59,7 @@ int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Rea
         }
         if (read.status != kSuccess) faults.add(read.fault, read.status);
         f.next = f.read;
+        f.identity = read.identity;
     }
     return faults.status();
 }

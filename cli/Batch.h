@@ -25,6 +25,8 @@ struct BatchFile {
     std::string path;
     RecordImage read;
     RecordImage next;
+    // Which file the read pass read, when it told (its journal entry names it).
+    std::optional<FileIdentity> identity;
 
     bool changes() const { return !(read == next); }
 };

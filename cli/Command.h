@@ -38,8 +38,9 @@ std::unique_ptr<Command> diffCommand();
 std::unique_ptr<Command> patchCommand();
 std::unique_ptr<Command> exportCommand();
 std::unique_ptr<Command> importCommand();
+std::unique_ptr<Command> recoverCommand();
 
-// The KIND argument, which every command takes first; `kind` holds the name as findKind
+// The KIND argument, which every command but recover takes first; `kind` holds the name as findKind
 // takes it once the words are parsed.
 void addKind(CLI::App& command, std::string& kind);
 

@@ -144,6 +144,21 @@ public:
     virtual FileOpResult statusAt(const std::string& path, FileStatus& out) = 0;
     // Removes the file at the path (not a folder).
     virtual FileOpResult remove(const std::string& path) = 0;
+    // Forces the folder's own entries onto the disk: that a file made in it or removed from
+    // it is so after a power cut, not only its bytes. An implementation that cannot fails.
+    virtual FileOpResult flushFolder(const std::string& folder) {
+        (void)folder;
+        return FileOpResult::failed("folders cannot be flushed here");
+    }
+    // Takes the one lock of a folder, which a batch of writes holds while it runs there (a
+    // second one waits, as lock() waits, up to `wait`). `out` holds it until it is closed or
+    // destroyed, and so until the program ends, however it ends. The lock binds only the
+    // programs that ask for it. An implementation that cannot lock folders fails.
+    virtual FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                                    std::unique_ptr<OpenFile>& out) {
+        (void)folder, (void)wait, (void)out;
+        return FileOpResult::failed("folders cannot be locked here");
+    }
 
     // How long the reads and writes of records (RecordFile.h) wait for a lock on a file opened
     // through this object. Tests make it short on objects of their own.

@@ -1,6 +1,6 @@
 // The file operations on POSIX systems: open(2) (without blocking but for a stream), fstat
 // and lstat, pread (read for what has no offsets), pwrite, fdatasync, fcntl locks, close and
-// unlink.
+// unlink; for a folder, fsync and flock.
 //
 // The locks are open-file-description locks (F_OFD_SETLK, Linux): they belong to the one
 // open file, as flock's do, so that closing some other descriptor of the file in this process
@@ -9,6 +9,7 @@
 // LockFileEx of a Windows program: the Windows build under Wine and this one keep out of each
 // other's way.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,32 @@ public:
         if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         if (::unlink(path.c_str()) != 0) return systemError(errno);
         return FileOpResult::done();
+    }
+
+    FileOpResult flushFolder(const std::string& folder) override {
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return systemError(errno);
+        PosixFile handle(fd);
+        if (::fsync(fd) != 0) return systemError(errno);
+        return handle.close();
+    }
+
+    // flock, as a folder opened for reading takes no fcntl write lock; it belongs to the open
+    // folder, so it goes when the handle closes or the program ends.
+    FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                            std::unique_ptr<OpenFile>& out) override {
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return systemError(errno);
+        auto handle = std::make_unique<PosixFile>(fd);
+        const FileOpResult locked = lockWithin(Lock::Exclusive, wait, [&]() -> std::optional<FileOpResult> {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileOpResult::done();
+            if (errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
+            return systemError(errno);
+        });
+        if (locked) out = std::move(handle);
+        return locked;
     }
 
 private:

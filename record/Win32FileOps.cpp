@@ -227,6 +227,46 @@ public:
         if (!::DeleteFileW(native->c_str())) return lastError();
         return FileOpResult::done();
     }
+
+    // A folder opened with backup semantics takes FlushFileBuffers as a file does (on NTFS
+    // it writes the folder's entries; where the system refuses, as for one opened only to
+    // read, its entries go with the next flush of the volume, which is all Windows offers).
+    FileOpResult flushFolder(const std::string& folder) override {
+        if (std::optional<std::string> refused = refusal(folder, false)) return FileOpResult::failed(std::move(*refused));
+        const std::optional<std::wstring> native = win32::systemPath(folder);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(folder));
+        const HANDLE handle =
+            ::CreateFileW(native->c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return lastError();
+        ::FlushFileBuffers(handle);
+        ::CloseHandle(handle);
+        return FileOpResult::done();
+    }
+
+    // Windows locks no folder: the lock is a file in it, .tavo-journal.lock, opened with no
+    // sharing, so that a second opener is refused while the first holds it, and removed by
+    // the system when its handle closes, however the program ends.
+    FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                            std::unique_ptr<OpenFile>& out) override {
+        const std::string path = folder + "\\.tavo-journal.lock";
+        if (std::optional<std::string> refused = refusal(path, true)) return FileOpResult::failed(std::move(*refused));
+        const std::optional<std::wstring> native = win32::systemPath(path);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
+        return lockWithin(Lock::Exclusive, wait, [&]() -> std::optional<FileOpResult> {
+            const HANDLE handle = ::CreateFileW(native->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                out = std::make_unique<Win32File>(handle);
+                return FileOpResult::done();
+            }
+            const DWORD error = ::GetLastError();
+            // Held by another, or still being removed after another let it go.
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) return std::nullopt;
+            return systemError(error);
+        });
+    }
 };
 
 }  // namespace

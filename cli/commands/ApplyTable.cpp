@@ -8,6 +8,7 @@
 #include "cli/FileAccess.h"
 #include "exchange/ByteReader.h"
 #include "exchange/TableReader.h"
+#include "cli/FolderJournal.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -54,6 +55,11 @@ int ApplyTable::run(Streams io) {
     TableReader table(source, kind, documentName(table_), "apply", pad_,
                       [&](const std::string& fault) { faults.add(fault, kBadInput); });
 
+    // A batch that did not finish here is undone before anything is read.
+    FolderJournal journal;
+    if (!dryRun_) {
+        if (const int recovered = journal.begin(reach_, io); recovered != kSuccess) return recovered;
+    }
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.
     std::vector<BatchFile> batch;
@@ -68,6 +74,8 @@ int ApplyTable::run(Streams io) {
             faults.add(table.namedBefore(first), kBadInput);
             batch.pop_back();
             continue;
+        } else {
+            f.identity = read.identity;
         }
         f.next = f.read;
         applyRow(*row, f.next);
@@ -84,7 +92,7 @@ int ApplyTable::run(Streams io) {
         }
         return finish(io, kSuccess);
     }
-    return finish(io, writeBatch(batch, io));
+    return finish(io, journal.write(batch, io));
 }
 
 }  // namespace

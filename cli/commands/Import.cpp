@@ -7,6 +7,7 @@
 #include "cli/Command.h"
 #include "cli/Encoding.h"
 #include "cli/FileAccess.h"
+#include "cli/FolderJournal.h"
 #include "cli/JsonLines.h"
 #include "cli/JsonText.h"
 #include "cli/RecordJson.h"
@@ -44,12 +45,24 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
         report(io, *refused);
         return kBadInput;
     }
+    // A batch that did not finish here is undone first; then this one write goes through a
+    // journal of its own.
+    FolderJournal journal;
+    if (const int recovered = journal.begin(reach, io); recovered != kSuccess) return recovered;
+    JournalEntry entry;
+    entry.path = file;
+    const auto record = image.bytes();
+    entry.after.assign(record.begin(), record.end());
     if (create && nothingAt(io.files, file)) {
-        if (FileResult made = createRecordFile(io.files, file, image); !made) {
-            report(io, made.message);
-            return kFileFailed;
-        }
-        return kSuccess;
+        // A batch that did not finish with the file made is undone by removing the file.
+        entry.created = true;
+        return journal.writeOne(entry, io, [&] {
+            if (FileResult made = createRecordFile(io.files, file, image); !made) {
+                report(io, made.message);
+                return int{kFileFailed};
+            }
+            return int{kSuccess};
+        });
     }
     // The file is read first, so that one that cannot hold the record is refused as it is.
     RecordImage current(*kind.layout);
@@ -57,13 +70,22 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
         report(io, read.message);
         return kFileFailed;
     }
-    // Between the two passes another program may have changed the file; then it is left alone.
-    if (WriteResult written = RecordFile::writeRecordIfUnchanged(file, image, current.bytes(), io.files);
-        !written) {
-        report(io, written.message);
-        return kFileFailed;
+    const auto before = current.bytes();
+    entry.before.assign(before.begin(), before.end());
+    if (const std::optional<FileIdentity> identity = identityOf(io.files, file)) {
+        entry.identified = true;
+        entry.device = identity->first;
+        entry.index = identity->second;
     }
-    return kSuccess;
+    return journal.writeOne(entry, io, [&] {
+        // Between the two passes another program may have changed the file; then it is left alone.
+        if (WriteResult written = RecordFile::writeRecordIfUnchanged(file, image, current.bytes(), io.files);
+            !written) {
+            report(io, written.message);
+            return int{kFileFailed};
+        }
+        return int{kSuccess};
+    });
 }
 
 // Writes the record of each line into the file the line names. Every line and every file is
@@ -87,6 +109,9 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     Faults faults(io);
     if (const std::optional<std::string> encoding = foreignEncoding(source.peek(4)))
         return faults.stop("Cannot import " + streamName + ": " + *encoding, kBadInput);
+    // A batch that did not finish here is undone before anything is read.
+    FolderJournal journal;
+    if (const int recovered = journal.begin(reach, io); recovered != kSuccess) return recovered;
     RecordImage image(*kind.layout);
     std::string text;
     for (std::size_t number = 1;; ++number) {
@@ -130,12 +155,14 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
                        kBadInput);
             batch.pop_back();
             continue;
+        } else {
+            f.identity = checked.identity;
         }
         f.next = image;
     }
     if (!source.failure().empty()) return faults.stop(source.failure(), kFileFailed);
     if (faults.status() != kSuccess) return faults.nothingWritten();
-    return finish(io, writeBatch(batch, io));
+    return finish(io, journal.write(batch, io));
 }
 
 class Import : public Command {

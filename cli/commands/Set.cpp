@@ -5,6 +5,8 @@
 #include "cli/Batch.h"
 #include "cli/Command.h"
 #include "cli/FieldValues.h"
+#include "cli/FileAccess.h"
+#include "cli/FolderJournal.h"
 
 namespace tavo::cli {
 namespace {
@@ -65,6 +67,11 @@ public:
         std::vector<std::string> files;
         if (const int listed = list_.collect(files_, files, io); listed != kSuccess)
             return nothingWritten(io, listed);
+        // A batch that did not finish here is undone before anything is read.
+        FolderJournal journal;
+        if (!dryRun_) {
+            if (const int recovered = journal.begin(reach_, io); recovered != kSuccess) return recovered;
+        }
         std::vector<BatchFile> batch;
         Faults faults(io);
         if (readBatch(kind, files, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
@@ -74,7 +81,7 @@ public:
             listBatchChanges(kind, batch, io.out);
             return finish(io, kSuccess);
         }
-        return finish(io, writeBatch(batch, io));
+        return finish(io, journal.write(batch, io));
     }
 
 private:

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "cli/FileAccess.h"
+#include "record/Journal.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
 
@@ -44,6 +45,8 @@ FileOps& testFileOps() {
         bytes[0] ^= 0xff;
         testing::writeFile(path, bytes);
     };
+    // The faults strike at data files, not at the journal of their batch.
+    ops.unfaulted = [](const std::string& path) { return path.ends_with(kJournalName); };
     if (chosen == "changed") {
         ops.beforeOpen = atWrites([&](const std::string& path, int) { flipFirstByte(path); });
     } else if (chosen == "second-changed") {

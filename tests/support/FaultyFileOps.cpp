@@ -68,6 +68,7 @@ FileOpResult openThrough(FaultyFileOps& ops, const std::string& path, std::uniqu
 }  // namespace
 
 FileOpResult FaultyFileOps::open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
+    if (unfaulted && unfaulted(path)) return systemFileOps().open(path, access, out);
     if (beforeOpen) beforeOpen(path, access);
     return openThrough(*this, path, out, [&](auto& inner) { return systemFileOps().open(path, access, inner); });
 }
@@ -87,6 +88,16 @@ FileOpResult FaultyFileOps::statusAt(const std::string& path, FileStatus& out) {
 }
 
 FileOpResult FaultyFileOps::remove(const std::string& path) { return systemFileOps().remove(path); }
+
+FileOpResult FaultyFileOps::flushFolder(const std::string& folder) {
+    if (folderFlushFailure) return FileOpResult::failed(*folderFlushFailure);
+    return systemFileOps().flushFolder(folder);
+}
+
+FileOpResult FaultyFileOps::lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                                       std::unique_ptr<OpenFile>& out) {
+    return systemFileOps().lockFolder(folder, wait, out);
+}
 
 std::vector<ReadFault> readFailures() {
     return {

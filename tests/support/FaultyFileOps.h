@@ -59,6 +59,9 @@ public:
     std::function<void(const std::string& path, Access access)> beforeOpen;
     // Runs before each write call with the path that the file was opened by.
     std::function<void(const std::string& path)> beforeWrite;
+    // The paths that are opened as the system opens them, without any of the faults or hooks
+    // above (a batch's journal, when the faults are meant for its data files).
+    std::function<bool(const std::string& path)> unfaulted;
 
     int writeCalls = 0;  // every write call made, faulty or not
 
@@ -67,6 +70,11 @@ public:
     FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override;
     FileOpResult statusAt(const std::string& path, FileStatus& out) override;
     FileOpResult remove(const std::string& path) override;
+    // Go through to the system's, unless folderFlushFailure says otherwise.
+    std::optional<std::string> folderFlushFailure;  // every flush of a folder fails with this reason
+    FileOpResult flushFolder(const std::string& folder) override;
+    FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                            std::unique_ptr<OpenFile>& out) override;
 };
 
 // A fault on the way to a record, as every reader of one meets it: the operations it needs
