@@ -16,18 +16,18 @@ public:
             "power failed): each file it changed gets its old record back, unless another program has written "
             "it since. Every writing command does this first. Exit status 0 when nothing was left to undo or it "
             "is undone, 3 when a file could not be put back.");
-        command->add_flag("--outside", outside_,
-                          "also put back files outside the current folder, as a batch run with --outside wrote them");
+        // What a batch run with these options wrote, recovery puts back only with them too.
+        addReach(*command, reach_);
         return *command;
     }
 
     int run(Streams io) override {
         FolderJournal journal;
-        return finish(io, journal.recoverOnly(Reach{outside_, true}, io));
+        return finish(io, journal.recoverOnly(reach_, io));
     }
 
 private:
-    bool outside_ = false;
+    Reach reach_;
 };
 
 }  // namespace

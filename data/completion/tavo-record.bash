@@ -37,7 +37,7 @@ _tavo_record() {
         [patch]="--force --dry-run --files-from --null --outside --any-kind"
         [export]=""
         [import]="--create --lines --outside --any-kind"
-        [recover]="--outside"
+        [recover]="--outside --any-kind"
     )
 
     if [[ $prev == --files-from ]]; then

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "record/FileOps.h"
+#include "record/Journal.h"
 #include "record/Notation.h"
 #include "record/modMonsDef.h"
 #include "tests/cli/ToolRun.h"
@@ -315,6 +317,30 @@ TEST_F(CliCrashTest, AFileOutsideTheFolderIsPutBackOnlyWithOutside) {
 
 // SIGKILL at random moments of a real apply-table over 1,000 files, round after round, each
 // recovered by the next writing command or by recover.
+// A journal comes with its folder, perhaps from a stranger's archive: one that names a file of
+// no record kind (a shell's start file) holding what the file holds now, as if a batch had
+// written it, has nothing put back there, and says why.
+TEST_F(CliCrashTest, APlantedJournalPutsNothingBackIntoAFileOfNoRecordKind) {
+    const Bytes now = randomBytes(kFileSize, 50);
+    const std::string startFile = folder_ + "/.bashrc";
+    writeFile(startFile, now);
+    JournalEntry entry;
+    entry.path = ".bashrc";
+    entry.before = bytesOf(std::string(kFileSize, '#'));
+    entry.after = now;
+    JournalWriter journal(systemFileOps());
+    ASSERT_TRUE(journal.create(journalPlaces(folder_)));
+    ASSERT_TRUE(journal.add(entry));
+    ASSERT_TRUE(journal.commit());
+
+    const ToolResult recovered = run({"recover"});
+    EXPECT_EQ(recovered.status, 3) << recovered.err;
+    EXPECT_NE(recovered.err.find("Cannot put back \".bashrc\": its name names no kind of record file"),
+              std::string::npos)
+        << recovered.err;
+    EXPECT_EQ(contents(startFile), now);
+}
+
 TEST_F(CliCrashTest, AnApplyTableOverAThousandFilesKilledAtRandomMomentsIsAllOldOrAllNew) {
     constexpr std::size_t kFiles = 1000;
     std::string table = "File,Health,Ammo\n";
