@@ -41,25 +41,41 @@ TEST_F(CliSpreadsheetTest, ATableThatASpreadsheetBentIsRefusedAndWritesNothing) 
     struct Case {
         const char* table;
         std::vector<std::string> named;  // what the messages must say
+        std::vector<std::string> unsaid;  // and must not
     };
     const Case cases[] = {
-        // Calc's standard import made numbers, dates, percentages and formulas of the texts.
+        // Calc's standard import made numbers, dates, percentages and formulas of the texts:
+        // each is named as the rewrite it is, and --pad, which would write 12 as "12  ", is not
+        // offered for any.
         {"calc-standard.csv",
-         {"column SpriteSet (\"units/knight.MONS\"): \"12\" has 2 characters; the field holds exactly 4",
-          "column PCode", "column Name", "column Flavor", "column Splat", "import text columns as Text",
-          "--pad"}},
+         {"column SpriteSet (\"units/knight.MONS\"): \"12\" is the field's \"0012\" read as a number",
+          "column PCode (\"units/knight.MONS\"): \"1.00E+03\" is the field's \"1E3 \" read as a number",
+          "column SCode (\"units/knight.MONS\"): \"12\" is the field's \"  12\" read as a number",
+          "column Splat (\"units/knight.MONS\"): \"01/02/", "\"1/2 \" read as a date or time",
+          "column Hit (\"units/knight.MONS\"): \"50.00%\" is the field's \"50% \" read as a number",
+          "column Death (\"units/knight.MONS\"): \"TRUE\" is the field's \"true\" read as a truth value",
+          "column Name (\"units/knight.MONS\"): \"2\" is what a spreadsheet made of the field's \"=1+1\" by "
+          "running it as a formula",
+          "column Flavor (\"units/knight.MONS\"): \"7\" is the field's \"007 \" read as a number",
+          "column Flavor (\"units/orc.MONS\"): \"1\" is the field's \"+1  \" read as a number",
+          "import the columns as Text"},
+         {"--pad", " characters"}},
         // Saved in Windows-1252: é is one byte that UTF-8 has not, and ␀ became ?.
-        {"calc-windows-1252.csv", {"is not UTF-8", "save it as UTF-8"}},
+        {"calc-windows-1252.csv", {"is not UTF-8", "save it as UTF-8"}, {}},
         // pandas took #N/A for a missing value and 007 for a number.
-        {"pandas.csv", {"column Spelling", "an empty text cell", "column Flavor", "\"7\""}},
+        {"pandas.csv",
+         {"column Spelling (\"units/knight.MONS\"): an empty cell is the field's \"#N/A\" read as a missing value",
+          "column Flavor (\"units/knight.MONS\"): \"7\" is the field's \"007 \" read as a number"},
+         {"--pad"}},
         // UTF-16, as Notepad's "Unicode" and PowerShell 5.1 save text.
-        {"table-utf16.csv", {"is UTF-16", "save it as UTF-8"}},
+        {"table-utf16.csv", {"is UTF-16", "save it as UTF-8"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const ToolResult r = runTool({"apply-table", "mons", fixture(c.table)});
         EXPECT_EQ(r.status, 2) << r.err;
         for (const std::string& part : c.named) EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
+        for (const std::string& part : c.unsaid) EXPECT_EQ(r.err.find(part), std::string::npos) << part << " in " << r.err;
         EXPECT_NE(r.err.find("Nothing was written."), std::string::npos) << r.err;
         expectUnitsUnchanged();
     }

@@ -466,7 +466,7 @@ TEST(RecordTableTest, ImportOfEveryColumnInPlainCellsTakesEveryByte) {
         csv += "," + field.name;
         row += ',';
         if (field.opaque) {
-            row += exchange::toHex(wanted.fieldBytes(field.ref));
+            row += "0x" + exchange::toHex(wanted.fieldBytes(field.ref));
         } else if (field.ref.kind() == FieldKind::Byte) {
             row += std::to_string(wanted.readByte(field.ref));
         } else {
