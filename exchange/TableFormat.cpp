@@ -445,8 +445,8 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
     }
     const std::size_t width = columns.fields.size();
     if (cells.size() != width)
-        return noFile({}, "it has " + std::to_string(cells.size()) + " cells; the header row has " +
-                              std::to_string(width) + ".");
+        return noFile({}, "it has " + std::to_string(cells.size()) + (cells.size() == 1 ? " cell" : " cells") +
+                              "; the header row has " + std::to_string(width) + ".");
     out.path = cells[columns.file];
     if (out.path.empty()) return noFile(std::string(kFileColumn), "the cell names no file.");
     if (holdsNul(out.path))

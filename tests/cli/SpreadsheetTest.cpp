@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(TAVO_SPREADSHEET_FIXTURES);
 
+std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
 // The fixtures' units in a folder of their own, where the tables name them as units/NAME.
 class CliSpreadsheetTest : public ::testing::Test {
 protected:
@@ -110,6 +112,72 @@ TEST_F(CliSpreadsheetTest, PadFillsAShorterTextWithSpacesWhenTheUserAsksForIt) {
     EXPECT_EQ(std::string(orc.begin() + 68, orc.begin() + 72), "OR  ");
 }
 
+// --pad fills a short text that a user typed; a number that a spreadsheet shortened is
+// refused with it too, and the refusal does not offer it. A one-character cell is "1 character".
+TEST_F(CliSpreadsheetTest, PadIsNotOfferedForANumberASpreadsheetShortened) {
+    // knight.MONS holds "0012" in SpriteSet, orc.MONS "ORC ".
+    const std::string table = dir_.file("bent.csv", bytesOf("File,SpriteSet\nunits/knight.MONS,12\n"));
+    for (const bool pad : {false, true}) {
+        SCOPED_TRACE(pad ? "--pad" : "without --pad");
+        const ToolResult r = pad ? runTool({"apply-table", "--pad", "mons", table}) : runTool({"apply-table", "mons", table});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("\"12\" is the field's \"0012\" read as a number"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("--pad"), std::string::npos) << r.err;
+        expectUnitsUnchanged();
+    }
+    const ToolResult one = runTool({"apply-table", "mons", dir_.file("one.csv", bytesOf("File,SpriteSet\nunits/orc.MONS,O\n"))});
+    EXPECT_EQ(one.status, 2) << one.err;
+    EXPECT_NE(one.err.find("\"O\" has 1 character; the field holds exactly 4"), std::string::npos) << one.err;
+    EXPECT_NE(one.err.find("give --pad"), std::string::npos) << one.err;
+    // A number typed over a number is an edit.
+    const ToolResult edit = runTool({"apply-table", "mons", dir_.file("edit.csv", bytesOf("File,Health\nunits/orc.MONS,70\n"))});
+    EXPECT_EQ(edit.status, 0) << edit.err;
+    EXPECT_EQ(contents(dir_.pathTo("units/orc.MONS")).at(360), 70);
+}
+
+// A table that a program saved with another separator, with pandas' index, or with rows that
+// end CR CR LF is refused with what happened and what to do.
+TEST_F(CliSpreadsheetTest, ATableSavedInAnotherShapeIsNamedAsSuch) {
+    const std::string table = textOf(contents(fixture("table.csv")));
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string out = table;
+        for (std::size_t at = 0; (at = out.find(from, at)) != std::string::npos; at += to.size())
+            out.replace(at, from.size(), to);
+        return out;
+    };
+    std::string indexed;  // pandas' to_csv with its default index=True
+    int row = -1;
+    for (const std::string& line : linesOf(table)) indexed += (row < 0 ? "" : std::to_string(row)) + "," + line + "\n", ++row;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"quoted cells and semicolons", "\"File\";\"SpriteSet\"\r\n\"units/orc.MONS\";\"ORC \"\r\n",
+         "row 1, cell 1: text after the closing double quote; the cells are separated by semicolons, not commas: "
+         "save the table as CSV with the comma as field delimiter"},
+        {"bare semicolons", "File;SpriteSet\r\nunits/orc.MONS;ORC \r\n",
+         "row 1, column 1: \"File;SpriteSet\" is the whole header: the cells are separated by semicolons"},
+        {"tabs", "File\tSpriteSet\r\nunits/orc.MONS\tORC \r\n",
+         "row 1, column 1: \"File\\tSpriteSet\" is the whole header: the cells are separated by tabs"},
+        {"pandas' index", indexed,
+         "row 1, column 1: a column without a name, as pandas' to_csv writes its index: write the table with "
+         "to_csv(..., index=False), or delete the column."},
+        {"pandas' index read back", "Unnamed: 0," + indexed.substr(1),
+         "row 1, column 1: \"Unnamed: 0\", as pandas' to_csv writes its index"},
+        {"CR CR LF", replaced("\r\n", "\r\r\n"),
+         "\"Cost\\r\" ends with a carriage return: each row ends with CR CR LF, a CR too many"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = runTool({"apply-table", "mons", dir_.file("shaped.csv", bytesOf(c.text))});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        expectUnitsUnchanged();
+    }
+}
+
 TEST_F(CliSpreadsheetTest, AUtf16DocumentIsRefusedWithItsEncodingNamed) {
     const ToolResult r = runTool({"import", "mons", fixture("knight-utf16.json"), "units/orc.MONS"});
     EXPECT_EQ(r.status, 2) << r.err;
@@ -134,8 +202,6 @@ TEST_F(CliSpreadsheetTest, TableBomWritesTheMarkThatExcelNeedsAndReadsBackUnchan
 // column imported as Text, and as Windows-1252) and by pandas with its defaults; then each
 // row of each result applied on its own. Every row either applies exactly what the edited
 // table asked, or is refused and its file keeps every byte: never a silent change.
-
-std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 int shell(const std::string& command) { return std::system(command.c_str()); }
 
