@@ -27,6 +27,8 @@ namespace {
 constexpr std::string_view kAsText =
     "import the columns as Text (LibreOffice Calc, Excel: the column type Text; pandas: read_csv with dtype=str, "
     "keep_default_na=False)";
+// For a cell that a spreadsheet may have rewritten, where the record does not tell.
+constexpr std::string_view kMayBeBent = "a spreadsheet may have read the column as numbers, dates or formulas: ";
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -160,18 +162,22 @@ bool codePageLoss(std::span<const std::uint8_t> was, std::string_view now) {
     return lost;
 }
 
-// The text that table writes for a field of a record.
+// An opaque field's cell as table writes it, at `at` (room for 2 + 2 * bytes.size() and 3
+// more, as putSpelled needs): 0x and the hexadecimal. Its end.
+char* putOpaque(char* at, std::span<const std::uint8_t> bytes) {
+    *at++ = '0';
+    *at++ = 'x';
+    return putSpelled(at, kSpellings.hex, bytes);
+}
+
+// The text that table writes for a field of a record, quotes left out.
 std::string tableText(const ValueField& field, std::span<const std::uint8_t> bytes) {
     std::string text(3 * bytes.size() + 3, '\0');
     char* at = text.data();
-    if (field.opaque) {
-        *at++ = '0';
-        *at++ = 'x';
-    }
-    const Spellings::Short(&table)[256] = field.opaque                           ? kSpellings.hex
-                                          : field.ref.kind() == FieldKind::Byte ? kSpellings.decimal
-                                                                                : kSpellings.mapped;
-    at = putSpelled(at, table, bytes);
+    if (field.opaque)
+        at = putOpaque(at, bytes);
+    else
+        at = putSpelled(at, field.ref.kind() == FieldKind::Byte ? kSpellings.decimal : kSpellings.mapped, bytes);
     text.resize(static_cast<std::size_t>(at - text.data()));
     return text;
 }
@@ -191,22 +197,23 @@ std::optional<std::string> rewrite(const ValueField& field, std::span<const std:
         return shown + " is the field's " + inQuotes(old) + " read as " + std::string(as) +
                " and written back by a spreadsheet; " + std::string(kAsText) + ".";
     };
-    const bool number = readNumber(cell).has_value(), truth = readTruth(cell).has_value();
     if (cell.empty() && pandasMissing(text))
         return "an empty cell is the field's " + inQuotes(old) + " read as a missing value, as pandas reads it; " +
                std::string(kAsText) + ".";
-    if (!field.opaque && field.ref.kind() == FieldKind::FixedText && codePageLoss(was, cell))
+    if (field.ref.kind() == FieldKind::FixedText && codePageLoss(was, cell))
         return shown + " is the field's " + inQuotes(old) +
                " saved in a code page that lacks some of its characters, each now a ?; save the table as "
                "UTF-8 (LibreOffice Calc: the character set Unicode (UTF-8); Excel: CSV UTF-8).";
-    if (const std::optional<Number> a = readNumber(text), b = readNumber(cell); a && b && sameNumber(*a, *b))
+    const std::optional<Number> number = readNumber(cell);
+    if (const std::optional<Number> before = readNumber(text); before && number && sameNumber(*before, *number))
         return read("a number");
-    if (const std::optional<bool> a = readTruth(text), b = readTruth(cell); a && b && *a == *b) return read("a truth value");
-    const bool result = number || truth || formulaError(cell) || cell.empty();
-    if (!old.empty() && (old.front() == '=' || old.front() == '@') && result)
-        return shown + " is what a spreadsheet made of the field's " + inQuotes(old) + " by running it as a formula; " +
-               std::string(kAsText) + ".";
-    if (!old.empty() && (old.front() == '+' || old.front() == '-') && (formulaError(cell) || cell.empty()))
+    const std::optional<bool> truth = readTruth(cell);
+    if (const std::optional<bool> before = readTruth(text); before && truth && *before == *truth) return read("a truth value");
+    // A formula gives a number, a truth value, an error or nothing; + and - lead a number
+    // as well, which is told above.
+    const char lead = old.empty() ? '\0' : old.front();
+    const bool error = formulaError(cell) || cell.empty();
+    if (((lead == '=' || lead == '@') && (number || truth || error)) || ((lead == '+' || lead == '-') && error))
         return shown + " is what a spreadsheet made of the field's " + inQuotes(old) + " by running it as a formula; " +
                std::string(kAsText) + ".";
     if (readsAsDate(text) && (readsAsDate(trimmed(cell)) || number) && shape(trimmed(cell)) != shape(text))
@@ -223,9 +230,7 @@ void appendCell(std::string& row, const RecordImage& image, const ValueField& fi
     char* at = row.data() + start;
     *at++ = ',';
     if (field.opaque) {
-        *at++ = '0';
-        *at++ = 'x';
-        at = putSpelled(at, kSpellings.hex, bytes);
+        at = putOpaque(at, bytes);
     } else if (field.ref.kind() == FieldKind::Byte) {
         at = putSpelled(at, kSpellings.decimal, bytes);
     } else {
@@ -250,8 +255,7 @@ std::optional<std::string> bentText(const ValueField& field, std::string_view ce
     if (!bytes || bytes->size() > field.ref.width()) return std::nullopt;  // Assignment names these
     if (!bytes->empty() && (bytes->size() == field.ref.width() || pad)) return std::nullopt;
     const std::string width = std::to_string(field.ref.width());
-    const std::string hint = " (a spreadsheet may have read the column as numbers, dates or formulas: import "
-                             "text columns as Text";
+    const std::string hint = " (" + std::string(kMayBeBent) + std::string(kAsText);
     if (bytes->empty())
         return "an empty text cell; table writes every text as wide as its field, " + characters(field.ref.width()) +
                hint + "; write spaces to clear a field).";
@@ -281,9 +285,10 @@ std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
         if (std::optional<std::string> bent = bentText(field, cell, bytes, pad)) return std::move(*bent);
         const bool longer = bytes && bytes->size() > field.ref.width();
         Assignment::makeText(field.ref, cell, std::move(bytes), why);
-        if (longer && (readNumber(cell) || readsAsDate(cell) || formulaError(cell)))
-            why.back() = ' ', why += "(a spreadsheet may have read the column as numbers, dates or formulas: " +
-                                     std::string(kAsText) + ").";
+        if (longer && (readNumber(cell) || readsAsDate(cell) || formulaError(cell))) {
+            why.pop_back();  // its full stop
+            why += " (" + std::string(kMayBeBent) + std::string(kAsText) + ").";
+        }
     } else if (field.opaque) {
         const std::string_view digits = opaqueDigits(cell);
         const std::size_t width = field.ref.width();

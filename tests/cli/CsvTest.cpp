@@ -404,7 +404,9 @@ TEST(TableReaderTest, GivesEachRowThatNamesAFileAndTellsEveryFault) {
                              "\"t.csv\", row 4, column File: the cell names no file.",
                              "\"t.csv\", row 5, column Name (\"b.MONS\"): \"AB\" has 2 characters; the field holds "
                              "exactly 4 (a spreadsheet may have read the column as numbers, dates or formulas: "
-                             "import text columns as Text, or give --pad to fill a shorter text with spaces).",
+                             "import the columns as Text (LibreOffice Calc, Excel: the column type Text; pandas: "
+                             "read_csv with dtype=str, keep_default_na=False), or give --pad to fill a shorter "
+                             "text with spaces).",
                              "\"t.csv\", row 5, column Health (\"b.MONS\"): \"300\" is not a whole number from 0 "
                              "to 255.",
                          }));
