@@ -1,7 +1,8 @@
 // Tables and documents as the programs that modders use have saved them (made by
-// tests/cli/spreadsheets/make-fixtures with LibreOffice Calc, pandas and iconv): what a
-// spreadsheet bent is refused with a message that says why and writes nothing, and what it
-// kept as it was comes back without a changed byte.
+// tests/cli/spreadsheets/make-fixtures with LibreOffice Calc, pandas and iconv, and, where
+// they are installed, by those programs during the test): what a spreadsheet bent is refused
+// with a message that says why and writes nothing, and what it kept as it was comes back
+// without a changed byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
