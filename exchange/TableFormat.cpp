@@ -126,6 +126,7 @@ bool formulaError(std::string_view text) {
 // A date or a time as spreadsheets read and write them: 1/2, 1-2-2027, 01.02.27, 2-Jan,
 // Jan 2, 2027, 12:30, 12:30:00 PM, and a date with a time.
 bool readsAsDate(std::string_view text) {
+    if (std::ranges::none_of(text, isDigit)) return false;  // most codes, told without a pattern
     static const std::string clock = R"(\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?( ?[AaPp][Mm])?)";
     static const std::regex date(R"((\d{1,4}([-/])\d{1,2}(\2\d{1,4})?|\d{1,2}\.\d{1,2}\.\d{2,4}|)"
                                  R"(\d{1,2}[- ][A-Za-z]{3,9}([- ]\d{2,4})?|[A-Za-z]{3,9}[- ]\d{1,2}(,? ?\d{2,4})?))"
