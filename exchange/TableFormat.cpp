@@ -190,8 +190,8 @@ std::optional<std::string> rewrite(const ValueField& field, std::span<const std:
     if (field.opaque) {
         if (!readNumber(cell)) return std::nullopt;
         return shown + " reads as a number: a spreadsheet may have read the field's hexadecimal as one (it reads "
-                       "725082e2 as 725082 x 10^2); write the field as " + old +
-               ", as table does, which no spreadsheet reads as a number, or " + std::string(kAsText) + ".";
+                       "725082e2 as 725082 x 10^2); write 0x before the hexadecimal, as table does (the field holds " +
+               old + "), which no spreadsheet reads as a number, or " + std::string(kAsText) + ".";
     }
     const std::string_view text = trimmed(old);
     const auto read = [&](std::string_view as) {

@@ -319,7 +319,7 @@ TEST(CsvCellTextTest, ASpreadsheetsRewriteOfTheFieldsOwnTextIsRefusedAndAnEditIs
         {"SpriteSet", "Caf\xe9", "Caf?", false, "save the table as UTF-8"},
         // Hexadecimal that a spreadsheet read as a number.
         {"Raw064", "\x72\x50\x82\xe2", "72508200", false, "\"72508200\" reads as a number"},
-        {"Raw064", std::string("\x00\x00\x12\x34", 4), "1234", false, "write the field as 0x00001234, as table does"},
+        {"Raw064", std::string("\x00\x00\x12\x34", 4), "1234", false, "write 0x before the hexadecimal, as table does (the field holds 0x00001234)"},
         {"Raw064", "\x01\x02\x03\x04", "12345678", false, "reads as a number"},
         // Edits, and cells that keep their field.
         {"Health", "\x32", "70", false, nullptr},
