@@ -571,17 +571,20 @@ RecordTable::ImportResult RecordTable::importTable(exchange::ByteReader& source,
         const auto at = std::lower_bound(byName.begin(), byName.end(), name,
                                          [&](std::size_t i, const std::string& n) { return records_[i].name < n; });
         if (at == byName.end() || records_[*at].name != name) {
+            table.checkAgainst(nullptr);
             fault(table.message(
                 {std::string(exchange::kFileColumn), row->path, "no file of this name is a row of the table."}));
             continue;
         }
         if (const std::size_t first = rowOfRecord[*at]) {
+            table.checkAgainst(nullptr);
             fault(table.namedBefore(first));
             continue;
         }
         rowOfRecord[*at] = row->number;
-        if (!row->faults.empty()) continue;
+        // A cell that is a spreadsheet's rewrite of the row's own value is refused.
         RecordImage next = shown(records_[*at]);
+        if (!table.checkAgainst(&next)) continue;
         exchange::applyRow(*row, next);
         changes.emplace_back(*at, std::move(next));
     }

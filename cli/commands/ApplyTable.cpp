@@ -32,7 +32,8 @@ public:
                           "print each field that would change as `File: Name: old -> new`; write nothing");
         command->add_flag("--pad", pad_,
                           "fill a text shorter than its field with spaces; without it, every text cell must "
-                          "be exactly as wide as its field, as table writes it");
+                          "be exactly as wide as its field, as table writes it. A number that a spreadsheet "
+                          "shortened (0070 saved as 70) is refused all the same");
         addReach(*command, reach_);
         return *command;
     }
@@ -67,16 +68,20 @@ int ApplyTable::run(Streams io) {
     while (const TableRow* row = table.next()) {
         BatchFile& f = batch.emplace_back(row->path, *kind.layout);
         if (BatchRead read = readForBatch(kind, f.path, reach_, io.files, f.read); read.status != kSuccess) {
+            table.checkAgainst(nullptr);
             faults.add(table.message({std::string(kFileColumn), {}, read.fault}), read.status);
             batch.pop_back();
             continue;
         } else if (const std::size_t first = sameFiles.seenBefore(f.path, row->number, read.identity)) {
+            table.checkAgainst(nullptr);
             faults.add(table.namedBefore(first), kBadInput);
             batch.pop_back();
             continue;
         } else {
             f.identity = read.identity;
         }
+        // A cell that is a spreadsheet's rewrite of the file's own value is refused.
+        table.checkAgainst(&f.read);
         f.next = f.read;
         applyRow(*row, f.next);
     }

@@ -467,6 +467,9 @@ TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothi
     TempFolder folder;
     folder.file("a.MONS", unitFile(71));
     folder.file("b.MONS", unitFile(72));
+    Bytes numberLike = unitFile(73);
+    std::copy_n("0070", 4, numberLike.begin() + 376);  // Spelling
+    folder.file("c.MONS", numberLike);
     RecordTable table(mons());
     table.readFolder(testing::utf8Of(folder.path()), false);
     struct Case {
@@ -481,7 +484,14 @@ TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothi
          "the table, row 3, column File (\"a.MONS\"): row 2 already names this file."},
         {"File,Spelling\r\na.MONS,ab\r\n", "\"ab\" has 2 characters; the field holds exactly 4"},
         {"File,Nothing\r\n", "Cannot import the table: row 1, column 2: a MONS record has no field \"Nothing\"."},
-        {"File,Health\r\na.MONS\r\n", "the table, row 2: it has 1 cells; the header row has 2."},
+        {"File,Health\r\na.MONS\r\n", "the table, row 2: it has 1 cell; the header row has 2."},
+        // A spreadsheet's rewrite of the row's own value, and a table cut by semicolons.
+        {"File,Spelling\r\nc.MONS,70\r\n",
+         "the table, row 2, column Spelling (\"c.MONS\"): \"70\" is the field's \"0070\" read as a number and "
+         "written back by a spreadsheet; import the columns as Text"},
+        {"File;Health\r\nc.MONS;5\r\n",
+         "Cannot import the table: row 1, column 1: \"File;Health\" is the whole header: the cells are separated "
+         "by semicolons, not commas"},
         {std::string("\xFF\xFE" "F\0i\0", 6), "Cannot import the table: it is UTF-16"},
         {"File,Spelling\r\na.MONS,\"\xE9t\xE9 \"\r\n", "it is not UTF-8: row 2, column Spelling"},
     };
@@ -513,7 +523,7 @@ TEST(RecordTableTest, ImportOfEveryColumnInPlainCellsTakesEveryByte) {
         csv += "," + field.name;
         row += ',';
         if (field.opaque) {
-            row += exchange::toHex(wanted.fieldBytes(field.ref));
+            row += "0x" + exchange::toHex(wanted.fieldBytes(field.ref));
         } else if (field.ref.kind() == FieldKind::Byte) {
             row += std::to_string(wanted.readByte(field.ref));
         } else {
