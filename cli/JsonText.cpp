@@ -6,14 +6,21 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Encoding.h"
-#include "cli/FieldValues.h"
+#include "exchange/Encoding.h"
+#include "exchange/FieldValues.h"
 #include "record/RecordKinds.h"
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/Utf8.h"
 
 namespace tavo::cli {
+
+using exchange::foreignEncoding;
+using exchange::kSpellings;
+using exchange::putMappedEscaped;
+using exchange::putSpelled;
+using exchange::valueBytes;
+
 namespace {
 
 // How much of a document a message that it is no JSON shows from the fault on.

@@ -2,11 +2,14 @@
 
 #include <vector>
 
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/JsonText.h"
 #include "record/CharMap.h"
 
 namespace tavo::cli {
+
+using exchange::toHex;
+
 namespace {
 
 Json fieldToJson(const RecordImage& image, const FieldRef& ref) {

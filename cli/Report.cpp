@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/FileAccess.h"
 
 namespace tavo::cli {
+
+using exchange::appendShownValue;
 
 void report(Streams io, const std::string& message) {
     io.out.flush();

@@ -188,7 +188,7 @@ RecordTable::RecordTable(const RecordKind& kind, FileOps& files) : kind_(kind), 
     for (const ValueField& f : kind_.fields) {
         // The same rows as the editors' boxes: a byte is a number box, a text a text box. An
         // opaque field has no box; its row is never used.
-        if (f.opaque)
+        if (f.kind() == ValueKind::Opaque)
             bindings_.emplace_back();
         else if (f.ref.kind() == FieldKind::FixedText)
             bindings_.push_back(text(kCell, *kind_.layout, f.name));
@@ -206,7 +206,7 @@ void RecordTable::setOpaqueShown(bool shown) {
     opaqueShown_ = shown;
     columns_.clear();
     for (const ValueField& f : kind_.fields)
-        if (!f.opaque || shown) columns_.push_back(&f);
+        if (f.kind() != ValueKind::Opaque || shown) columns_.push_back(&f);
     if (sorted) sortColumn_ = columnOf(sorted->name);  // nothing once that field is hidden
     refreshOrder();
 }
@@ -218,7 +218,7 @@ std::string RecordTable::columnName(std::size_t column) const {
 RecordTable::CellKind RecordTable::columnKind(std::size_t column) const {
     if (column == 0) return CellKind::File;
     const ValueField& f = field(column);
-    if (f.opaque) return CellKind::Opaque;
+    if (f.kind() == ValueKind::Opaque) return CellKind::Opaque;
     return f.ref.kind() == FieldKind::Byte ? CellKind::Number : CellKind::Text;
 }
 
@@ -280,7 +280,7 @@ std::optional<std::size_t> RecordTable::rowOf(std::size_t record) const {
 const RecordImage& RecordTable::shown(const Record& r) const { return r.edit ? r.edit->image : r.disk; }
 
 std::string RecordTable::cellText(const RecordImage& image, const ValueField& f) const {
-    if (f.opaque) return exchange::toHex(image.fieldBytes(f.ref));
+    if (f.kind() == ValueKind::Opaque) return exchange::toHex(image.fieldBytes(f.ref));
     CellBox box;
     tavo::load(bindings_[fieldIndex(f)], image, box);
     return std::move(box.value);
@@ -328,7 +328,7 @@ std::optional<std::string> RecordTable::setCell(std::size_t row, std::size_t col
     Record& r = records_[order_[row]];
     const ValueField& f = field(column);
     const std::string subject = inQuotes(r.name) + ", " + f.name + ":";
-    if (f.opaque) return subject + " the field is shown in hexadecimal only and cannot be edited here.";
+    if (f.kind() == ValueKind::Opaque) return subject + " the field is shown in hexadecimal only and cannot be edited here.";
     // A text longer than the field would lose its end unseen, where a box takes no more.
     if (f.ref.kind() == FieldKind::FixedText && text.size() > f.ref.width())
         return subject + " " + inQuotes(toUtf8(text)) + " has " + std::to_string(text.size()) +

@@ -21,14 +21,6 @@ namespace tavo::exchange {
 // Lower-case hexadecimal, two digits a byte.
 std::string toHex(std::span<const std::uint8_t> bytes);
 
-// Hexadecimal and the character map as record/Notation.h and record/CharMap.h read them,
-// under the names that the tables use.
-using tavo::fromHex;
-inline std::optional<std::string> mappedFromUtf8(std::string_view utf8) { return fromUtf8(utf8); }
-inline std::optional<std::size_t> mapFromUtf8(std::string_view utf8, char* out, std::size_t room) {
-    return fromUtf8(utf8, std::span(out, room));
-}
-
 // The bytes of a field, straight from the image.
 inline std::span<const std::uint8_t> valueBytes(const RecordImage& image, const ValueField& field) {
     return image.bytes().subspan(field.ref.offset(), field.ref.width());

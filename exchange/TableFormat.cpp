@@ -151,7 +151,7 @@ std::string shape(std::string_view text) {
 // Whether `now` is the text `was` saved in a code page that lacks some of its characters:
 // each of those, a control character or one beyond ASCII in the record, became ?.
 bool codePageLoss(std::span<const std::uint8_t> was, std::string_view now) {
-    const std::optional<std::string> bytes = mappedFromUtf8(now);
+    const std::optional<std::string> bytes = fromUtf8(now);
     if (!bytes || bytes->size() != was.size()) return false;
     bool lost = false;
     for (std::size_t i = 0; i < was.size(); ++i) {
@@ -175,7 +175,7 @@ char* putOpaque(char* at, std::span<const std::uint8_t> bytes) {
 std::string tableText(const ValueField& field, std::span<const std::uint8_t> bytes) {
     std::string text(3 * bytes.size() + 3, '\0');
     char* at = text.data();
-    if (field.opaque)
+    if (field.kind() == ValueKind::Opaque)
         at = putOpaque(at, bytes);
     else
         at = putSpelled(at, field.ref.kind() == FieldKind::Byte ? kSpellings.decimal : kSpellings.mapped, bytes);
@@ -187,7 +187,7 @@ std::string tableText(const ValueField& field, std::span<const std::uint8_t> byt
 std::optional<std::string> rewrite(const ValueField& field, std::span<const std::uint8_t> was, std::string_view cell) {
     const std::string old = tableText(field, was);
     const std::string shown = inQuotes(cell);
-    if (field.opaque) {
+    if (field.kind() == ValueKind::Opaque) {
         if (!readNumber(cell)) return std::nullopt;
         return shown + " reads as a number: a spreadsheet may have read the field's hexadecimal as one (it reads "
                        "725082e2 as 725082 x 10^2); write 0x before the hexadecimal, as table does (the field holds " +
@@ -230,7 +230,7 @@ void appendCell(std::string& row, const RecordImage& image, const ValueField& fi
     row.resize(start + shownValueRoom(field) + 1);
     char* at = row.data() + start;
     *at++ = ',';
-    if (field.opaque) {
+    if (field.kind() == ValueKind::Opaque) {
         at = putOpaque(at, bytes);
     } else if (field.ref.kind() == FieldKind::Byte) {
         at = putSpelled(at, kSpellings.decimal, bytes);
@@ -273,7 +273,7 @@ bool isAscii(std::string_view text) {
 
 // Whether a column holds texts that go through the character map, as bentText judges them.
 bool isTextColumn(const ValueField& field) {
-    return !field.opaque && field.ref.kind() == FieldKind::FixedText;
+    return field.kind() == ValueKind::Text;
 }
 
 // Why a cell that its field does not take is refused: as bentText says, or as set's
@@ -282,7 +282,7 @@ bool isTextColumn(const ValueField& field) {
 std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
     std::string why;
     if (isTextColumn(field)) {
-        std::optional<std::string> bytes = mappedFromUtf8(cell);
+        std::optional<std::string> bytes = fromUtf8(cell);
         if (std::optional<std::string> bent = bentText(field, cell, bytes, pad)) return std::move(*bent);
         const bool longer = bytes && bytes->size() > field.ref.width();
         Assignment::makeText(field.ref, cell, std::move(bytes), why);
@@ -290,7 +290,7 @@ std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
             why.pop_back();  // its full stop
             why += " (" + std::string(kMayBeBent) + std::string(kAsText) + ").";
         }
-    } else if (field.opaque) {
+    } else if (field.kind() == ValueKind::Opaque) {
         const std::string_view digits = opaqueDigits(cell);
         const std::size_t width = field.ref.width();
         if (digits.size() == 2 * width) return inQuotes(cell) + " holds a character that is not a hexadecimal digit.";
@@ -304,32 +304,26 @@ std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
 }
 
 // The bytes of a cell, straight into its field's place at `at`: true when its field takes it.
-// No string is made for a text or a number; fromHex makes the bytes of an opaque field's
-// cell, which only a table of every field holds.
+// No string is made.
 bool cellBytes(const Columns::Place& place, std::string_view cell, bool pad, std::uint8_t* at) {
-    switch (place.holds) {
-    case Columns::Place::File:
-        return true;
-    case Columns::Place::Byte: {
+    if (!place.holds) return true;  // the File column
+    switch (*place.holds) {
+    case ValueKind::Byte: {
         const std::optional<std::uint8_t> number = parseByte(cell);
         if (number) *at = *number;
         return number.has_value();
     }
-    case Columns::Place::Text: {
+    case ValueKind::Text: {
         // As wide as the field, or with `pad` narrower but not empty, filled with spaces.
-        const std::optional<std::size_t> count = mapFromUtf8(cell, reinterpret_cast<char*>(at), place.width);
+        const std::optional<std::size_t> count =
+            fromUtf8(cell, std::span<char>(reinterpret_cast<char*>(at), place.width));
         if (!count || *count == 0 || (*count < place.width && !pad)) return false;
         std::fill(at + *count, at + place.width, std::uint8_t{' '});
         return true;
     }
-    case Columns::Place::Hex: {
+    case ValueKind::Opaque:
         // Exactly two hexadecimal digits a byte.
-        const std::string_view digits = opaqueDigits(cell);
-        if (digits.size() != 2 * std::size_t{place.width}) return false;
-        const std::optional<std::vector<std::uint8_t>> bytes = fromHex(digits);
-        if (bytes) std::copy(bytes->begin(), bytes->end(), at);
-        return bytes.has_value();
-    }
+        return fromHex(opaqueDigits(cell), std::span<std::uint8_t>(at, place.width));
     }
     return false;
 }
@@ -360,7 +354,7 @@ std::string_view opaqueDigits(std::string_view cell) {
 void appendTableHeader(std::string& out, const RecordKind& kind, bool all) {
     out += kFileColumn;
     for (const ValueField& field : kind.fields) {
-        if (field.opaque && !all) continue;
+        if (field.kind() == ValueKind::Opaque && !all) continue;
         out += ',';
         out += field.name;
     }
@@ -374,7 +368,7 @@ void appendTableRow(std::string& out, const std::string& path, const RecordKind&
     const bool formula = !path.empty() && std::string_view("=+-@").find(path.front()) != std::string_view::npos;
     appendCsvCell(out, formula ? "./" + path : path);
     for (const ValueField& field : kind.fields)
-        if (!field.opaque || all) appendCell(out, image, field);
+        if (field.kind() != ValueKind::Opaque || all) appendCell(out, image, field);
     out += "\r\n";
 }
 
@@ -412,9 +406,7 @@ std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, 
     for (const ValueField* field : columns.fields) {
         Columns::Place& place = columns.places.emplace_back();
         if (!field) continue;
-        place.holds = field->opaque                           ? Columns::Place::Hex
-                      : field->ref.kind() == FieldKind::Byte ? Columns::Place::Byte
-                                                             : Columns::Place::Text;
+        place.holds = field->kind();
         place.offset = static_cast<std::uint32_t>(field->ref.offset());
         place.width = static_cast<std::uint32_t>(field->ref.width());
     }

@@ -41,7 +41,7 @@ struct Columns {
     std::size_t recordSize = 0;             // of the kind's record, as a checked row holds it
     // What each column holds, as checkRow turns its cells into bytes.
     struct Place {
-        enum Holds : std::uint8_t { File, Hex, Byte, Text } holds = File;
+        std::optional<ValueKind> holds;  // nothing for the File column
         std::uint32_t offset = 0;
         std::uint32_t width = 0;
     };

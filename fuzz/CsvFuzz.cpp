@@ -21,11 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Csv.h"
+#include "exchange/Csv.h"
 #include "cli/FileAccess.h"
-#include "cli/TableFormat.h"
-#include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
+#include "exchange/FieldValues.h"
 #include "fuzz/FuzzSupport.h"
 #include "record/RecordImage.h"
 #include "record/RecordKinds.h"
@@ -33,7 +32,7 @@
 namespace {
 
 using namespace tavo;
-using namespace tavo::cli;
+using namespace tavo::exchange;
 using tavo::fuzz::require;
 
 constexpr std::size_t kLongestMessage = 1024;
@@ -228,7 +227,7 @@ void rowsStoreWhatSetStores(const RecordKind& kind, const std::vector<CsvRow>& r
                     std::string refused;
                     const std::string_view cell = rows[r].cells[c];
                     const std::optional<exchange::Assignment> store = exchange::Assignment::make(
-                        field->ref, field->opaque ? exchange::opaqueDigits(cell) : cell, refused);
+                        field->ref, field->kind() == ValueKind::Opaque ? exchange::opaqueDigits(cell) : cell, refused);
                     require(store.has_value(), who + ": a cell taken that set refuses: " + refused);
                     store->applyTo(expected);
                     std::fill_n(mask.begin() + static_cast<std::ptrdiff_t>(field->ref.offset()), field->ref.width(),

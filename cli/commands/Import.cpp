@@ -5,7 +5,7 @@
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
-#include "cli/Encoding.h"
+#include "exchange/Encoding.h"
 #include "cli/FileAccess.h"
 #include "cli/FolderJournal.h"
 #include "cli/JsonLines.h"
@@ -15,6 +15,9 @@
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
+
+using exchange::foreignEncoding;
+
 namespace {
 
 // The stream is read a line at a time, within kLineBounds, so that its size costs no memory:

@@ -4,13 +4,16 @@
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/FileAccess.h"
 #include "cli/FolderJournal.h"
 #include "cli/PatchDocument.h"
 #include "record/Notation.h"
 
 namespace tavo::cli {
+
+using exchange::shownValue;
+
 namespace {
 
 class Patch : public Command {

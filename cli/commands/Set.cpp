@@ -4,11 +4,14 @@
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/FileAccess.h"
 #include "cli/FolderJournal.h"
 
 namespace tavo::cli {
+
+using exchange::Assignment;
+
 namespace {
 
 class Set : public Command {

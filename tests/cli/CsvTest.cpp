@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Csv.h"
+#include "exchange/Csv.h"
 #include "cli/FileAccess.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
@@ -21,6 +21,10 @@
 namespace tavo::cli {
 namespace {
 
+using exchange::appendCsvCell;
+using exchange::CsvLimits;
+using exchange::CsvReader;
+using exchange::CsvRow;
 using Rows = std::vector<std::vector<std::string>>;
 
 // Every row of a text as the reader gives them one by one; nothing when it refuses the text.
@@ -114,24 +118,6 @@ TEST(CsvWriterTest, QuotesACellOnlyWhereItsTextWouldNotSurvive) {
     }
 }
 
-// The quicker conversion of cells gives what the character map's own does, character by
-// character and for texts it refuses.
-TEST(CsvCellTextTest, MappedFromUtf8IsTheCharacterMapsConversion) {
-    std::vector<std::string> texts = {"", "ORC1", "a b~", "caf\xC3\xA9 ", "\xE2\x90\x80x", "\x01", "\x7F",
-                                      "ok\x1Fno", "\xC3", "\xC3(", "\xC4\x80", "\xDF\xBF", "\xC0\x80",
-                                      "a\xC2\xA0\xC2", "\xE2\x82", "\xF0\x9F\x98\x80", "\xFF"};
-    for (int b = 0; b < 256; ++b) {
-        std::string text = toUtf8(std::string(1, static_cast<char>(b)));
-        text.insert(text.begin(), 'A');
-        text.push_back('z');
-        texts.push_back(text);
-    }
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(exchange::mappedFromUtf8(text), fromUtf8(text));
-    }
-}
-
 // The same outcome, number, file, bytes and faults (each with its column, file and reason) in
 // both checks of a row.
 void expectSameCheck(const exchange::TableRow& got, const exchange::TableRow& want) {
@@ -177,26 +163,6 @@ TEST(CsvCellTextTest, ACheckedRowKeepsNothingOfTheRowBefore) {
     ASSERT_EQ(reused.faults.size(), 2u) << "a text narrower than its field, a number out of range";
     EXPECT_EQ(reused.faults[1].column, "Health");
     EXPECT_EQ(std::count(reused.mask.begin(), reused.mask.end(), 0), static_cast<long>(kind.layout->size));
-}
-
-// The conversion into a field's room gives what the character map's own does for every
-// character below U+3000 (those the map holds and those it does not), and refuses a text that
-// stands for more bytes than the room.
-TEST(CsvCellTextTest, MapFromUtf8IsTheCharacterMapsConversionWithinItsRoom) {
-    for (char32_t cp = 0; cp < 0x3000; ++cp) {
-        std::string text = "A";
-        appendUtf8(text, cp);
-        text += "z";
-        SCOPED_TRACE(static_cast<unsigned>(cp));
-        const std::optional<std::string> expected = fromUtf8(text);
-        char room[8] = {};
-        const std::optional<std::size_t> count = exchange::mapFromUtf8(text, room, sizeof room);
-        ASSERT_EQ(count.has_value(), expected.has_value());
-        if (!expected) continue;
-        EXPECT_EQ(std::string(room, *count), *expected);
-        EXPECT_FALSE(exchange::mapFromUtf8(text, room, expected->size() - 1)) << "one byte short of its room";
-        EXPECT_EQ(exchange::mapFromUtf8(text, room, expected->size()), expected->size());
-    }
 }
 
 // A checked row stores what set's assignment of each good cell stores, byte for byte, and

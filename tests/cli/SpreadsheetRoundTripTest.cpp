@@ -74,7 +74,7 @@ protected:
         std::mt19937 random(seed);
         std::vector<const ValueField*> texts;
         for (const ValueField& f : kind.fields)
-            if (!f.opaque && f.ref.kind() == FieldKind::FixedText) texts.push_back(&f);
+            if (f.kind() == ValueKind::Text) texts.push_back(&f);
         for (std::size_t i = 0; i < count; ++i) {
             Bytes bytes = randomBytes(kind.layout->size + random() % 20, random());
             for (const ValueField* f : texts) {

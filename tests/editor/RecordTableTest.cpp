@@ -103,7 +103,7 @@ TEST(RecordTableTest, ColumnsAreFileThenTheFieldsOfTheTableHeaderOpaqueOnesOnlyW
             table.setOpaqueShown(opaque);
             std::vector<std::string> expected{"File"};
             for (const ValueField& f : kind.fields)
-                if (!f.opaque || opaque) expected.push_back(f.name);
+                if (f.kind() != ValueKind::Opaque || opaque) expected.push_back(f.name);
             std::vector<std::string> names;
             for (std::size_t c = 0; c < table.columnCount(); ++c) names.push_back(table.columnName(c));
             EXPECT_EQ(names, expected) << kind.title << (opaque ? " with opaque fields" : "");
@@ -122,7 +122,7 @@ TEST(RecordTableTest, CellsShowNumbersInDecimalTextsAsTheyAreAndOpaqueFieldsInHe
     table.readFolder(testing::utf8Of(folder.path()), false);
     EXPECT_EQ(table.cell(0, *table.columnOf("Health")), "7");
     EXPECT_EQ(table.cell(0, *table.columnOf("Spelling")), std::string("ab\0d", 4));
-    const ValueField& opaque = *std::ranges::find_if(mons().fields, [](const ValueField& f) { return f.opaque; });
+    const ValueField& opaque = *std::ranges::find_if(mons().fields, [](const ValueField& f) { return f.kind() == ValueKind::Opaque; });
     std::string hex;
     for (std::size_t i = 0; i < opaque.ref.width(); ++i) {
         static const char digits[] = "0123456789abcdef";
@@ -522,7 +522,7 @@ TEST(RecordTableTest, ImportOfEveryColumnInPlainCellsTakesEveryByte) {
         const ValueField& field = mons().fields[i];
         csv += "," + field.name;
         row += ',';
-        if (field.opaque) {
+        if (field.kind() == ValueKind::Opaque) {
             row += "0x" + exchange::toHex(wanted.fieldBytes(field.ref));
         } else if (field.ref.kind() == FieldKind::Byte) {
             row += std::to_string(wanted.readByte(field.ref));

@@ -170,9 +170,6 @@ TEST(LayoutLookup, OpaqueFieldsAreExactlyThoseNamedAfterTheirOffset) {
             EXPECT_TRUE(!f.opaque || f.kind != FieldKind::Group) << layout->name << "." << f.name;
         }
     }
-    for (const RecordKind& kind : recordKinds())
-        for (const ValueField& field : kind.fields)
-            EXPECT_EQ(field.opaque, field.ref.valueKind() == ValueKind::Opaque) << field.name;
 }
 
 // Small broken tables, one per rule.
