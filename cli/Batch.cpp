@@ -24,7 +24,7 @@ BatchRead readForBatch(const RecordKind& kind, NamedBy by, Reach reach, FileOps&
     FileStatus seen;
     if (FileResult read = RecordFile::readRecordAt(f.target, f.read, files, true, seen); !read) {
         result.status = read.refusal == Refusal::None ? kFileFailed : kBadInput;
-        result.fault = refusalMessage(f.path, read);
+        result.fault = refusalMessage(f.path, read.refusal, read.message);
         return result;
     }
     result.identity = identityIn(seen);
@@ -71,7 +71,7 @@ int writeBatch(const std::vector<BatchFile>& batch, Streams io) {
         if (WriteResult result =
                 RecordFile::writeRecordIfUnchanged(f.target, f.next, f.read.bytes(), io.files);
             !result) {
-            report(io, result.message);
+            report(io, refusalMessage(f.path, result.refusal, result.message));
             // The message has said what this file now holds; the trailer says what became of
             // the others.
             const bool untouched =

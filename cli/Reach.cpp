@@ -70,8 +70,8 @@ std::optional<std::string> targetFor(const RecordKind& kind, const std::string& 
     return std::nullopt;
 }
 
-std::string refusalMessage(const std::string& path, const FileResult& failure) {
-    switch (failure.refusal) {
+std::string refusalMessage(const std::string& path, Refusal refusal, const std::string& message) {
+    switch (refusal) {
     case Refusal::LeadsOut: {
         const std::optional<fs::path> named = pathFromUtf8(path);
         if (named && climbs(named->lexically_normal()))
@@ -79,14 +79,13 @@ std::string refusalMessage(const std::string& path, const FileResult& failure) {
         return cannotWrite(path, "leads out of the current folder through a link" + std::string(kOnlyInside));
     }
     case Refusal::NotOfKind: {
-        std::string message = failure.message;
-        if (message.ends_with('.')) message.pop_back();
-        return message + " (--any-kind writes it all the same).";
+        const std::string sentence = message.ends_with('.') ? message.substr(0, message.size() - 1) : message;
+        return sentence + " (--any-kind writes it all the same).";
     }
     case Refusal::None:
     case Refusal::OtherFile: break;
     }
-    return failure.message;
+    return message;
 }
 
 }  // namespace tavo::cli

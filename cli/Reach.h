@@ -36,9 +36,9 @@ enum class NamedBy {
 std::optional<std::string> targetFor(const RecordKind& kind, const std::string& path, NamedBy by, Reach reach,
                                      RecordTarget& out);
 
-// The sentence of a file that a check of its target refused (FileResult::refusal): how it
-// leads out of the current folder, or that it is no file of the kind, with the option that
-// allows it; any other failure's own message.
-std::string refusalMessage(const std::string& path, const FileResult& failure);
+// The sentence of a file that a check of its target refused (`refusal`, with the record
+// file's `message`): how it leads out of the current folder, or that it is no file of the
+// kind, with the option that allows it; for any other failure its own message.
+std::string refusalMessage(const std::string& path, Refusal refusal, const std::string& message);
 
 }  // namespace tavo::cli

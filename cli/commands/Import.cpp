@@ -55,7 +55,7 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
             return kBadInput;
         }
         if (FileResult made = createRecordFile(io.files, target, image); !made) {
-            report(io, refusalMessage(file, made));
+            report(io, refusalMessage(file, made.refusal, made.message));
             return made.refusal == Refusal::None ? kFileFailed : kBadInput;
         }
         return kSuccess;
