@@ -16,10 +16,14 @@ struct Name {
     std::string file;
     std::string shown;
 };
+// Windows takes neither C0 controls nor bytes outside UTF-8 in a name; C1 it takes.
 const std::vector<Name> kNames = {
+#ifndef _WIN32
     {"a\x1b]0;owned\x07.MONS", "a\\u001B]0;owned\\u0007.MONS"},
-    {"b\xc2\x9b" "31m.MONS", "b\\u009B31m.MONS"},
     {"c\x9b" "2J.MONS", "c\\x9B2J.MONS"},
+#endif
+    {"b\xc2\x9b" "31m.MONS", "b\\u009B31m.MONS"},
+    {"d\xc2\x85.MONS", "d\\u0085.MONS"},
 };
 
 // Of names escaped and values of letters, standard output holds printable ASCII and line
