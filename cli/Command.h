@@ -55,9 +55,11 @@ struct FileList {
 
     bool given() const { return !from.empty(); }
     // The FILE arguments (their patterns expanded on Windows), then the names of the list,
-    // into `files`. kSuccess; or, with the message given, kFileFailed for a list that cannot
-    // be read and kBadInput for one that holds an empty or overlong name or too many.
-    int collect(const std::vector<std::string>& arguments, std::vector<std::string>& files, Streams io) const;
+    // into `files`; `typed`, when given, receives how many of them are FILE arguments.
+    // kSuccess; or, with the message given, kFileFailed for a list that cannot be read and
+    // kBadInput for one that holds an empty or overlong name or too many.
+    int collect(const std::vector<std::string>& arguments, std::vector<std::string>& files, Streams io,
+                std::size_t* typed = nullptr) const;
 };
 
 // Adds --files-from and -0 to the command. `arguments`, its FILE option, may then be left out

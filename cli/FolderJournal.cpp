@@ -12,9 +12,9 @@ constexpr const char* kHere = ".";
 
 void fill(JournalEntry& entry, const BatchFile& file) {
     entry.path = file.path;
-    entry.identified = file.identity.has_value();
-    entry.device = file.identity ? file.identity->first : 0;
-    entry.index = file.identity ? file.identity->second : 0;
+    entry.identified = file.target.identity.has_value();
+    entry.device = file.target.identity ? file.target.identity->first : 0;
+    entry.index = file.target.identity ? file.target.identity->second : 0;
     entry.created = false;
     const auto before = file.read.bytes();
     const auto after = file.next.bytes();
@@ -52,13 +52,14 @@ int FolderJournal::recover(Streams io, bool sayNothing) {
     // A journal comes with the folder, perhaps from someone else: it may put back only the
     // files that a table applied here may write: game data files (any of the kinds) inside
     // the folder, unless the command's own options allow more.
-    const Recovery recovery = recoverJournal(*ops_, places_, [this](const std::string& path) -> std::optional<std::string> {
+    const auto reach = [this](const std::string& path, RecordTarget& target) -> std::optional<std::string> {
         const RecordKind* kind = kindNamedBy(path);
         if (!kind && !reach_.otherKinds)
             return "Cannot put back " + inQuotes(path) +
                    ": its name names no kind of record file (--any-kind puts it back all the same).";
-        return outOfReach(kind ? *kind : recordKinds().front(), path, Reach{reach_.outside, true}, *ops_);
-    });
+        return targetFor(kind ? *kind : recordKinds().front(), path, NamedBy::Document, reach_, target);
+    };
+    const Recovery recovery = recoverJournal(*ops_, places_, reach);
     for (const std::string& line : recoveryLines(recovery)) report(io, line);
     if (sayNothing && recovery.found == Recovery::Found::Nothing && recovery.ok())
         report(io, "Nothing to recover: every batch of writes in this folder finished.");

@@ -87,6 +87,21 @@ struct RecordTable::Edit {
     std::vector<bool> emptied;
 };
 
+RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name) {
+    RecordTarget target = RecordTarget::at(pathInFolder(folder, name));
+    target.beneath = true;
+    target.folder = folder;
+    target.relative = name;
+    target.kind = &kind;
+    return target;
+}
+
+FileResult readTableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
+                         RecordImage& image, FileOps& files) {
+    FileStatus seen;
+    return RecordFile::readRecordAt(tableFile(kind, folder, name), image, files, false, seen);
+}
+
 bool fileNameBefore(const std::string& a, const std::string& b) {
     const auto byLower = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                                       [](char x, char y) { return lower(x) < lower(y); });
@@ -264,7 +279,7 @@ void RecordTable::readFolder(const std::string& folder, bool subfolders) {
     for (const auto& [name, why] : listing.unread) addUnread(name, why);
     RecordImage image(*kind_.layout);
     for (const std::string& name : listing.names) {
-        if (const FileResult read = RecordFile::readRecord(pathInFolder(folder, name), image, files_); !read)
+        if (const FileResult read = readTableFile(kind_, folder, name, image, files_); !read)
             addUnread(name, read.message);
         else
             addRecord(name, image.bytes());
@@ -419,15 +434,16 @@ void RecordTable::setFilter(std::string text) {
 
 WriteReport RecordTable::write(Record& r, const RecordImage& image, std::span<const std::uint8_t> changesFrom,
                                const std::string& what, const Asker& ask, Outcome& outcome) {
-    const std::string path = pathInFolder(folder_, r.name);
+    const RecordTarget target = tableFile(kind_, folder_, r.name);
     WriteReport report = writeWithQuestions(
-        {path, r.name, what, image, copyOf(changesFrom), copyOf(r.disk.bytes()), r.partWritten}, ask, files_);
+        {target.path, r.name, what, image, copyOf(changesFrom), copyOf(r.disk.bytes()), r.partWritten, target}, ask,
+        files_);
     switch (report.outcome) {
     case WriteReport::Outcome::Cancelled:
         ++outcome.cancelled;
         break;
     case WriteReport::Outcome::Reload:
-        if (const FileResult read = RecordFile::readRecord(path, r.disk, files_); !read) {
+        if (const FileResult read = readTableFile(kind_, folder_, r.name, r.disk, files_); !read) {
             outcome.failures.push_back(read.message);
             report.outcome = WriteReport::Outcome::Failed;
             break;

@@ -56,7 +56,13 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
 std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure);
 
 // The path of a file of the table is pathInFolder (record/FileOps.h) of the folder and the
-// name relative to it.
+// name relative to it. Every file of the table is opened beneath the folder, so that no step
+// of its name leads out (a link to a file elsewhere is refused), and only a file whose name as
+// finally opened is the kind's is read or written.
+RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name);
+// Reads the record of the table's file `name` in `folder`, as tableFile opens it.
+FileResult readTableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
+                         RecordImage& image, FileOps& files);
 
 // The order of the table's file names: letter case aside first, then byte by byte.
 bool fileNameBefore(const std::string& a, const std::string& b);

@@ -45,8 +45,16 @@ public:
         if (access != Access::CreateNew && !exists) return FileOpResult::failed("No such file or directory");
         const bool writable = access == Access::ReadWrite || access == Access::CreateNew;
         const std::uint64_t identity = identities.try_emplace(path, nextIdentity_++).first->second;
-        out = std::make_unique<Handle>(files[path], writable, handles_, identity);
+        out = std::make_unique<Handle>(files[path], path, writable, handles_, identity);
         return FileOpResult::done();
+    }
+    // No links: a path leads out of its folder only when it is absolute or climbs with "..".
+    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override {
+        if (path.starts_with('/') || path == ".." || path.starts_with("../") || path.find("/../") != std::string::npos ||
+            path.ends_with("/.."))
+            return FileOpResult::failed(kLeadsOut);
+        return open(folder.empty() ? path : folder + "/" + path, access, out);
     }
     // No folders and no links: a path names a file or nothing.
     FileOpResult statusAt(const std::string& path, FileStatus& out) override {
@@ -95,8 +103,8 @@ private:
 
     class Handle : public OpenFile {
     public:
-        Handle(Bytes& bytes, bool writable, Handles& handles, std::uint64_t identity)
-            : bytes_(&bytes), writable_(writable), handles_(handles), identity_(identity) {
+        Handle(Bytes& bytes, std::string path, bool writable, Handles& handles, std::uint64_t identity)
+            : bytes_(&bytes), path_(std::move(path)), writable_(writable), handles_(handles), identity_(identity) {
             const std::lock_guard guard(handles_.mutex);
             handles_.open.insert(this);
         }
@@ -144,6 +152,11 @@ private:
                 return FileOpResult::done();
             });
         }
+        FileOpResult finalName(std::string& out) override {
+            if (closed_) return badHandle();
+            out = path_;
+            return FileOpResult::done();
+        }
         FileOpResult close() override {
             if (closed_) return badHandle();
             closed_ = true;
@@ -159,6 +172,7 @@ private:
         static FileOpResult badHandle() { return FileOpResult::failed("Bad file descriptor"); }
 
         Bytes* bytes_;                    // in `files`, or removed_ once the name is gone
+        std::string path_;                // the name it was opened by
         std::shared_ptr<Bytes> removed_;  // shared by the handles of a removed file
         bool writable_;
         bool closed_ = false;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "record/Notation.h"
+#include "record/RecordKinds.h"
 #include "record/Utf8.h"
 
 namespace tavo {
@@ -177,7 +178,23 @@ private:
 };
 
 // Puts the pre-image of a file that the batch wrote back, where the file lets it.
-RecoveredFile recoverWritten(FileOps& ops, const JournalEntry& entry) {
+// Opens an entry's file as its target says: beneath its folder where it asks, and only where
+// the name finally opened is its kind's, so that no link lets a journal lead a recovery where
+// a table applied there could not write.
+FileOpResult openEntry(FileOps& ops, const RecordTarget& target, FileOps::Access access,
+                       std::unique_ptr<OpenFile>& out) {
+    const FileOpResult opened = target.beneath ? ops.openBeneath(target.folder, target.relative, access, out)
+                                               : ops.open(target.path, access, out);
+    if (!opened || !target.kind) return opened;
+    std::string name;
+    FileOpResult named = out->finalName(name);
+    if (named && kindNamedBy(name) != target.kind)
+        named = FileOpResult::failed("it is not named as a " + std::string(target.kind->title) + " file");
+    if (!named) out.reset();
+    return named;
+}
+
+RecoveredFile recoverWritten(FileOps& ops, const JournalEntry& entry, const RecordTarget& target) {
     RecoveredFile result{entry.path, Recovered::Failed, {}};
     const auto failed = [&](const std::string& reason) {
         result.reason = reason;
@@ -189,7 +206,7 @@ RecoveredFile recoverWritten(FileOps& ops, const JournalEntry& entry) {
         return result;
     };
     std::unique_ptr<OpenFile> file;
-    if (const FileOpResult opened = ops.open(entry.path, FileOps::Access::ReadWrite, file); !opened) {
+    if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::ReadWrite, file); !opened) {
         if (!namesNothing(opened.reason)) return failed(opened.reason);
         result.outcome = Recovered::Gone;
         return result;
@@ -229,10 +246,10 @@ RecoveredFile recoverWritten(FileOps& ops, const JournalEntry& entry) {
 
 // Removes a file that the batch made, where it holds nothing but the batch's record or the
 // start of it.
-RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry) {
+RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry, const RecordTarget& target) {
     RecoveredFile result{entry.path, Recovered::Failed, {}};
     std::unique_ptr<OpenFile> file;
-    if (const FileOpResult opened = ops.open(entry.path, FileOps::Access::Read, file); !opened) {
+    if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::Read, file); !opened) {
         if (namesNothing(opened.reason))
             result.outcome = Recovered::NeverMade;
         else
@@ -277,10 +294,11 @@ void recoverAt(FileOps& ops, const JournalPlace& place, const JournalReach& reac
     std::string reason;
     const JournalState state = readJournal(ops, place.path, [&](const JournalEntry& entry) {
         ++recovery.files;
-        std::optional<std::string> refused = reach ? reach(entry.path) : std::nullopt;
+        RecordTarget target = RecordTarget::at(entry.path);
+        std::optional<std::string> refused = reach ? reach(entry.path, target) : std::nullopt;
         RecoveredFile done = refused               ? RecoveredFile{entry.path, Recovered::Refused, std::move(*refused)}
-                             : entry.created       ? recoverCreated(ops, entry)
-                                                   : recoverWritten(ops, entry);
+                             : entry.created       ? recoverCreated(ops, entry, target)
+                                                   : recoverWritten(ops, entry, target);
         if (done.outcome == Recovered::PutBack) {
             ++recovery.putBack;
         } else if (done.outcome == Recovered::AlreadyOld || done.outcome == Recovered::NeverMade) {

@@ -177,9 +177,11 @@ struct Recovery {
     bool ok() const { return failure.empty() && !kept; }
 };
 
-// Why the caller may not write the file at a path, or nothing when it may. A journal comes
-// with its folder, from whoever made the folder, so its paths are judged as a table's are.
-using JournalReach = std::function<std::optional<std::string>(const std::string& path)>;
+// Why the caller may not write the file at a path, or nothing when it may, with `target`
+// (RecordTarget::at(path) until then) saying how it is opened: beneath a folder, and only
+// where the name finally opened is a kind's. A journal comes with its folder, from whoever
+// made the folder, so its paths are judged and opened as a table's are.
+using JournalReach = std::function<std::optional<std::string>(const std::string& path, RecordTarget& target)>;
 
 // Finds the journal of a batch at either of the places and undoes that batch, over the files
 // that `reach` lets it write (all, when it is empty). The caller holds the folder's lock, so

@@ -502,7 +502,7 @@ void TableWindow::startReading() {
                 stopped = true;
                 break;
             }
-            if (const FileResult read = RecordFile::readRecord(pathInFolder(folder, name), image, files); !read)
+            if (const FileResult read = readTableFile(kind, folder, name, image, files); !read)
                 unread.emplace_back(name, read.message);
             else
                 batch.emplace_back(name, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));

@@ -67,7 +67,7 @@ int ApplyTable::run(Streams io) {
     SameFiles sameFiles(io.files);
     while (const TableRow* row = table.next()) {
         BatchFile& f = batch.emplace_back(row->path, *kind.layout);
-        if (BatchRead read = readForBatch(kind, f.path, reach_, io.files, f.read); read.status != kSuccess) {
+        if (BatchRead read = readForBatch(kind, NamedBy::Document, reach_, io.files, f); read.status != kSuccess) {
             table.checkAgainst(nullptr);
             faults.add(table.message({std::string(kFileColumn), {}, read.fault}), read.status);
             batch.pop_back();
@@ -77,8 +77,6 @@ int ApplyTable::run(Streams io) {
             faults.add(table.namedBefore(first), kBadInput);
             batch.pop_back();
             continue;
-        } else {
-            f.identity = read.identity;
         }
         // A cell that is a spreadsheet's rewrite of the file's own value is refused.
         table.checkAgainst(&f.read);
@@ -92,7 +90,7 @@ int ApplyTable::run(Streams io) {
 
     if (dryRun_) {
         for (const BatchFile& f : batch) {
-            listChanges(kind, f.read, f.next, io.out, f.path + ": ");
+            listChanges(kind, f.read, f.next, io.out, shownName(f.path) + ": ");
             io.out.maybeFlush();
         }
         return finish(io, kSuccess);

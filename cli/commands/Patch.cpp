@@ -66,7 +66,8 @@ int Patch::run(Streams io) {
     }
 
     std::vector<std::string> files;
-    if (const int listed = list_.collect(files_, files, io); listed != kSuccess)
+    std::size_t typed = 0;
+    if (const int listed = list_.collect(files_, files, io, &typed); listed != kSuccess)
         return nothingWritten(io, listed);
     // A batch that did not finish here is undone before anything is read.
     FolderJournal journal;
@@ -75,7 +76,7 @@ int Patch::run(Streams io) {
     }
     std::vector<BatchFile> batch;
     Faults faults(io);
-    if (readBatch(kind, files, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
+    if (readBatch(kind, files, typed, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
 
     Faults conflicts(io);
     for (BatchFile& f : batch) {

@@ -68,7 +68,8 @@ public:
         if (stores.size() != assignments_.size()) return nothingWritten(io, kBadInput);
 
         std::vector<std::string> files;
-        if (const int listed = list_.collect(files_, files, io); listed != kSuccess)
+        std::size_t typed = 0;
+        if (const int listed = list_.collect(files_, files, io, &typed); listed != kSuccess)
             return nothingWritten(io, listed);
         // A batch that did not finish here is undone before anything is read.
         FolderJournal journal;
@@ -77,7 +78,7 @@ public:
         }
         std::vector<BatchFile> batch;
         Faults faults(io);
-        if (readBatch(kind, files, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
+        if (readBatch(kind, files, typed, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
         for (BatchFile& f : batch)
             for (const Assignment& store : stores) store.applyTo(f.next);
         if (dryRun_) {

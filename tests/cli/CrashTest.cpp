@@ -341,6 +341,28 @@ TEST_F(CliCrashTest, APlantedJournalPutsNothingBackIntoAFileOfNoRecordKind) {
     EXPECT_EQ(contents(startFile), now);
 }
 
+// Nor does one whose path leads out of the folder through a link: a planted journal names
+// sub/u.MONS, sub leads to a folder elsewhere, and the file there holds what the journal says
+// the batch wrote.
+TEST_F(CliCrashTest, APlantedJournalPutsNothingBackThroughALinkThatLeadsOut) {
+    const Bytes now = randomBytes(kFileSize, 51);
+    const std::string far = inputs_.file("u.MONS", now);
+    fs::create_directory_symlink(inputs_.path(), work_.path() / "sub");
+    JournalEntry entry;
+    entry.path = "sub/u.MONS";
+    entry.before = randomBytes(kRecord, 52);
+    entry.after.assign(now.begin(), now.begin() + kRecord);
+    JournalWriter journal(systemFileOps());
+    ASSERT_TRUE(journal.create(journalPlaces(folder_)));
+    ASSERT_TRUE(journal.add(entry));
+    ASSERT_TRUE(journal.commit());
+
+    const ToolResult recovered = run({"recover"});
+    EXPECT_EQ(recovered.status, 3) << recovered.err;
+    EXPECT_NE(recovered.err.find("sub/u.MONS"), std::string::npos) << recovered.err;
+    EXPECT_EQ(contents(far), now);
+}
+
 TEST_F(CliCrashTest, AnApplyTableOverAThousandFilesKilledAtRandomMomentsIsAllOldOrAllNew) {
     constexpr std::size_t kFiles = 1000;
     std::string table = "File,Health,Ammo\n";

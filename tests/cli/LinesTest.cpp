@@ -134,7 +134,7 @@ TEST_F(CliLinesTest, ImportLinesBringsEveryFileBackByteForByte) {
             originals.push_back(randomBytes(kind.size + static_cast<std::size_t>(i % 3) * 17, ++seed));
             const std::string start = i % 10 == 0 ? kOddName : i % 10 == 5 ? kNotUtf8Name : "f";
             const std::string name = start + std::to_string(i);
-            files.push_back(file(kind.name + "-" + name + ".dat", originals.back()));
+            files.push_back(file(kind.name + "-" + name + "." + kind.name, originals.back()));
         }
         std::vector<std::string> args = {"show", "--all", "--json", kind.name};
         args.insert(args.end(), files.begin(), files.end());

@@ -112,7 +112,7 @@ TEST_F(CliTableTest, AnUnchangedTableWritesNothing) {
         std::vector<std::string> files;
         for (int i = 0; i < 5; ++i)
             files.push_back(
-                file(kind.name + std::to_string(i) + ".dat", randomBytes(kind.size + 40 * i, ++seed)));
+                file(kind.name + std::to_string(i) + "." + kind.name, randomBytes(kind.size + 40 * i, ++seed)));
         std::vector<Snapshot> before;
         for (const std::string& f : files)
             before.push_back(snapshot(f));
@@ -157,14 +157,14 @@ TEST_F(CliTableTest, OneChangedCellChangesExactlyThatFieldOfThatFile) {
     unsigned seed = 30;
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.kind + " " + c.column);
-        const std::vector<std::string> files = {file("a.dat", randomBytes(c.size + 9, ++seed)),
-                                                file("b.dat", randomBytes(c.size, ++seed)),
-                                                file("c.dat", randomBytes(c.size + 1, ++seed))};
+        const std::vector<std::string> files = {file("a." + c.kind, randomBytes(c.size + 9, ++seed)),
+                                                file("b." + c.kind, randomBytes(c.size, ++seed)),
+                                                file("c." + c.kind, randomBytes(c.size + 1, ++seed))};
         const std::vector<Snapshot> before = {snapshot(files[0]), snapshot(files[1]), snapshot(files[2])};
         const ToolResult shown = runTool({"table", "--all", c.kind, files[0], files[1], files[2]});
         ASSERT_EQ(shown.status, 0) << shown.err;
 
-        // The row of b.dat with the cell of the column replaced, the rest as table wrote it.
+        // The row of b with the cell of the column replaced, the rest as table wrote it.
         std::vector<std::string> rows = linesOf(shown.out);
         const std::vector<std::string> header = cellsOf(rows[0]);
         std::vector<std::string> row = cellsOf(rows[2]);

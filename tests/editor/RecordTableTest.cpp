@@ -607,5 +607,53 @@ TEST(RecordTableTest, SortingAndFilteringKeepEachEditWithItsFile) {
     EXPECT_EQ(table.addRecord("d.MONS", std::span(late).first(576)), std::optional<std::size_t>(1));
 }
 
+// The table window opens its files beneath its folder and takes only its kind's: a link that
+// leads out is no row, a link to another kind's file is none either, and a file that becomes
+// such a link after it was read is not written through, Import Table and Apply alike.
+TEST(RecordTableTest, NoFileOutsideTheFolderOrOfAnotherKindIsReadOrWritten) {
+    namespace fs = std::filesystem;
+    TempFolder root;
+    fs::create_directories(root.path() / "game");
+    fs::create_directories(root.path() / "away");
+    const std::string away = root.file("away/target.MONS", unitFile(41));
+    const std::string group = root.file("game/GROUP.PRGR", unitFile(42));
+    const std::string unit = root.file("game/UNIT.MONS", unitFile(43));
+    std::error_code error;
+    fs::create_symlink(testing::pathOf(away), root.path() / "game" / "OUT.MONS", error);
+    if (!error) fs::create_symlink("GROUP.PRGR", root.path() / "game" / "GROUP.MONS", error);
+    if (error) GTEST_SKIP() << "the system does not let this test make links: " << error.message();
+
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(root.path() / "game"), false);
+    ASSERT_EQ(table.rowCount(), 1u);
+    EXPECT_EQ(table.fileName(0), "UNIT.MONS");
+    ASSERT_EQ(table.unread().size(), 2u);
+    EXPECT_NE(table.unread()[0].second.find("GROUP.PRGR\", which is not named as a MONS file."), std::string::npos)
+        << table.unread()[0].second;  // GROUP.MONS
+    EXPECT_NE(table.unread()[1].second.find("it leads out of its folder"), std::string::npos)
+        << table.unread()[1].second;  // OUT.MONS
+
+    // A stranger's table that names the link: it is no row, so nothing is taken.
+    exchange::ByteReader strangers(exchange::ByteReader::InMemory{"File,Health\nOUT.MONS,9\n"});
+    EXPECT_FALSE(table.importTable(strangers, "the table"));
+
+    // The row's file swapped for a link after it was read: Apply writes nothing there.
+    exchange::ByteReader mine(exchange::ByteReader::InMemory{"File,Health\nUNIT.MONS,9\n"});
+    ASSERT_TRUE(table.importTable(mine, "the table"));
+    for (const std::string& to : {away, group}) {
+        SCOPED_TRACE(to);
+        fs::remove(testing::pathOf(unit));
+        fs::create_symlink(testing::pathOf(to), testing::pathOf(unit));
+        const Bytes before = contents(to);
+        Answers answers;
+        const RecordTable::Outcome outcome = table.apply(answers.asker());
+        EXPECT_EQ(outcome.written, 0u);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_NE(outcome.failures[0].find("UNIT.MONS"), std::string::npos) << outcome.failures[0];
+        EXPECT_EQ(contents(to), before);
+        EXPECT_TRUE(answers.asked.empty());
+    }
+}
+
 }  // namespace
 }  // namespace tavo

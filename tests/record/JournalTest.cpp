@@ -358,7 +358,7 @@ TEST_F(JournalTest, AFileOutOfTheCallersReachIsLeftAndTheJournalKept) {
     writeJournal();
     putRecord("here/a.MONS", entry.after);
     const Bytes written = files_.files["here/a.MONS"];
-    const Recovery refused = recoverJournal(files_, places_, [](const std::string& path) {
+    const Recovery refused = recoverJournal(files_, places_, [](const std::string& path, RecordTarget&) {
         return std::optional<std::string>("Cannot write \"" + path + "\": it is outside.");
     });
     EXPECT_FALSE(refused.ok());
@@ -368,7 +368,7 @@ TEST_F(JournalTest, AFileOutOfTheCallersReachIsLeftAndTheJournalKept) {
     EXPECT_EQ(recoveryLines(refused).at(1), "Cannot write \"here/a.MONS\": it is outside.");
     EXPECT_EQ(files_.files["here/a.MONS"], written);
     EXPECT_TRUE(journalStands());
-    const Recovery allowed = recoverJournal(files_, places_, [](const std::string&) { return std::optional<std::string>(); });
+    const Recovery allowed = recoverJournal(files_, places_, [](const std::string&, RecordTarget&) { return std::optional<std::string>(); });
     EXPECT_TRUE(allowed.ok());
     EXPECT_EQ(files_.files["here/a.MONS"], old);
 }

@@ -42,6 +42,7 @@ public:
         if (ops_.lockFailure) return FileOpResult::failed(*ops_.lockFailure);
         return inner_->lock(kind, wait);
     }
+    FileOpResult finalName(std::string& out) override { return inner_->finalName(out); }
     FileOpResult close() override {
         const FileOpResult closed = inner_->close();
         if (ops_.closeFailure) return FileOpResult::failed(*ops_.closeFailure);
@@ -73,10 +74,12 @@ FileOpResult FaultyFileOps::open(const std::string& path, Access access, std::un
     return openThrough(*this, path, out, [&](auto& inner) { return systemFileOps().open(path, access, inner); });
 }
 
-FileOpResult FaultyFileOps::openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
-    if (beforeOpen) beforeOpen(path, access);
-    return openThrough(*this, path, out,
-                       [&](auto& inner) { return systemFileOps().openUnlessLink(path, access, inner); });
+FileOpResult FaultyFileOps::openBeneath(const std::string& folder, const std::string& path, Access access,
+                                        std::unique_ptr<OpenFile>& out) {
+    const std::string joined = folder.empty() ? path : pathInFolder(folder, path);
+    if (beforeOpen) beforeOpen(joined, access);
+    return openThrough(*this, joined, out,
+                       [&](auto& inner) { return systemFileOps().openBeneath(folder, path, access, inner); });
 }
 
 FileOpResult FaultyFileOps::openStandardInput(std::unique_ptr<OpenFile>& out) {

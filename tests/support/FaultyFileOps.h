@@ -44,7 +44,7 @@ struct WriteStep {
 
 class FaultyFileOps : public FileOps {
 public:
-    // every open (of a path, unless a link, or of standard input) fails with this reason,
+    // every open (of a path, beneath a folder, or of standard input) fails with this reason,
     // opening nothing
     std::optional<std::string> openFailure;
     std::optional<std::string> statusFailure;  // every status fails with this reason
@@ -55,7 +55,8 @@ public:
     std::optional<std::string> lockFailure;   // every lock fails with this reason, taking none
     std::optional<std::string> flushFailure;  // every flush fails with this reason
     std::optional<std::string> closeFailure;  // every close fails with this reason (after closing)
-    // Runs before each open of a path (unless a link too) with its path and access.
+    // Runs before each open of a path (beneath a folder too, with the path as pathInFolder
+    // joins them) with its path and access.
     std::function<void(const std::string& path, Access access)> beforeOpen;
     // Runs before each write call with the path that the file was opened by.
     std::function<void(const std::string& path)> beforeWrite;
@@ -66,7 +67,8 @@ public:
     int writeCalls = 0;  // every write call made, faulty or not
 
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
-    FileOpResult openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
+    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override;
     FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override;
     FileOpResult statusAt(const std::string& path, FileStatus& out) override;
     FileOpResult remove(const std::string& path) override;
