@@ -307,11 +307,6 @@ std::string RecordTable::cell(std::size_t row, std::size_t column) const {
     return cellText(shown(r), field(column));
 }
 
-std::uint8_t RecordTable::cellByte(std::size_t row, std::size_t column) const {
-    const ValueField& f = field(column);
-    return shown(records_[order_[row]]).fieldBytes(f.ref).front();
-}
-
 bool RecordTable::marked(std::size_t row, std::size_t column) const {
     const Record& r = records_[order_[row]];
     if (!r.edit) return false;
@@ -557,11 +552,8 @@ RecordTable::Outcome RecordTable::redoApply(const Asker& ask) { return move(redo
 std::string RecordTable::exportTable() const {
     std::string out;
     exchange::appendTableHeader(out, kind_, opaqueShown_);
-    std::vector<std::size_t> byName(records_.size());
-    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&](std::size_t a, std::size_t b) { return fileNameBefore(records_[a].name, records_[b].name); });
-    for (const std::size_t i : byName) exchange::appendTableRow(out, records_[i].name, kind_, shown(records_[i]), opaqueShown_);
+    // The records stand in the order of their names, as the folder's listing gave them.
+    for (const Record& r : records_) exchange::appendTableRow(out, r.name, kind_, shown(r), opaqueShown_);
     return out;
 }
 

@@ -84,7 +84,6 @@ public:
 
     // The columns: File, then the value fields, the opaque ones only while they are shown.
     void setOpaqueShown(bool shown);
-    bool opaqueShown() const { return opaqueShown_; }
     std::size_t columnCount() const { return columns_.size() + 1; }
     std::string columnName(std::size_t column) const;
     CellKind columnKind(std::size_t column) const;
@@ -116,8 +115,6 @@ public:
     // The text of a cell as its box shows it: a single-byte text, a decimal number, or the
     // hexadecimal of an opaque field.
     std::string cell(std::size_t row, std::size_t column) const;
-    // The value of a number cell, for sorting; the first byte of any other field.
-    std::uint8_t cellByte(std::size_t row, std::size_t column) const;
     // Changed and not yet written.
     bool marked(std::size_t row, std::size_t column) const;
     bool rowMarked(std::size_t row) const;

@@ -551,7 +551,6 @@ void TableWindow::readerDone(unsigned generation, bool cancelled) {
     if (!firstCellSet_) setFirstCellCurrent();
     say(text);
     setProperty(kReadingProperty, false);
-    emit rowsRead();
 }
 
 void TableWindow::waitForRows() {
