@@ -1,5 +1,5 @@
 // A command of tavo-record: the words it takes and what it does with them. Each command is
-// one file in cli/commands/, its options beside its run; main.cpp lists them.
+// one file in cli/commands/, its options beside its run; makeCommands lists them.
 #pragma once
 
 #include <CLI/CLI.hpp>
