@@ -315,7 +315,7 @@ public:
     // it writes the folder's entries; where the system refuses, as for one opened only to
     // read, its entries go with the next flush of the volume, which is all Windows offers).
     FileOpResult flushFolder(const std::string& folder) override {
-        if (std::optional<std::string> refused = refusal(folder, false)) return FileOpResult::failed(std::move(*refused));
+        if (std::optional<std::string> refused = refusal(folder, Access::Read)) return FileOpResult::failed(std::move(*refused));
         const std::optional<std::wstring> native = win32::systemPath(folder);
         if (!native) return FileOpResult::failed(win32::notUtf8Reason(folder));
         const HANDLE handle =
@@ -334,7 +334,7 @@ public:
     FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
                             std::unique_ptr<OpenFile>& out) override {
         const std::string path = folder + "\\.tavo-journal.lock";
-        if (std::optional<std::string> refused = refusal(path, true)) return FileOpResult::failed(std::move(*refused));
+        if (std::optional<std::string> refused = refusal(path, Access::CreateNew)) return FileOpResult::failed(std::move(*refused));
         const std::optional<std::wstring> native = win32::systemPath(path);
         if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
         return lockWithin(Lock::Exclusive, wait, [&]() -> std::optional<FileOpResult> {
