@@ -356,7 +356,6 @@ MergeResult mergeLayers(const LayerSet& layers, const MergeChoices& choices) {
                 from = changed.front();
             } else {
                 const auto key = std::pair{file.key, partName(part)};
-                const std::string where = file.name + ", " + partName(part);
                 if (const auto chosen = choices.values.find(key); chosen != choices.values.end()) {
                     used[key] = true;
                     if (part) {
@@ -365,13 +364,13 @@ MergeResult mergeLayers(const LayerSet& layers, const MergeChoices& choices) {
                             assignment->applyTo(record);
                             continue;
                         }
-                        out.faults.push_back(file.name + ", " + why);
+                        out.faults.push_back(inQuotes(file.name) + ", " + why);
                         continue;
                     }
                     for (const std::size_t layer : changed)
                         if (file.cell(layer, part) == chosen->second) from = layer;
                     if (!from) {
-                        out.faults.push_back(where + ": " + inQuotes(chosen->second) +
+                        out.faults.push_back(inQuotes(file.name) + ", " + partName(part) + ": " + inQuotes(chosen->second) +
                                              " is the rest of the file in no mod that changes it.");
                         continue;
                     }
@@ -380,7 +379,7 @@ MergeResult mergeLayers(const LayerSet& layers, const MergeChoices& choices) {
                 } else if (choices.prefer == MergeChoices::Prefer::Last) {
                     from = changed.back();
                 } else {
-                    out.conflicts.push_back(where);
+                    out.conflicts.emplace_back(file.name, partName(part));
                     continue;
                 }
             }

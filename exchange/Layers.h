@@ -144,8 +144,8 @@ struct MergedFile {
 };
 struct MergeResult {
     std::vector<MergedFile> files;
-    // "units/ORC1.MONS, Health" for each part left in conflict; a merge with any writes nothing.
-    std::vector<std::string> conflicts;
+    // The file's name and the part's for each part left in conflict; a merge with any writes nothing.
+    std::vector<std::pair<std::string, std::string>> conflicts;
     // A sentence for each chosen value that the part cannot take or that names no part in
     // conflict; a merge with any writes nothing.
     std::vector<std::string> faults;

@@ -94,8 +94,9 @@ public:
         for (const std::string& fault : merged.faults) faults.add(fault, kBadInput);
         if (faults.status() != kSuccess) return faults.nothingWritten();
         if (!merged.conflicts.empty()) {
-            for (const std::string& where : merged.conflicts)
-                faults.add("Conflict: " + escapedText(where) + ": mods change it to different values.", kConflicts);
+            for (const auto& [name, part] : merged.conflicts)
+                faults.add("Conflict: " + inQuotes(name) + ", " + part + ": mods change it to different values.",
+                           kConflicts);
             return faults.nothingWritten();
         }
         return finish(io, write(merged, io));

@@ -158,8 +158,8 @@ TEST_F(LayersTest, MergeStopsOnConflictsUnlessTheUserChose) {
     statusFixture();
     const LayerSet set = read({"m1", "m2", "m3"});
     const exchange::MergeResult stopped = exchange::mergeLayers(set, {});
-    EXPECT_EQ(stopped.conflicts,
-              (std::vector<std::string>{"units/CONFLICT.MONS, Health", "units/TAIL.MONS, (rest of file)"}));
+    EXPECT_EQ(stopped.conflicts, (std::vector<std::pair<std::string, std::string>>{
+                                     {"units/CONFLICT.MONS", "Health"}, {"units/TAIL.MONS", "(rest of file)"}}));
 
     for (const auto prefer : {MergeChoices::Prefer::First, MergeChoices::Prefer::Last}) {
         SCOPED_TRACE(prefer == MergeChoices::Prefer::First ? "first" : "last");
@@ -218,7 +218,7 @@ TEST_F(LayersTest, ChosenValuesResolveConflictsAndBadChoicesAreNamed) {
         std::string rows, fault;
     };
     const std::vector<Bad> bad = {
-        {"units/CONFLICT.MONS,Health,300\r\n", "units/CONFLICT.MONS, Health: \"300\" is not a whole number"},
+        {"units/CONFLICT.MONS,Health,300\r\n", "\"units/CONFLICT.MONS\", Health: \"300\" is not a whole number"},
         {"units/ONE.MONS,Health,3\r\n", "\"units/one.mons\", Health: the mods change it to no different values"},
         {"units/TAIL.MONS,(rest of file),1 byte 00\r\n", "is the rest of the file in no mod that changes it"},
         {"units/CONFLICT.MONS,Health,3\r\nUNITS/CONFLICT.MONS,Health,4\r\n",
