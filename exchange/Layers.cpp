@@ -19,8 +19,11 @@ char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 
 
 // The order of the table's file names: letter case aside first, then byte by byte.
 bool nameBefore(const std::string& a, const std::string& b) {
-    const auto fa = foldedName(a), fb = foldedName(b);
-    return fa != fb ? fa < fb : a < b;
+    const auto foldedLess = [](char x, char y) {
+        return static_cast<unsigned char>(folded(x)) < static_cast<unsigned char>(folded(y));
+    };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), foldedLess)) return true;
+    return !std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), foldedLess) && a < b;
 }
 
 // A bound on a data file read whole: far beyond any the game has.
@@ -94,7 +97,6 @@ LayerListing listLayer(const std::string& folder) {
             out.faults.push_back(why);
         }
     }
-    std::sort(out.names.begin(), out.names.end(), nameBefore);
     return out;
 }
 
@@ -114,8 +116,10 @@ std::optional<FileBytes> readWholeFile(FileOps& files, const std::string& path, 
         why = cannotRead(path, locked.reason);
         return std::nullopt;
     }
-    const std::size_t size = static_cast<std::size_t>(std::min(status.size, kMaxFileBytes + 1));
-    FileBytes bytes(std::max(size, kind.layout->size));
+    // Room for one byte more than the status tells, so that a file read to its end in one call
+    // needs no second one to learn that it ends there.
+    const std::size_t size = static_cast<std::size_t>(std::min(status.size, kMaxFileBytes));
+    FileBytes bytes(std::max(size, kind.layout->size) + 1);
     std::size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
@@ -127,8 +131,8 @@ std::optional<FileBytes> readWholeFile(FileOps& files, const std::string& path, 
             why = cannotRead(path, got.reason);
             return std::nullopt;
         }
-        if (got.count == 0) break;
         have += got.count;
+        if (got.count == 0 || (have == status.size && have < bytes.size())) break;
     }
     if (FileOpResult closed = file->close(); !closed) {
         why = cannotRead(path, closed.reason);
@@ -233,6 +237,11 @@ LayerSet readLayers(const std::string& base, const std::vector<std::string>& mod
     }
     std::unordered_map<std::string, std::size_t> byKey;
     std::vector<LayerFile> found;
+    // Two names of one folder that fold alike: the game finds one of them; the first in the
+    // table's order stands.
+    const auto take = [](std::string& spelling, const std::string& name) {
+        if (spelling.empty() || nameBefore(name, spelling)) spelling = name;
+    };
     for (std::size_t layer = 1; layer < layers; ++layer) {
         for (const std::string& name : listings[layer].names) {
             std::string key = foldedName(name);
@@ -240,23 +249,18 @@ LayerSet readLayers(const std::string& base, const std::vector<std::string>& mod
             if (added) {
                 LayerFile file;
                 file.key = std::move(key);
-                file.name = name;
                 file.kind = kindNamedBy(name);
                 file.names.resize(layers);
                 file.bytes.resize(layers);
                 found.push_back(std::move(file));
             }
-            // Two names of one folder that fold alike: the game finds one of them; the first in
-            // the table's order stands.
-            if (found[at->second].names[layer].empty()) found[at->second].names[layer] = name;
+            take(found[at->second].names[layer], name);
         }
     }
-    for (const std::string& name : listings[0].names) {
-        const auto at = byKey.find(foldedName(name));
-        if (at == byKey.end() || !found[at->second].names[0].empty()) continue;
-        found[at->second].names[0] = name;
-        found[at->second].name = name;
-    }
+    for (const std::string& name : listings[0].names)
+        if (const auto at = byKey.find(foldedName(name)); at != byKey.end()) take(found[at->second].names[0], name);
+    for (LayerFile& file : found)
+        file.name = *std::ranges::find_if(file.names, [](const std::string& n) { return !n.empty(); });
     for (LayerFile& file : found) {
         bool whole = true;
         for (std::size_t layer = 0; layer < layers; ++layer) {

@@ -33,7 +33,7 @@ std::string foldedName(std::string_view name);
 
 // The data files of a folder and every folder below it (links to folders not followed): those
 // whose extension names a kind, relative to the folder with / between the parts, in the order
-// of the table's file names. `failure` says why the folder itself could not be listed.
+// the system lists them. `failure` says why the folder itself could not be listed.
 struct LayerListing {
     std::vector<std::string> names;
     std::vector<std::string> faults;  // a sentence for each subfolder that could not be listed
