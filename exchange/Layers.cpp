@@ -1,7 +1,9 @@
 #include "exchange/Layers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <unordered_map>
 
 #include "exchange/ByteReader.h"
@@ -9,6 +11,7 @@
 #include "exchange/FieldValues.h"
 #include "record/CharMap.h"
 #include "record/Notation.h"
+#include "record/RecordFile.h"
 #include "record/RecordImage.h"
 #include "record/Utf8.h"
 
@@ -25,6 +28,11 @@ bool nameBefore(const std::string& a, const std::string& b) {
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), foldedLess)) return true;
     return !std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), foldedLess) && a < b;
 }
+
+// The threads that read the layers' files, at most, and the files that make another one worth
+// its start.
+constexpr std::size_t kMaxThreads = 4;
+constexpr std::size_t kFilesPerThread = 512;
 
 // A bound on a data file read whole: far beyond any the game has.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{64} << 20;
@@ -186,13 +194,20 @@ std::vector<std::size_t> LayerFile::changers(LayerPart part) const {
 }
 
 LayerStatus LayerFile::status(LayerPart part) const {
-    const std::vector<std::size_t> changed = changers(part);
-    if (changed.empty()) return LayerStatus::Unchanged;
-    const bool agree = std::ranges::all_of(
-        changed, [&](std::size_t layer) { return sameBytes(partBytes(layer, part), partBytes(changed[0], part)); });
+    // As changers() tells them, without making the list: this runs for every part of every file.
+    std::size_t first = 0, count = 0;
+    bool agree = true;
+    for (std::size_t layer = 1; layer < bytes.size(); ++layer) {
+        if (!has(layer) || (!isNew() && sameBytes(partBytes(layer, part), partBytes(0, part)))) continue;
+        if (count++ == 0)
+            first = layer;
+        else if (!sameBytes(partBytes(layer, part), partBytes(first, part)))
+            agree = false;
+    }
+    if (count == 0) return LayerStatus::Unchanged;
     if (!agree) return LayerStatus::Conflict;
     if (isNew()) return LayerStatus::New;
-    return changed.size() == 1 ? LayerStatus::Changed : LayerStatus::SameChange;
+    return count == 1 ? LayerStatus::Changed : LayerStatus::SameChange;
 }
 
 std::optional<std::string> LayerFile::cell(std::size_t layer, LayerPart part) const {
@@ -208,9 +223,9 @@ std::optional<std::string> LayerFile::cell(std::size_t layer, LayerPart part) co
 }
 
 std::optional<std::string> LayerFile::shown(std::size_t layer, LayerPart part) const {
-    if (!has(layer)) return std::nullopt;
-    if (!part) return cell(layer, part);
-    return shownValue(recordOf(*bytes[layer], *kind), *part);
+    std::optional<std::string> value = cell(layer, part);
+    if (value && part && part->ref.valueKind() == ValueKind::Text) value = '"' + *value + '"';
+    return value;
 }
 
 std::vector<LayerPart> LayerFile::parts() const {
@@ -257,25 +272,47 @@ LayerSet readLayers(const std::string& base, const std::vector<std::string>& mod
             take(found[at->second].names[layer], name);
         }
     }
-    for (const std::string& name : listings[0].names)
-        if (const auto at = byKey.find(foldedName(name)); at != byKey.end()) take(found[at->second].names[0], name);
+    std::string key;  // one buffer for the folded names of the base, most of which no mod has
+    for (const std::string& name : listings[0].names) {
+        key.assign(name);
+        for (char& c : key) c = folded(c);
+        if (const auto at = byKey.find(key); at != byKey.end()) take(found[at->second].names[0], name);
+    }
     for (LayerFile& file : found)
         file.name = *std::ranges::find_if(file.names, [](const std::string& n) { return !n.empty(); });
-    for (LayerFile& file : found) {
-        bool whole = true;
-        for (std::size_t layer = 0; layer < layers; ++layer) {
-            if (file.names[layer].empty()) continue;
-            std::string why;
-            file.bytes[layer] = readWholeFile(files, pathInFolder(out.folders[layer], file.names[layer]), *file.kind, why);
-            if (!file.bytes[layer]) {
-                out.faults.push_back(std::move(why));
-                whole = false;
+    std::sort(found.begin(), found.end(),
+              [](const LayerFile& a, const LayerFile& b) { return nameBefore(a.name, b.name); });
+
+    // The files are read on a few threads at once, each taking the next file not yet taken:
+    // most of the time goes to the system's calls, which run side by side.
+    std::vector<std::vector<std::string>> faults(found.size());
+    std::atomic<std::size_t> next{0};
+    const auto readSome = [&] {
+        for (std::size_t f; (f = next++) < found.size();) {
+            LayerFile& file = found[f];
+            for (std::size_t layer = 0; layer < layers; ++layer) {
+                if (file.names[layer].empty()) continue;
+                std::string why;
+                file.bytes[layer] =
+                    readWholeFile(files, pathInFolder(out.folders[layer], file.names[layer]), *file.kind, why);
+                if (!file.bytes[layer]) faults[f].push_back(std::move(why));
             }
         }
-        if (whole) out.files.push_back(std::move(file));
+    };
+    const std::size_t helpers = found.size() < kFilesPerThread ? 0
+                                : std::min<std::size_t>({kMaxThreads, found.size() / kFilesPerThread,
+                                                         std::max(1u, std::thread::hardware_concurrency())}) - 1;
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(readSome);
+    readSome();
+    for (std::thread& thread : threads) thread.join();
+
+    for (std::size_t f = 0; f < found.size(); ++f) {
+        if (faults[f].empty())
+            out.files.push_back(std::move(found[f]));
+        else
+            out.faults.insert(out.faults.end(), faults[f].begin(), faults[f].end());
     }
-    std::sort(out.files.begin(), out.files.end(),
-              [](const LayerFile& a, const LayerFile& b) { return nameBefore(a.name, b.name); });
     return out;
 }
 
@@ -401,6 +438,89 @@ MergeResult mergeLayers(const LayerSet& layers, const MergeChoices& choices) {
         if (!taken)
             out.faults.push_back(inQuotes(where.first) + ", " + where.second +
                                  ": the mods change it to no different values, so there is nothing to choose.");
+    return out;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where a path leads, as far as it exists, to tell whether two paths are one folder or one lies
+// inside the other.
+std::optional<fs::path> whereIs(const std::string& utf8) {
+    const std::optional<fs::path> path = pathFromUtf8(utf8);
+    if (!path) return std::nullopt;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(*path, error);
+    if (error) return std::nullopt;
+    fs::path canonical = fs::weakly_canonical(absolute, error);
+    if (error) return std::nullopt;
+    return canonical;
+}
+
+bool within(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end() && !o->empty(); ++o, ++i)
+        if (i == inner.end() || *i != *o) return false;
+    return true;
+}
+
+FileOpResult createWholeFile(FileOps& files, const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::unique_ptr<OpenFile> file;
+    if (FileOpResult opened = files.open(path, FileOps::Access::CreateNew, file); !opened) return opened;
+    FileOpResult done = RecordFile::writeAll(*file, 0, bytes);
+    if (done) done = file->flush();
+    if (FileOpResult closed = file->close(); done && !closed) done = closed;
+    if (done) return done;
+    if (const FileOpResult removed = files.remove(path); !removed)
+        done.reason += ". The unfinished file could not be removed: " + removed.reason;
+    return done;
+}
+
+}  // namespace
+
+std::optional<std::string> refuseMergeFolder(const std::string& into, const std::vector<std::string>& layers) {
+    const std::string cannot = "Cannot merge into " + inQuotes(into) + ": ";
+    const std::optional<fs::path> path = pathFromUtf8(into);
+    const std::optional<fs::path> out = whereIs(into);
+    if (!path || !out) return cannot + "it names no folder.";
+    std::error_code error;
+    const fs::file_status status = fs::status(*path, error);
+    if (status.type() != fs::file_type::not_found) {
+        if (!fs::is_directory(status)) return cannot + "it is no folder.";
+        const bool empty = fs::is_empty(*path, error);
+        if (error) return cannot + error.message() + ".";
+        if (!empty) return cannot + "it is not empty; give a new or an empty folder.";
+    }
+    for (const std::string& layer : layers) {
+        const std::optional<fs::path> folder = whereIs(layer);
+        if (folder && (within(*out, *folder) || within(*folder, *out)))
+            return cannot + "it is " + inQuotes(layer) + " or lies inside it or around it.";
+    }
+    return std::nullopt;
+}
+
+MergeWritten writeMerge(FileOps& files, const std::string& into, const std::vector<MergedFile>& merged) {
+    MergeWritten out;
+    std::error_code error;
+    if (const std::optional<fs::path> folder = pathFromUtf8(into)) fs::create_directories(*folder, error);
+    if (error) {
+        out.failure = "Cannot create the folder " + inQuotes(into) + ": " + error.message() + ".";
+        return out;
+    }
+    for (const MergedFile& file : merged) {
+        const std::string path = pathInFolder(into, file.name);
+        if (const std::optional<fs::path> at = pathFromUtf8(path)) fs::create_directories(at->parent_path(), error);
+        if (error) {
+            out.failure = "Cannot create the folder of " + inQuotes(path) + ": " + error.message() + ".";
+            return out;
+        }
+        if (const FileOpResult created = createWholeFile(files, path, file.bytes); !created) {
+            out.failure = "Cannot create " + inQuotes(path) + ": " + created.reason + ".";
+            return out;
+        }
+        ++out.files;
+    }
     return out;
 }
 

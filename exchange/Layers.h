@@ -99,7 +99,8 @@ struct LayerFile {
 
 // The layers read: the folders as given, and every file that some mod has, in the order of the
 // table's file names (of `name`). Whatever could not be read is named in `faults`; a file of
-// which a layer's copy could not be read is left out.
+// which a layer's copy could not be read is left out. Many files are read on a few threads at
+// once, so `files` must take calls from several threads, as the system's operations do.
 struct LayerSet {
     std::vector<std::string> folders;  // the base, then the mods
     std::vector<LayerFile> files;
@@ -153,5 +154,20 @@ struct MergeResult {
 // Starts each file from the base's (for a new file, from the first mod's that has it) and lays
 // every mod's changes over it in order, part by part.
 MergeResult mergeLayers(const LayerSet& layers, const MergeChoices& choices);
+
+// Why `into` cannot take a merge of these layers' folders: something other than a folder stands
+// there, a folder that is not empty, or one that is a layer or lies inside one or around one.
+// Nothing when it can.
+std::optional<std::string> refuseMergeFolder(const std::string& into, const std::vector<std::string>& layers);
+
+// Writes the merged files into `into`, made when it does not exist, with the folders below it
+// that they need: each file created new (nothing may stand at its path), filled and flushed
+// through `files`, and removed again when it could not be finished. Stops at the first file
+// that fails, with its sentence in `failure`; `files` counts those written before it.
+struct MergeWritten {
+    std::size_t files = 0;
+    std::string failure;
+};
+MergeWritten writeMerge(FileOps& files, const std::string& into, const std::vector<MergedFile>& merged);
 
 }  // namespace tavo::exchange
