@@ -186,10 +186,14 @@ std::span<const std::uint8_t> LayerFile::partBytes(std::size_t layer, LayerPart 
     return part ? all.subspan(part->ref.offset(), part->ref.width()) : all.subspan(kind->layout->size);
 }
 
+bool LayerFile::changes(std::size_t layer, LayerPart part) const {
+    return layer > 0 && has(layer) && (isNew() || !sameBytes(partBytes(layer, part), partBytes(0, part)));
+}
+
 std::vector<std::size_t> LayerFile::changers(LayerPart part) const {
     std::vector<std::size_t> out;
     for (std::size_t layer = 1; layer < bytes.size(); ++layer)
-        if (has(layer) && (isNew() || !sameBytes(partBytes(layer, part), partBytes(0, part)))) out.push_back(layer);
+        if (changes(layer, part)) out.push_back(layer);
     return out;
 }
 
@@ -198,7 +202,7 @@ LayerStatus LayerFile::status(LayerPart part) const {
     std::size_t first = 0, count = 0;
     bool agree = true;
     for (std::size_t layer = 1; layer < bytes.size(); ++layer) {
-        if (!has(layer) || (!isNew() && sameBytes(partBytes(layer, part), partBytes(0, part)))) continue;
+        if (!changes(layer, part)) continue;
         if (count++ == 0)
             first = layer;
         else if (!sameBytes(partBytes(layer, part), partBytes(first, part)))

@@ -83,8 +83,10 @@ struct LayerFile {
     bool isCopy(std::size_t layer) const { return layer > 0 && has(0) && has(layer) && *bytes[layer] == *bytes[0]; }
     // The bytes of a part in a layer's file; empty where the layer has no file.
     std::span<const std::uint8_t> partBytes(std::size_t layer, LayerPart part) const;
-    // The mods that change a part: those with a file whose part differs from the base's (every
-    // mod with a file when the base has none).
+    // Whether a mod changes a part: it has the file and its part differs from the base's (or
+    // the base has no such file).
+    bool changes(std::size_t layer, LayerPart part) const;
+    // The mods that change a part, in their order.
     std::vector<std::size_t> changers(LayerPart part) const;
     LayerStatus status(LayerPart part) const;
     // The part's value in a layer as a table's cell writes it (a text through the character map,

@@ -33,6 +33,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
+#include "ui/LayersWindow.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
@@ -299,6 +300,13 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         return a;
     };
     entry(file, "mnuOpenFolder", "&Open Folder...", [this] { chooseFolder(); }, QKeySequence::Open);
+    // A base and its mods, in a window of their own (LayersWindow.h).
+    entry(file, "mnuOpenMods", "Open &Mods...", [this] {
+        auto* layers = new LayersWindow(table_.files(), this);
+        layers->setWindowFlag(Qt::Window);
+        layers->setAttribute(Qt::WA_DeleteOnClose);
+        layers->chooseLayers();
+    });
     entry(file, "mnuApply", "&Apply", [this] { apply(); }, QKeySequence("Ctrl+S"));
     file->addSeparator();
     entry(file, "mnuExport", "&Export Table...", [this] { exportTable(); });
