@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QBrush>
+#include <QFont>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QTableView>
 #include <filesystem>
@@ -174,6 +176,84 @@ TEST_F(LayersWindowTest, OpenModsOfTheTableWindowAsksForTheBaseThenEachMod) {
     EXPECT_TRUE(layers->isVisible());
     EXPECT_EQ(layers->model().layers().modCount(), 3u);
     EXPECT_EQ(layers->model().rowCount(), 4);
+}
+
+}  // namespace
+}  // namespace tavo
+
+namespace tavo {
+namespace {
+
+// The table window over a mod, compared with the base: marks, Changed Only, Revert to Base.
+class CompareWithBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::installFailingDialogs();
+        writeIn("base", "A.MONS", with(with(unit(1), "Health", 1), "Cost", 1));
+        writeIn("base", "C.MONS", unit(4));
+        writeIn("mod", "a.mons", with(with(unit(1), "Health", 5), "Cost", 1));  // letter case as the base's aside
+        writeIn("mod", "B.MONS", unit(2));                                       // the base has none
+        writeIn("mod", "C.MONS", unit(4));                                       // a copy
+        ASSERT_TRUE(window_.openFolder(QString::fromStdString(dir_.pathTo("mod"))));
+        window_.waitForRows();
+        ASSERT_EQ(window_.table().rowCount(), 3u);
+    }
+    void writeIn(const std::string& folder, const std::string& name, const Bytes& bytes) const {
+        fs::create_directories(dir_.path() / folder);
+        testing::writeFile(dir_.pathTo(folder + "/" + name), bytes);
+    }
+    QModelIndex cell(const std::string& file, std::string_view field) {
+        const RecordTable& table = window_.table();
+        for (std::size_t row = 0; row < table.rowCount(); ++row)
+            if (table.fileName(row) == file)
+                return window_.model().index(static_cast<int>(row), static_cast<int>(*table.columnOf(field)));
+        return {};
+    }
+
+    testing::TempFolder dir_;
+    ui::TableWindow window_{*findKind("mons")};
+};
+
+TEST_F(CompareWithBaseTest, CellsThatDifferFromTheBaseAreMarkedWithTheBasesValue) {
+    const QModelIndex health = cell("a.mons", "Health"), cost = cell("a.mons", "Cost");
+    EXPECT_FALSE(health.data(Qt::BackgroundRole).isValid());
+    ASSERT_TRUE(window_.compareWithBase(QString::fromStdString(dir_.pathTo("base"))));
+    EXPECT_TRUE(health.data(Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(health.data(Qt::FontRole).value<QFont>().underline());
+    EXPECT_EQ(health.data(Qt::ToolTipRole).toString(), "Base: 1");
+    EXPECT_FALSE(cost.data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(cell("B.MONS", "Health").data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(cell("C.MONS", "Health").data(Qt::BackgroundRole).isValid());
+}
+
+TEST_F(CompareWithBaseTest, ChangedOnlyShowsTheRowsAndColumnsThatDiffer) {
+    ASSERT_TRUE(window_.compareWithBase(QString::fromStdString(dir_.pathTo("base"))));
+    window_.findChild<QAction*>("mnuChangedOnly")->trigger();
+    QTableView* view = window_.view();
+    const int healthColumn = cell("a.mons", "Health").column();
+    for (int row = 0; row < window_.model().rowCount(); ++row)
+        EXPECT_EQ(view->isRowHidden(row), window_.table().fileName(static_cast<std::size_t>(row)) != "a.mons") << row;
+    for (int column = 0; column < window_.model().columnCount(); ++column)
+        EXPECT_EQ(view->isColumnHidden(column), column != 0 && column != healthColumn) << column;
+
+    window_.findChild<QAction*>("mnuChangedOnly")->trigger();
+    for (int row = 0; row < window_.model().rowCount(); ++row) EXPECT_FALSE(view->isRowHidden(row));
+    EXPECT_FALSE(view->isColumnHidden(cell("a.mons", "Cost").column()));
+}
+
+TEST_F(CompareWithBaseTest, RevertToBaseSetsTheSelectedCellsAsEdits) {
+    ASSERT_TRUE(window_.compareWithBase(QString::fromStdString(dir_.pathTo("base"))));
+    const QModelIndex health = cell("a.mons", "Health");
+    window_.view()->selectionModel()->select(health, QItemSelectionModel::ClearAndSelect);
+    window_.findChild<QAction*>("mnuRevertToBase")->trigger();
+    EXPECT_EQ(health.data().toString(), "1");
+    // An edit as any other: marked until Apply writes it, and no longer unlike the base.
+    EXPECT_TRUE(window_.table().marked(static_cast<std::size_t>(health.row()), static_cast<std::size_t>(health.column())));
+    EXPECT_FALSE(window_.base().differing(window_.table(), static_cast<std::size_t>(health.row()),
+                                          static_cast<std::size_t>(health.column())));
+    EXPECT_EQ(testing::contents(dir_.pathTo("mod/a.mons")), with(with(unit(1), "Health", 5), "Cost", 1));
+    window_.apply();
+    EXPECT_EQ(testing::contents(dir_.pathTo("mod/a.mons")), with(with(unit(1), "Health", 1), "Cost", 1));
 }
 
 }  // namespace
