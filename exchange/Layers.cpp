@@ -383,13 +383,9 @@ MergeResult mergeLayers(const LayerSet& layers, const MergeChoices& choices) {
     std::map<std::pair<std::string, std::string>, bool> used;
     for (const auto& [where, value] : choices.values) used[where] = false;
     for (const LayerFile& file : layers.files) {
-        const std::vector<std::size_t> present = [&] {
-            std::vector<std::size_t> layersWithFile;
-            for (std::size_t layer = 0; layer < file.bytes.size(); ++layer)
-                if (file.has(layer)) layersWithFile.push_back(layer);
-            return layersWithFile;
-        }();
-        FileBytes merged = *file.bytes[present.front()];
+        std::size_t start = 0;  // the base, or for a new file the first mod that has it
+        while (!file.has(start)) ++start;
+        FileBytes merged = *file.bytes[start];
         RecordImage record = recordOf(merged, *file.kind);
         FileBytes rest(merged.begin() + static_cast<std::ptrdiff_t>(record.size()), merged.end());
         for (const LayerPart part : file.parts()) {
