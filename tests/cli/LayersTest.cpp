@@ -283,5 +283,27 @@ TEST_F(LayersTest, UnreadableModFilesAreNamedAndLeftOut) {
     EXPECT_NE(missing.faults[0].find("Cannot read the folder"), std::string::npos);
 }
 
+// Enough files that several threads read them: each file still gets its own bytes, the files
+// and the faults come in the order of the names.
+TEST_F(LayersTest, ManyFilesComeInTheOrderOfTheirNames) {
+    constexpr unsigned kFiles = 1500;
+    for (unsigned i = 0; i < kFiles; ++i) {
+        const std::string name = "u/" + std::to_string(kFiles - i) + ".MONS";
+        put("base", name, unit(i));
+        put("m1", name, i % 100 == 7 ? Bytes(10) : with(unit(i), "Health", static_cast<std::uint8_t>(i)));
+    }
+    const LayerSet set = read({"m1"});
+    ASSERT_EQ(set.files.size(), kFiles - kFiles / 100);
+    ASSERT_EQ(set.faults.size(), kFiles / 100);
+    for (std::size_t f = 1; f < set.files.size(); ++f)
+        EXPECT_LT(exchange::foldedName(set.files[f - 1].name), exchange::foldedName(set.files[f].name));
+    for (std::size_t f = 1; f < set.faults.size(); ++f) EXPECT_LT(set.faults[f - 1], set.faults[f]);
+    for (const LayerFile& f : set.files) {
+        const unsigned i = kFiles - static_cast<unsigned>(std::stoul(f.name.substr(2)));
+        ASSERT_EQ(*f.bytes[0], unit(i)) << f.name;
+        ASSERT_EQ(*f.bytes[1], with(unit(i), "Health", static_cast<std::uint8_t>(i))) << f.name;
+    }
+}
+
 }  // namespace
 }  // namespace tavo::testing
