@@ -18,7 +18,7 @@ constexpr std::size_t kMaxNames = 1'000'000;
 std::vector<std::unique_ptr<Command>> makeCommands() {
     std::vector<std::unique_ptr<Command>> commands;
     for (auto make : {showCommand, tableCommand, setCommand, applyTableCommand, diffCommand, patchCommand,
-                      exportCommand, importCommand, recoverCommand})
+                      exportCommand, importCommand, recoverCommand, layersCommand, copiesCommand, mergeCommand})
         commands.push_back(make());
     return commands;
 }

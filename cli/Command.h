@@ -39,6 +39,9 @@ std::unique_ptr<Command> patchCommand();
 std::unique_ptr<Command> exportCommand();
 std::unique_ptr<Command> importCommand();
 std::unique_ptr<Command> recoverCommand();
+std::unique_ptr<Command> layersCommand();
+std::unique_ptr<Command> copiesCommand();
+std::unique_ptr<Command> mergeCommand();
 
 // The KIND argument, which every command but recover takes first; `kind` holds the name as findKind
 // takes it once the words are parsed.

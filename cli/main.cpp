@@ -82,7 +82,8 @@ int run(int argc, char** argv, FileOps& files) {
     std::vector<char*> args(argv, argv + argc);
     CLI::App app("Shows and changes the record at the start of MONS, PROJ and PRGR data files.", kProgram);
     app.footer(std::string(kFieldNames) +
-               "\nExit status: 0 success, 1 the records differ (diff) or a patch conflicts (patch), "
+               "\nExit status: 0 success, 1 the records differ (diff), a patch conflicts (patch) or mods "
+               "conflict (layers, merge), "
                "2 bad usage or input, "
                "3 a file could not be read or written.");
     app.require_subcommand(1);

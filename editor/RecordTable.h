@@ -110,6 +110,7 @@ public:
     // The record shown in a row, and the row of a record (nothing when the filter hides it).
     std::size_t recordAt(std::size_t row) const { return order_[row]; }
     std::optional<std::size_t> rowOf(std::size_t record) const;
+    const std::string& recordName(std::size_t record) const { return records_[record].name; }
     const std::string& fileName(std::size_t row) const { return records_[order_[row]].name; }
     std::string path(std::size_t row) const { return pathInFolder(folder_, fileName(row)); }
     // The text of a cell as its box shows it: a single-byte text, a decimal number, or the
@@ -165,6 +166,10 @@ public:
         explicit operator bool() const { return faults.empty(); }
     };
     ImportResult importTable(exchange::ByteReader& source, const std::string& tableName);
+
+    // The text that a field column (not File) would show for another record of the kind, as
+    // cell() shows the row's: to set a cell to another record's value, a base's.
+    std::string cellOf(const RecordImage& image, std::size_t column) const { return cellText(image, field(column)); }
 
 private:
     struct Edit;

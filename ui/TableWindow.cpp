@@ -33,6 +33,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
+#include "ui/LayersWindow.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
@@ -131,11 +132,22 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
             font.setBold(true);
             return font;
         }
+        // A value that differs from the base's: underlined as well as coloured.
+        if (base_ && base_->differing(table_, row, column)) {
+            QFont font = withSymbols(QApplication::font());
+            font.setUnderline(true);
+            return font;
+        }
         return {};
     case Qt::BackgroundRole:
         if (table_.marked(row, column)) return QColor(255, 236, 160);
+        if (base_ && base_->differing(table_, row, column)) return QColor(200, 225, 255);
         return {};
     case Qt::ToolTipRole:
+        if (base_) {
+            if (const std::optional<std::string> value = base_->differing(table_, row, column))
+                return "Base: " + (kind == RecordTable::CellKind::Text ? toQString(*value) : QString::fromLatin1(*value));
+        }
         if (kind == RecordTable::CellKind::File && table_.rowMarked(row))
             return QString("Values not yet written: File > Apply writes them");
         if (kind == RecordTable::CellKind::Opaque) return QString("Shown in hexadecimal only");
@@ -299,6 +311,22 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         return a;
     };
     entry(file, "mnuOpenFolder", "&Open Folder...", [this] { chooseFolder(); }, QKeySequence::Open);
+    // A base and its mods, in a window of their own (LayersWindow.h).
+    entry(file, "mnuOpenMods", "Open &Mods...", [this] {
+        auto* layers = new LayersWindow(table_.files(), this);
+        layers->setWindowFlag(Qt::Window);
+        layers->setAttribute(Qt::WA_DeleteOnClose);
+        layers->chooseLayers();
+    });
+    entry(file, "mnuCompareWithBase", "Compare with &Base...", [this] {
+        std::optional<QString> chosen;
+        if (dialogs().chooseFolder) {
+            chosen = dialogs().chooseFolder(this, base_.folder().empty() ? folder_ : fromUtf8Text(base_.folder()));
+        } else if (const QString path = QFileDialog::getExistingDirectory(this, "Base Game Folder"); !path.isEmpty()) {
+            chosen = path;
+        }
+        if (chosen) compareWithBase(*chosen);
+    });
     entry(file, "mnuApply", "&Apply", [this] { apply(); }, QKeySequence("Ctrl+S"));
     file->addSeparator();
     entry(file, "mnuExport", "&Export Table...", [this] { exportTable(); });
@@ -309,6 +337,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     edit->setObjectName("mnuEdit");
     undoAction_ = entry(edit, "mnuUndoApply", "&Undo Apply", [this] { undoApply(); }, QKeySequence("Ctrl+Z"));
     redoAction_ = entry(edit, "mnuRedoApply", "&Redo Apply", [this] { redoApply(); }, QKeySequence("Ctrl+Y"));
+    entry(edit, "mnuRevertToBase", "Revert to &Base", [this] { revertToBase(); });
     edit->addSeparator();
     entry(edit, "mnuFind", "&Filter", [this] {
         filter_->setFocus(Qt::ShortcutFocusReason);
@@ -328,10 +357,19 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         if (!folder_.isEmpty() && !openFolder(folder_)) subfoldersAction_->toggle();
     });
     subfoldersAction_->setCheckable(true);
+    changedOnlyAction_ = entry(viewMenu, "mnuChangedOnly", "&Changed Only", [this](bool on) { showChangedOnly(on); });
+    changedOnlyAction_->setCheckable(true);
 
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setFilter(text); });
     connect(filter_, &QLineEdit::returnPressed, this, [this] { view_->setFocus(); });
     connect(model_, &RecordTableModel::refused, this, [this](const QString& why) { say(why); });
+    // Changed Only follows the rows as they come, sort and filter.
+    const auto followChangedOnly = [this] {
+        if (changedOnlyAction_ && changedOnlyAction_->isChecked()) showChangedOnly(true);
+    };
+    connect(model_, &QAbstractItemModel::modelReset, this, followChangedOnly);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, followChangedOnly);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, followChangedOnly);
     connect(model_, &RecordTableModel::edited, this, [this] {
         say(QString());
         updateCommands();
@@ -428,6 +466,44 @@ bool TableWindow::openFolder(const QString& folder) {
     updateCommands();
     startReading();
     return true;
+}
+
+bool TableWindow::compareWithBase(const QString& folder) {
+    const bool read = base_.read(table_, folder.toUtf8().toStdString());
+    model_->setBase(read ? &base_ : nullptr);
+    model_->refresh();
+    if (changedOnlyAction_->isChecked()) showChangedOnly(true);
+    if (!read) {
+        showMessage(this, "Compare with Base", fromUtf8Text(base_.faults().front()));
+        return false;
+    }
+    std::size_t rows = 0;
+    for (std::size_t row = 0; row < table_.rowCount(); ++row) rows += base_.rowDiffers(table_, row);
+    QString text = QString("%1 of %2 files differ from the base %3").arg(rows).arg(table_.rowCount()).arg(folder);
+    if (!base_.faults().empty())
+        text += QString("; %1 could not be read: %2").arg(base_.faults().size()).arg(fromUtf8Text(base_.faults().front()));
+    say(text);
+    return true;
+}
+
+void TableWindow::showChangedOnly(bool on) {
+    changedOnlyAction_->setChecked(on);
+    const bool filtering = on && base_.active();
+    for (std::size_t row = 0; row < table_.rowCount(); ++row)
+        view_->setRowHidden(static_cast<int>(row), filtering && !base_.rowDiffers(table_, row));
+    for (std::size_t column = 1; column < table_.columnCount(); ++column)
+        view_->setColumnHidden(static_cast<int>(column), filtering && !base_.columnDiffers(table_, column));
+}
+
+void TableWindow::revertToBase() {
+    if (!base_.active()) return;
+    for (const QModelIndex& index : view_->selectionModel()->selectedIndexes()) {
+        const auto row = static_cast<std::size_t>(index.row()), column = static_cast<std::size_t>(index.column());
+        if (table_.columnKind(column) == RecordTable::CellKind::Opaque) continue;
+        if (const std::optional<std::string> value = base_.differing(table_, row, column))
+            model_->setData(index, toQString(*value), Qt::EditRole);
+    }
+    if (changedOnlyAction_->isChecked()) showChangedOnly(true);
 }
 
 void TableWindow::chooseFolder() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "editor/RecordTable.h"
+#include "editor/TableBase.h"
 
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,8 @@ public:
     void resetAround(const std::function<void()>& change);
 
     RecordTable& table() const { return table_; }
+    // The base that File > Compare with Base... chose: its differing cells are marked.
+    void setBase(const TableBase* base) { base_ = base; }
 
 signals:
     // A value was refused: the sentence that says why, naming the file and the column.
@@ -68,6 +71,7 @@ private:
     void reorder(const std::function<void()>& change);
 
     RecordTable& table_;
+    const TableBase* base_ = nullptr;
 };
 
 // The modal choices of the window that Dialogs.h does not cover; tests replace them.
@@ -93,6 +97,14 @@ public:
     void redoApply();
     void exportTable();
     void importTable();
+    // File > Compare with Base...: reads the base's counterparts of the table's files from that
+    // folder; the cells that differ are marked, with the base's value in their tool tips.
+    bool compareWithBase(const QString& folder);
+    // View > Changed Only: only the rows and columns with a cell that differs from the base.
+    void showChangedOnly(bool on);
+    // Edit > Revert to Base: the selected cells take the base's values, as edits.
+    void revertToBase();
+    const TableBase& base() const { return base_; }
 
     // The row's file opens in its kind's editor (double-click or Return on a File cell).
     void setFileOpener(std::function<void(const std::string& path)> open) { openFile_ = std::move(open); }
@@ -139,6 +151,8 @@ private:
     QAction* redoAction_;
     QAction* opaqueAction_;
     QAction* subfoldersAction_;
+    QAction* changedOnlyAction_ = nullptr;
+    TableBase base_;
     FileDropFilter* drops_;
     std::function<void(const std::string&)> openFile_;
 

@@ -26,7 +26,7 @@ _tavo_record() {
     local cur prev words cword
     _init_completion -n = || return
 
-    local commands="show table set apply-table diff patch export import recover help"
+    local commands="show table set apply-table diff patch export import recover layers copies merge help"
     local kinds="mons proj prgr"
     local -A options=(
         [show]="--all --json --files-from --null"
@@ -38,12 +38,21 @@ _tavo_record() {
         [export]=""
         [import]="--create --lines --outside --any-kind"
         [recover]="--outside --any-kind"
+        [layers]="--csv --json --conflicts"
+        [copies]=""
+        [merge]="--into --prefer --resolve"
     )
 
     if [[ $prev == --files-from ]]; then
         _filedir
         return
     fi
+    # The commands over mods take folders, no kind.
+    case $prev in
+        --into) _filedir -d; return ;;
+        --prefer) COMPREPLY=($(compgen -W "first last" -- "$cur")); return ;;
+        --resolve) _tavo_record_files csv; return ;;
+    esac
 
     # The words before the cursor that are no options: the command, the kind, then the
     # command's other arguments. Every word after "--" is one, options included.
@@ -54,7 +63,7 @@ _tavo_record() {
             positional+=("$word")
         elif [[ $word == -- ]]; then
             ended=1
-        elif [[ $word == --files-from ]]; then
+        elif [[ $word == @(--files-from|--into|--prefer|--resolve) ]]; then
             ((i++))
         elif [[ $word != -* ]]; then
             positional+=("$word")
@@ -81,6 +90,10 @@ _tavo_record() {
     fi
     if [[ $cur == -* && ! $ended ]]; then
         COMPREPLY=($(compgen -W "${options[$command]} --help" -- "$cur"))
+        return
+    fi
+    if [[ $command == @(layers|copies|merge) ]]; then
+        _filedir -d
         return
     fi
     if [[ -z $kind ]]; then

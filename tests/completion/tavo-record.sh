@@ -45,10 +45,11 @@ expect "tavo-record -" --help --version
 expect "tavo-record help " $(printf '%s\n' "${commands[@]}" | grep -vx help)
 for command in "${commands[@]}"; do
     [ "$command" = help ] && continue
-    # recover takes no kind, nor anything else.
+    # recover takes no kind, nor anything else; the commands over mods take folders where the
+    # others take a kind (below).
     if [ "$command" = recover ]; then
         expect "tavo-record $command "
-    else
+    elif [[ $command != @(layers|copies|merge) ]]; then
         expect "tavo-record $command " mons proj prgr
     fi
     # The long options of the command's help, and nothing else.
@@ -88,6 +89,10 @@ expect "tavo-record import mons " p.json Q.JSON units
 expect "tavo-record import mons p.json " a.MONS b.mons e.Mons units
 expect "tavo-record show mons --files-from " a.MONS b.mons e.Mons c.PROJ d.prgr f.PrGr notes.txt p.json Q.JSON t.csv U.Csv units
 expect "tavo-record show mons --files-from l " a.MONS b.mons e.Mons units
+expect "tavo-record layers " units
+expect "tavo-record merge units units --into " units
+expect "tavo-record merge units --prefer " first last
+expect "tavo-record merge units --resolve " t.csv U.Csv units
 
 [ "$failures" -eq 0 ] || exit 1
 echo "completion: every check passed"
