@@ -266,7 +266,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::DoubleClicked);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setWordWrap(false);
     view_->installEventFilter(this);
     layout->addWidget(view_);
@@ -314,6 +314,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         filter_->setFocus(Qt::ShortcutFocusReason);
         filter_->selectAll();
     }, QKeySequence("Ctrl+F"));
+    addWorkbenchCommands(edit);
     QMenu* viewMenu = menuBar()->addMenu("&View");
     viewMenu->setObjectName("mnuView");
     opaqueAction_ = entry(viewMenu, "mnuOpaque", "&Opaque Fields", [this](bool on) {

@@ -26,6 +26,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QAction;
+class QMenu;
 
 namespace tavo::ui {
 
@@ -107,6 +108,17 @@ public:
     // false once every row is in the table or the reading stopped (for the benchmark).
     // Waits until the reader has handed over every row (for tests and the benchmark).
     void waitForRows();
+    // --- many cells at once (TableWorkbench.cpp) ---------------------------------------
+    // The selected cells, row by row, each as a row and a column of the table.
+    std::vector<std::pair<std::size_t, std::size_t>> selectedCells() const;
+    // Edit > Set Cells... (Ctrl+E): the expression asked for, then setCellsFrom.
+    void chooseSetCells();
+    // What setCellsFrom would do, in a sentence or two.
+    QString previewSetCells(const QString& expression, bool clamp) const;
+    // Sets every selected number cell to the expression's value over its row, or, when the
+    // expression or any cell's value is refused, none (the refusal is shown); true when set.
+    bool setCellsFrom(const QString& expression, bool clamp);
+
     // Before the rows' values go: true when none is unwritten or the user agrees; `doing`
     // names what drops them ("Close", "Open Folder", "Quit").
     bool mayDropEdits(const QString& doing);
@@ -131,6 +143,8 @@ private:
     void openRowFile(const QModelIndex& index);
     void setFirstCellCurrent();
     void fitColumns();
+    // The workbench's entries in the Edit menu (TableWorkbench.cpp).
+    void addWorkbenchCommands(QMenu* edit);
 
     RecordTable table_;
     RecordTableModel* model_;
