@@ -314,7 +314,6 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         filter_->setFocus(Qt::ShortcutFocusReason);
         filter_->selectAll();
     }, QKeySequence("Ctrl+F"));
-    addWorkbenchCommands(edit);
     QMenu* viewMenu = menuBar()->addMenu("&View");
     viewMenu->setObjectName("mnuView");
     opaqueAction_ = entry(viewMenu, "mnuOpaque", "&Opaque Fields", [this](bool on) {
@@ -349,6 +348,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_->viewport()->setAcceptDrops(true);
     view_->setDragDropMode(QAbstractItemView::DropOnly);
 
+    addWorkbenchCommands(edit);
     resize(900, 500);
     updateCaption();
     updateCommands();

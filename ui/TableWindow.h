@@ -113,6 +113,17 @@ public:
     std::vector<std::pair<std::size_t, std::size_t>> selectedCells() const;
     // Edit > Set Cells... (Ctrl+E): the expression asked for, then setCellsFrom.
     void chooseSetCells();
+    // Edit > Copy, Paste, Fill Down, Fill Right over the selection (the bounding rows and
+    // columns of it); Paste at the current cell. A refused block is shown and stores nothing.
+    void copyCells();
+    bool pasteCells();
+    bool fillDown();
+    bool fillRight();
+    // "6,063 of 10,000 rows", or "10,000 rows" unfiltered.
+    QString rowCountText() const;
+    // The statistics of the selected number cells, as the status line shows them:
+    // "Count 4  Sum 410  Min 20  Max 200  Mean 102.5"; empty when none is selected.
+    QString selectionStatistics() const;
     // What setCellsFrom would do, in a sentence or two.
     QString previewSetCells(const QString& expression, bool clamp) const;
     // Sets every selected number cell to the expression's value over its row, or, when the
@@ -143,8 +154,14 @@ private:
     void openRowFile(const QModelIndex& index);
     void setFirstCellCurrent();
     void fitColumns();
-    // The workbench's entries in the Edit menu (TableWorkbench.cpp).
+    // The workbench's entries in the Edit menu, its labels in the status bar and what keeps
+    // them up to date (TableWorkbench.cpp).
     void addWorkbenchCommands(QMenu* edit);
+    void showBlockRefusal(const RecordTable::Block& block, const QString& what);
+    bool storeBlock(const RecordTable::Block& block, const QString& what);
+    std::pair<std::vector<std::size_t>, std::vector<std::size_t>> selectedRowsAndColumns() const;
+    QLabel* rowCount_ = nullptr;
+    QLabel* statistics_ = nullptr;
 
     RecordTable table_;
     RecordTableModel* model_;

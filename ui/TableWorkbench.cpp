@@ -1,8 +1,18 @@
-// The table window's commands over many cells at once: Set Cells from an expression.
+// The table window's commands over many cells at once: Set Cells from an expression, the
+// count of rows the filter keeps, Copy, Paste, Fill Down and Fill Right of blocks, the
+// selection by rows and columns, and the statistics of the selected number cells.
+#include <QApplication>
+#include <QClipboard>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTableView>
 #include <algorithm>
+#include <limits>
+#include <set>
 
 #include "exchange/Expression.h"
 #include "ui/Dialogs.h"
@@ -14,6 +24,13 @@ namespace tavo::ui {
 namespace {
 
 QString cellsWord(std::size_t n) { return n == 1 ? QString("1 cell") : QString("%1 cells").arg(n); }
+
+// 10000 as "10,000".
+QString grouped(std::size_t n) {
+    QString digits = QString::number(n);
+    for (int at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, ',');
+    return digits;
+}
 
 // The first faults of a refused block, one a line, and how many more there were.
 QString faultLines(const RecordTable::Block& block) {
@@ -28,11 +45,81 @@ QString faultLines(const RecordTable::Block& block) {
 }  // namespace
 
 void TableWindow::addWorkbenchCommands(QMenu* edit) {
+    const auto entry = [this, edit](const char* name, const QString& text, const QKeySequence& keys, auto slot) {
+        QAction* a = edit->addAction(text);
+        a->setObjectName(name);
+        a->setShortcut(keys);
+        // The keys work in the table, not in the filter box, which has its own Copy and Paste.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        view_->addAction(a);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
     edit->addSeparator();
-    QAction* setCells = edit->addAction("Set C&ells...");
-    setCells->setObjectName("mnuSetCells");
-    setCells->setShortcut(QKeySequence("Ctrl+E"));
-    connect(setCells, &QAction::triggered, this, [this] { chooseSetCells(); });
+    entry("mnuCopy", "&Copy", QKeySequence::Copy, [this] { copyCells(); });
+    entry("mnuPaste", "&Paste", QKeySequence::Paste, [this] { pasteCells(); });
+    entry("mnuFillDown", "Fill &Down", QKeySequence("Ctrl+D"), [this] { fillDown(); });
+    entry("mnuFillRight", "Fill R&ight", QKeySequence("Ctrl+R"), [this] { fillRight(); });
+    entry("mnuSetCells", "Set C&ells...", QKeySequence("Ctrl+E"), [this] { chooseSetCells(); });
+    edit->addSeparator();
+    entry("mnuSelectColumn", "Select Co&lumn", QKeySequence("Ctrl+Space"), [this] {
+        if (view_->currentIndex().isValid()) view_->selectColumn(view_->currentIndex().column());
+    });
+    entry("mnuSelectRow", "Select Ro&w", QKeySequence("Shift+Space"), [this] {
+        if (view_->currentIndex().isValid()) view_->selectRow(view_->currentIndex().row());
+    });
+    entry("mnuSelectAll", "Select &All", QKeySequence::SelectAll, [this] { view_->selectAll(); });
+
+    rowCount_ = new QLabel(this);
+    rowCount_->setObjectName("rowCount");
+    statistics_ = new QLabel(this);
+    statistics_->setObjectName("statistics");
+    statusBar()->insertPermanentWidget(1, statistics_);
+    statusBar()->insertPermanentWidget(2, rowCount_);
+    const auto counted = [this] { rowCount_->setText(rowCountText()); };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, counted);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, counted);
+    connect(model_, &QAbstractItemModel::modelReset, this, counted);
+    const auto statistics = [this] { statistics_->setText(selectionStatistics()); };
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, statistics);
+    connect(model_, &QAbstractItemModel::dataChanged, this, statistics);
+    // The filter as it changes: the current row kept in view, an expression's fault told.
+    connect(filter_, &QLineEdit::textChanged, this, [this] {
+        if (!table_.filterProblem().empty()) say("Filter: " + fromUtf8Text(table_.filterProblem()));
+        if (view_->currentIndex().isValid()) view_->scrollTo(view_->currentIndex());
+    });
+}
+
+QString TableWindow::rowCountText() const {
+    const std::size_t all = table_.recordCount();
+    const QString rows = all == 1 ? QString("row") : QString("rows");
+    if (table_.filter().empty()) return grouped(all) + " " + rows;
+    return QString("%1 of %2 %3").arg(grouped(table_.rowCount()), grouped(all), rows);
+}
+
+QString TableWindow::selectionStatistics() const {
+    std::size_t count = 0;
+    double sum = 0;
+    unsigned low = 255, high = 0;
+    for (const QItemSelectionRange& range : view_->selectionModel()->selection()) {
+        for (int c = range.left(); c <= range.right(); ++c) {
+            const auto column = static_cast<std::size_t>(c);
+            if (table_.columnKind(column) != RecordTable::CellKind::Number) continue;
+            for (int r = range.top(); r <= range.bottom(); ++r) {
+                const unsigned v = table_.cellByte(static_cast<std::size_t>(r), column);
+                ++count;
+                sum += v;
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+    }
+    if (count == 0) return {};
+    return QString("Count %1  Sum %2  Min %3  Max %4  Mean %5")
+        .arg(grouped(count), grouped(static_cast<std::size_t>(sum)))
+        .arg(low)
+        .arg(high)
+        .arg(QString::number(sum / static_cast<double>(count), 'g', 6));
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TableWindow::selectedCells() const {
@@ -41,6 +128,70 @@ std::vector<std::pair<std::size_t, std::size_t>> TableWindow::selectedCells() co
         cells.emplace_back(static_cast<std::size_t>(i.row()), static_cast<std::size_t>(i.column()));
     std::ranges::sort(cells);
     return cells;
+}
+
+std::pair<std::vector<std::size_t>, std::vector<std::size_t>> TableWindow::selectedRowsAndColumns() const {
+    std::set<std::size_t> rows, columns;
+    for (const QItemSelectionRange& range : view_->selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) rows.insert(static_cast<std::size_t>(r));
+        for (int c = range.left(); c <= range.right(); ++c) columns.insert(static_cast<std::size_t>(c));
+    }
+    if (rows.empty() && view_->currentIndex().isValid()) {
+        rows.insert(static_cast<std::size_t>(view_->currentIndex().row()));
+        columns.insert(static_cast<std::size_t>(view_->currentIndex().column()));
+    }
+    return {{rows.begin(), rows.end()}, {columns.begin(), columns.end()}};
+}
+
+void TableWindow::showBlockRefusal(const RecordTable::Block& block, const QString& what) {
+    const std::size_t refused = block.faults.size() + block.moreFaults;
+    showMessage(this, windowTitle(), QString("%1: nothing was stored.\n\n").arg(what) + faultLines(block));
+    say(QString("%1: nothing was stored; %2 refused.").arg(what, cellsWord(refused)));
+}
+
+bool TableWindow::storeBlock(const RecordTable::Block& block, const QString& what) {
+    if (!block) {
+        showBlockRefusal(block, what);
+        return false;
+    }
+    model_->refresh();
+    updateCommands();
+    say(QString("%1: %2 changed in %3; Apply writes them.")
+            .arg(what, cellsWord(block.cellsChanged),
+                 block.filesChanged == 1 ? QString("1 file") : QString("%1 files").arg(block.filesChanged)));
+    return true;
+}
+
+void TableWindow::copyCells() {
+    const auto [rows, columns] = selectedRowsAndColumns();
+    if (rows.empty()) return;
+    QApplication::clipboard()->setText(fromUtf8Text(table_.copyCells(rows, columns)));
+    say(QString("Copied %1.").arg(cellsWord(rows.size() * columns.size())));
+}
+
+bool TableWindow::pasteCells() {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid()) return false;
+    const QString text = QApplication::clipboard()->text();
+    if (text.isEmpty()) {
+        say("Paste: the clipboard holds no text.");
+        return false;
+    }
+    return storeBlock(table_.pasteCells(static_cast<std::size_t>(at.row()), static_cast<std::size_t>(at.column()),
+                                        text.toStdString()),
+                      "Paste");
+}
+
+bool TableWindow::fillDown() {
+    const auto [rows, columns] = selectedRowsAndColumns();
+    if (rows.size() < 2) return false;
+    return storeBlock(table_.fillDown(rows, columns), "Fill Down");
+}
+
+bool TableWindow::fillRight() {
+    const auto [rows, columns] = selectedRowsAndColumns();
+    if (columns.size() < 2) return false;
+    return storeBlock(table_.fillRight(rows, columns), "Fill Right");
 }
 
 void TableWindow::chooseSetCells() {
@@ -63,9 +214,9 @@ QString TableWindow::previewSetCells(const QString& expression, bool clamp) cons
     if (!block) {
         const std::size_t refused = block.faults.size() + block.moreFaults;
         return QString("%1 of %2 refused, so none would be set: %3")
-            .arg(cellsWord(refused), QString::number(cells.size()), fromUtf8Text(block.faults.front()));
+            .arg(QString::number(refused), cellsWord(cells.size()), fromUtf8Text(block.faults.front()));
     }
-    QString text = QString("%1 of %2 would change.").arg(cellsWord(block.cellsChanged)).arg(cells.size());
+    QString text = QString("%1 of %2 would change.").arg(QString::number(block.cellsChanged), cellsWord(cells.size()));
     QStringList first;
     for (std::size_t i = 0; i < block.cells.size() && first.size() < 5; ++i) {
         const RecordTable::CellText& c = block.cells[i];
@@ -83,23 +234,13 @@ bool TableWindow::setCellsFrom(const QString& expression, bool clamp) {
     std::string why;
     const std::optional<exchange::Expression> e = exchange::Expression::parse(table_.kind(), expression.toStdString(), why);
     if (!e) {
-        showMessage(this, windowTitle(), "Nothing was set.\n\n" + fromUtf8Text(why));
-        say("Nothing was set.");
+        showMessage(this, windowTitle(), "Set Cells: nothing was stored.\n\n" + fromUtf8Text(why));
+        say("Set Cells: nothing was stored.");
         return false;
     }
     RecordTable::Block block = table_.computeCells(selectedCells(), *e, clamp);
     if (block) block = table_.setCells(block.cells);
-    if (!block) {
-        showMessage(this, windowTitle(), "Nothing was set.\n\n" + faultLines(block));
-        say("Nothing was set.");
-        return false;
-    }
-    model_->refresh();
-    updateCommands();
-    say(QString("Set Cells: %1 changed in %2; Apply writes them.")
-            .arg(cellsWord(block.cellsChanged),
-                 block.filesChanged == 1 ? QString("1 file") : QString("%1 files").arg(block.filesChanged)));
-    return true;
+    return storeBlock(block, "Set Cells");
 }
 
 }  // namespace tavo::ui
