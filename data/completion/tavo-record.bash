@@ -31,7 +31,7 @@ _tavo_record() {
     local -A options=(
         [show]="--all --json --files-from --null"
         [table]="--all --bom --files-from --null"
-        [set]="--dry-run --files-from --null --outside --any-kind"
+        [set]="--dry-run --where --files-from --null --outside --any-kind"
         [apply-table]="--dry-run --pad --outside --any-kind"
         [diff]="--patch"
         [patch]="--force --dry-run --files-from --null --outside --any-kind"
@@ -43,6 +43,8 @@ _tavo_record() {
         _filedir
         return
     fi
+    # An expression is typed, not completed.
+    [[ $prev == --where ]] && return
 
     # The words before the cursor that are no options: the command, the kind, then the
     # command's other arguments. Every word after "--" is one, options included.
@@ -53,7 +55,7 @@ _tavo_record() {
             positional+=("$word")
         elif [[ $word == -- ]]; then
             ended=1
-        elif [[ $word == --files-from ]]; then
+        elif [[ $word == --files-from || $word == --where ]]; then
             ((i++))
         elif [[ $word != -* ]]; then
             positional+=("$word")
