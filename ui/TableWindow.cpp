@@ -348,7 +348,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_->viewport()->setAcceptDrops(true);
     view_->setDragDropMode(QAbstractItemView::DropOnly);
 
-    addWorkbenchCommands(edit);
+    setUpWorkbench(edit, viewMenu);
     resize(900, 500);
     updateCaption();
     updateCommands();
@@ -616,11 +616,7 @@ void TableWindow::report(const RecordTable::Outcome& outcome, const QString& wha
 }
 
 void TableWindow::apply() {
-    // A cell still being typed in is stored first, as Return would store it.
-    if (QWidget* editor = QApplication::focusWidget(); editor && editor->parentWidget() == view_->viewport()) {
-        QMetaObject::invokeMethod(view_, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-        view_->setFocus();
-    }
+    storeOpenCell();
     const RecordTable::Outcome outcome = table_.apply([this](const Question& q) { return ask(q); });
     report(outcome, "Apply");
 }
@@ -684,6 +680,7 @@ void TableWindow::openRowFile(const QModelIndex& index) {
 }
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (frozen_ && watched == view_->viewport() && event->type() == QEvent::Resize) placeFrozenColumn();
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -119,6 +119,8 @@ public:
     bool pasteCells();
     bool fillDown();
     bool fillRight();
+    // The File column that stays at the left while the others scroll.
+    QTableView* frozenColumn() const { return frozen_; }
     // "6,063 of 10,000 rows", or "10,000 rows" unfiltered.
     QString rowCountText() const;
     // The statistics of the selected number cells, as the status line shows them:
@@ -154,9 +156,19 @@ private:
     void openRowFile(const QModelIndex& index);
     void setFirstCellCurrent();
     void fitColumns();
-    // The workbench's entries in the Edit menu, its labels in the status bar and what keeps
-    // them up to date (TableWorkbench.cpp).
-    void addWorkbenchCommands(QMenu* edit);
+    // The workbench's entries in the Edit and View menus, its labels in the status bar, the
+    // File column kept at the left and what keeps them up to date (TableWorkbench.cpp).
+    void setUpWorkbench(QMenu* edit, QMenu* view);
+    void freezeFileColumn();
+    void placeFrozenColumn();
+    // A cell still being typed in is stored, as Return would store it.
+    void storeOpenCell();
+    // View > Sort by COLUMN: by the current cell's column, the other way round when sorted by
+    // it already.
+    void sortByCurrentColumn();
+    void updateSortEntry();
+    QAction* sortAction_ = nullptr;
+    QTableView* frozen_ = nullptr;  // the File column, over the left of the view
     void showBlockRefusal(const RecordTable::Block& block, const QString& what);
     bool storeBlock(const RecordTable::Block& block, const QString& what);
     std::pair<std::vector<std::size_t>, std::vector<std::size_t>> selectedRowsAndColumns() const;

@@ -3,6 +3,8 @@
 // selection by rows and columns, and the statistics of the selected number cells.
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 
 #include "exchange/Expression.h"
 #include "ui/Dialogs.h"
+#include "ui/FileDrop.h"
 #include "ui/QtText.h"
 #include "ui/SetCellsDialog.h"
 #include "ui/TableWindow.h"
@@ -44,7 +47,7 @@ QString faultLines(const RecordTable::Block& block) {
 
 }  // namespace
 
-void TableWindow::addWorkbenchCommands(QMenu* edit) {
+void TableWindow::setUpWorkbench(QMenu* edit, QMenu* viewMenu) {
     const auto entry = [this, edit](const char* name, const QString& text, const QKeySequence& keys, auto slot) {
         QAction* a = edit->addAction(text);
         a->setObjectName(name);
@@ -52,7 +55,10 @@ void TableWindow::addWorkbenchCommands(QMenu* edit) {
         // The keys work in the table, not in the filter box, which has its own Copy and Paste.
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         view_->addAction(a);
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, [this, slot] {
+            storeOpenCell();
+            slot();
+        });
         return a;
     };
     edit->addSeparator();
@@ -69,6 +75,25 @@ void TableWindow::addWorkbenchCommands(QMenu* edit) {
         if (view_->currentIndex().isValid()) view_->selectRow(view_->currentIndex().row());
     });
     entry("mnuSelectAll", "Select &All", QKeySequence::SelectAll, [this] { view_->selectAll(); });
+
+    viewMenu->addSeparator();
+    sortAction_ = viewMenu->addAction(QString());
+    sortAction_->setObjectName("mnuSortByColumn");
+    sortAction_->setShortcut(QKeySequence("Ctrl+Shift+S"));
+    connect(sortAction_, &QAction::triggered, this, [this] { sortByCurrentColumn(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateSortEntry(); });
+    updateSortEntry();
+
+    // Return stores the cell and moves down, as in a spreadsheet; Tab stores it and moves
+    // right, as the view does of itself.
+    connect(view_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+                const QModelIndex at = view_->currentIndex();
+                if (at.isValid() && at.row() + 1 < model_->rowCount())
+                    view_->setCurrentIndex(model_->index(at.row() + 1, at.column()));
+            });
+    freezeFileColumn();
 
     rowCount_ = new QLabel(this);
     rowCount_->setObjectName("rowCount");
@@ -88,6 +113,91 @@ void TableWindow::addWorkbenchCommands(QMenu* edit) {
         if (!table_.filterProblem().empty()) say("Filter: " + fromUtf8Text(table_.filterProblem()));
         if (view_->currentIndex().isValid()) view_->scrollTo(view_->currentIndex());
     });
+}
+
+void TableWindow::storeOpenCell() {
+    if (QWidget* editor = QApplication::focusWidget(); editor && editor->parentWidget() == view_->viewport()) {
+        QMetaObject::invokeMethod(view_, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+        view_->setFocus();
+    }
+}
+
+void TableWindow::updateSortEntry() {
+    const QModelIndex at = view_->currentIndex();
+    const std::size_t column = at.isValid() ? static_cast<std::size_t>(at.column()) : 0;
+    sortAction_->setText("&Sort by " + (column < table_.columnCount() ? fromUtf8Text(table_.columnName(column)) : QString("File")));
+}
+
+void TableWindow::sortByCurrentColumn() {
+    const QModelIndex at = view_->currentIndex();
+    const int column = at.isValid() ? at.column() : 0;
+    QHeaderView* header = view_->horizontalHeader();
+    const bool again = header->sortIndicatorSection() == column && header->sortIndicatorOrder() == Qt::AscendingOrder;
+    header->setSortIndicator(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+    if (view_->currentIndex().isValid()) view_->scrollTo(view_->currentIndex());
+}
+
+// The File column drawn a second time by a view of its own over the left of the table, with
+// the same model and selection, scrolled up and down with it: the Qt documentation's frozen
+// column. The cell under it that the keys move to is scrolled out from under it.
+void TableWindow::freezeFileColumn() {
+    frozen_ = new QTableView(view_);
+    frozen_->setObjectName("frozenFileColumn");
+    frozen_->setModel(model_);
+    frozen_->setSelectionModel(view_->selectionModel());
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setFont(view_->font());
+    frozen_->verticalHeader()->hide();
+    frozen_->horizontalHeader()->setSectionsClickable(true);
+    frozen_->horizontalHeader()->setSortIndicatorShown(true);
+    connect(view_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, frozen_->horizontalHeader(),
+            &QHeaderView::setSortIndicator);
+    frozen_->setSelectionMode(view_->selectionMode());
+    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollMode(view_->verticalScrollMode());
+    frozen_->setWordWrap(false);
+    frozen_->setStyleSheet("QTableView { border: none; }");
+    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
+    frozen_->setAccessibleName("File column");
+    const auto columns = [this] {
+        for (int c = 1; c < model_->columnCount(); ++c) frozen_->setColumnHidden(c, true);
+        placeFrozenColumn();
+    };
+    columns();
+    connect(model_, &QAbstractItemModel::modelReset, this, columns);
+    connect(view_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section != 0) return;
+        frozen_->setColumnWidth(0, size);
+        placeFrozenColumn();
+    });
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int) {
+        QHeaderView* header = view_->horizontalHeader();
+        const bool again = header->sortIndicatorSection() == 0 && header->sortIndicatorOrder() == Qt::AscendingOrder;
+        header->setSortIndicator(0, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, view_->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(view_->verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(), &QAbstractSlider::setValue);
+    connect(frozen_, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { openRowFile(i); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& at) {
+        QScrollBar* bar = view_->horizontalScrollBar();
+        while (at.isValid() && at.column() > 0 && bar->value() > 0 && view_->visualRect(at).left() < frozen_->width())
+            bar->setValue(bar->value() - 1);
+    });
+    view_->viewport()->installEventFilter(this);  // placeFrozenColumn on each resize
+    frozen_->viewport()->installEventFilter(drops_);
+    view_->viewport()->stackUnder(frozen_);
+    frozen_->show();
+}
+
+void TableWindow::placeFrozenColumn() {
+    const int width = view_->columnWidth(0);
+    frozen_->setColumnWidth(0, width);
+    frozen_->setGeometry(view_->verticalHeader()->width() + view_->frameWidth(), view_->frameWidth(), width,
+                         view_->viewport()->height() + view_->horizontalHeader()->height());
+    frozen_->horizontalHeader()->setFixedHeight(view_->horizontalHeader()->height());
 }
 
 QString TableWindow::rowCountText() const {

@@ -12,6 +12,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -229,6 +231,104 @@ TEST_F(TableWorkbenchTest, TheStatusLineGivesTheStatisticsOfTheSelectedNumberCel
     filter("=Cost >");
     EXPECT_EQ(window_.model().rowCount(), 5);
     EXPECT_NE(label("status").indexOf("Filter: \"Cost >\" is not an expression"), -1) << label("status").toStdString();
+}
+
+// The warnings Qt writes while it lives.
+class Warnings {
+public:
+    Warnings() { previous_ = qInstallMessageHandler(&Warnings::keep); }
+    ~Warnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& kept() {
+        static std::vector<std::string> all;
+        return all;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text) { kept().push_back(text.toStdString()); }
+    QtMessageHandler previous_;
+};
+
+TEST_F(TableWorkbenchTest, ReturnStoresAndMovesDownTabMovesRightAndNoKeysWarnOfCommitData) {
+    open();
+    Warnings::kept().clear();
+    const Warnings warnings;
+    view().setFocus();
+    view().setCurrentIndex(window_.model().index(row("a.MONS"), column("Health")));
+    for (const char* value : {"1", "2", "3"}) {
+        QTest::keyClicks(&view(), value);
+        key(Qt::Key_Return);
+    }
+    EXPECT_EQ(cellText(row("a.MONS"), column("Health")), "1");
+    EXPECT_EQ(cellText(row("b.MONS"), column("Health")), "2");
+    EXPECT_EQ(cellText(row("c.MONS"), column("Health")), "3");
+    EXPECT_EQ(view().currentIndex(), window_.model().index(row("d.MONS"), column("Health")));
+
+    // Tab stores and goes on to the next cell to the right.
+    QTest::keyClicks(&view(), "9");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cellText(row("d.MONS"), column("Health")), "9");
+    EXPECT_EQ(view().currentIndex().column(), column("Health") + 1);
+    key(Qt::Key_Escape);
+
+    // Keys that store, move, filter, sort and apply while a cell is open, in turn.
+    view().setFocus();
+    view().setCurrentIndex(window_.model().index(0, column("Walk")));
+    QTest::keyClicks(&view(), "5");
+    key(Qt::Key_S, Qt::ControlModifier);  // Apply, the open cell first
+    QTest::keyClicks(&view(), "6");
+    key(Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClicks(&view(), "7");
+    key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);  // sort while typing
+    QTest::keyClicks(QApplication::focusWidget(), "8");
+    key(Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "Walk > 1");
+    key(Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), "4");
+    ui::setQuestionSink([](QWidget*, const QString&, const Question&) { return Question::Choice::Proceed; });
+    key(Qt::Key_W, Qt::ControlModifier);  // Close, dropping what is not written
+    EXPECT_FALSE(window_.isVisible());
+    for (const std::string& w : Warnings::kept()) EXPECT_EQ(w.find("commitData"), std::string::npos) << w;
+}
+
+TEST_F(TableWorkbenchTest, TheFileColumnStaysAtTheLeftAndSortingGoesByTheCurrentColumnFromTheKeyboard) {
+    open();
+    window_.resize(500, 300);
+    QCoreApplication::processEvents();
+    QTableView* frozen = window_.frozenColumn();
+    ASSERT_NE(frozen, nullptr);
+    // Scrolled to the last column, the File column still shows each row's name at the left.
+    view().setFocus();
+    view().setCurrentIndex(window_.model().index(0, window_.model().columnCount() - 1));
+    QCoreApplication::processEvents();
+    ASSERT_GT(view().horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->geometry().left(), view().verticalHeader()->width() + view().frameWidth());
+    EXPECT_EQ(frozen->width(), view().columnWidth(0));
+    const QPoint inRow1(5, frozen->rowViewportPosition(1) + 2);
+    EXPECT_EQ(frozen->indexAt(inRow1), window_.model().index(1, 0));
+    EXPECT_GT(view().indexAt(inRow1).column(), 0) << "the table itself is scrolled under it";
+    // A grab of the window shows the name there, not the cell beneath: a pixel of text.
+    const QImage image = frozen->viewport()->grab().toImage();
+    bool ink = false;
+    for (int x = 0; x < std::min(image.width(), 40); ++x)
+        ink = ink || image.pixelColor(x, inRow1.y() + 4).lightness() < 128;
+    EXPECT_TRUE(ink);
+    // Moving back left brings the cells out from under it.
+    view().setCurrentIndex(window_.model().index(0, 1));
+    QCoreApplication::processEvents();
+    EXPECT_GE(view().visualRect(view().currentIndex()).left(), frozen->width());
+
+    // View > Sort by COLUMN names the current column and sorts by it, the other way the second time.
+    view().setCurrentIndex(window_.model().index(0, column("Health")));
+    QAction* sort = window_.findChild<QAction*>("mnuSortByColumn");
+    EXPECT_EQ(sort->text(), "&Sort by Health");
+    key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(cellText(0, 0), "d.MONS");  // Health 10
+    key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(cellText(0, 0), "c.MONS");  // Health 240
+    EXPECT_EQ(view().horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
 }  // namespace
