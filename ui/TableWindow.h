@@ -31,6 +31,7 @@ class QMenu;
 namespace tavo::ui {
 
 class FileDropFilter;
+class PlotWindow;
 
 // The table as Qt's item model: the cells of RecordTable, with the marks of cells not yet
 // written; sorting and filtering are the table's own, so that they keep each edit with its
@@ -119,6 +120,11 @@ public:
     bool pasteCells();
     bool fillDown();
     bool fillRight();
+    // Selects these rows (of the rows shown), the first made current and scrolled to.
+    void selectRows(const std::vector<std::size_t>& rows);
+    // View > Plot (Ctrl+P): the plot window, shown and raised, plotting the current column.
+    void showPlot();
+    PlotWindow* plotWindow() const { return plot_; }
     // The File column that stays at the left while the others scroll.
     QTableView* frozenColumn() const { return frozen_; }
     // "6,063 of 10,000 rows", or "10,000 rows" unfiltered.
@@ -169,6 +175,7 @@ private:
     void updateSortEntry();
     QAction* sortAction_ = nullptr;
     QTableView* frozen_ = nullptr;  // the File column, over the left of the view
+    PlotWindow* plot_ = nullptr;    // made on first use
     void showBlockRefusal(const RecordTable::Block& block, const QString& what);
     bool storeBlock(const RecordTable::Block& block, const QString& what);
     std::pair<std::vector<std::size_t>, std::vector<std::size_t>> selectedRowsAndColumns() const;

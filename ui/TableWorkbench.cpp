@@ -19,6 +19,7 @@
 #include "exchange/Expression.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
+#include "ui/PlotWindow.h"
 #include "ui/QtText.h"
 #include "ui/SetCellsDialog.h"
 #include "ui/TableWindow.h"
@@ -81,6 +82,10 @@ void TableWindow::setUpWorkbench(QMenu* edit, QMenu* viewMenu) {
     sortAction_->setObjectName("mnuSortByColumn");
     sortAction_->setShortcut(QKeySequence("Ctrl+Shift+S"));
     connect(sortAction_, &QAction::triggered, this, [this] { sortByCurrentColumn(); });
+    QAction* plot = viewMenu->addAction("&Plot");
+    plot->setObjectName("mnuPlot");
+    plot->setShortcut(QKeySequence("Ctrl+P"));
+    connect(plot, &QAction::triggered, this, [this] { showPlot(); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateSortEntry(); });
     updateSortEntry();
 
@@ -198,6 +203,36 @@ void TableWindow::placeFrozenColumn() {
     frozen_->setGeometry(view_->verticalHeader()->width() + view_->frameWidth(), view_->frameWidth(), width,
                          view_->viewport()->height() + view_->horizontalHeader()->height());
     frozen_->horizontalHeader()->setFixedHeight(view_->horizontalHeader()->height());
+}
+
+void TableWindow::selectRows(const std::vector<std::size_t>& rows) {
+    QItemSelection selection;
+    const int last = model_->columnCount() - 1;
+    // Runs of rows one after the other as one range each.
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+        selection.select(model_->index(static_cast<int>(rows[i]), 0), model_->index(static_cast<int>(rows[j - 1]), last));
+        i = j;
+    }
+    view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (rows.empty()) return;
+    const QModelIndex current = view_->currentIndex();
+    const QModelIndex first = model_->index(static_cast<int>(rows.front()), current.isValid() ? current.column() : 1);
+    view_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    view_->scrollTo(first);
+    say(QString("%1 selected.").arg(rows.size() == 1 ? QString("1 row") : QString("%1 rows").arg(grouped(rows.size()))));
+}
+
+void TableWindow::showPlot() {
+    if (!plot_) plot_ = new PlotWindow(*this);
+    const QModelIndex at = view_->currentIndex();
+    std::size_t column = at.isValid() ? static_cast<std::size_t>(at.column()) : 1;
+    if (table_.columnKind(column) != RecordTable::CellKind::Number) column = table_.columnOf("Health").value_or(1);
+    plot_->setColumns(column, std::nullopt);
+    plot_->show();
+    plot_->raise();
+    plot_->activateWindow();
 }
 
 QString TableWindow::rowCountText() const {

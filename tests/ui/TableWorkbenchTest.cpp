@@ -18,11 +18,13 @@
 #include <QTest>
 #include <QTimer>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
+#include "ui/PlotWindow.h"
 #include "ui/QtText.h"
 #include "ui/TableWindow.h"
 
@@ -329,6 +331,62 @@ TEST_F(TableWorkbenchTest, TheFileColumnStaysAtTheLeftAndSortingGoesByTheCurrent
     key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(cellText(0, 0), "c.MONS");  // Health 240
     EXPECT_EQ(view().horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+TEST_F(TableWorkbenchTest, ThePlotDrawsEachRowWhereItsValuesSayAndARectangleOnItSelectsThoseRows) {
+    open();
+    view().setFocus();
+    view().setCurrentIndex(window_.model().index(0, column("Health")));
+    key(Qt::Key_P, Qt::ControlModifier);
+    ui::PlotWindow* plot = window_.plotWindow();
+    ASSERT_NE(plot, nullptr);
+    EXPECT_TRUE(plot->isVisible());
+    EXPECT_EQ(plot->windowTitle().toStdString(), "MONS Plot - " + testing::utf8Of(folder_.path().filename()));
+    ui::PlotArea* area = plot->area();
+    plot->resize(700, 500);
+    QCoreApplication::processEvents();
+
+    // The histogram of Health: a bar of one file at each of its five values, none elsewhere.
+    ASSERT_FALSE(area->scatter());
+    EXPECT_EQ(area->countTop(), 1);
+    const QImage bars = area->grab().toImage();
+    const auto inked = [](const QImage& image, QPointF at) {
+        const QColor c = image.pixelColor(at.toPoint());
+        return c.lightness() < 200;
+    };
+    const double half = area->pointAt(0, 0.5).y();  // halfway up a bar of one file
+    EXPECT_TRUE(inked(bars, QPointF(area->pointAt(200, 0).x(), half)));
+    EXPECT_FALSE(inked(bars, QPointF(area->pointAt(180, 0).x(), half)));
+    EXPECT_EQ(area->rowsAt(QPointF(area->pointAt(240, 0).x(), half).toPoint()),
+              std::vector<std::size_t>{static_cast<std::size_t>(row("c.MONS"))});
+
+    // The scatter plot of Health against Cost: each file's point on its pixel.
+    plot->setColumns(static_cast<std::size_t>(column("Health")), static_cast<std::size_t>(column("Cost")));
+    ASSERT_TRUE(area->scatter());
+    const QImage points = area->grab().toImage();
+    for (const auto& [health, cost] : {std::pair{100, 150}, {200, 50}, {240, 101}, {10, 120}, {30, 20}})
+        EXPECT_TRUE(inked(points, area->pointAt(health, cost))) << health << ", " << cost;
+    EXPECT_FALSE(inked(points, area->pointAt(150, 150)));
+    // A hovered point names its file.
+    EXPECT_EQ(area->nameOf(area->rowsAt(area->pointAt(200, 50).toPoint()).front()), "b.MONS");
+
+    // A rectangle around the points of Health over 90 and Cost over 90: a and c.
+    const QPoint from = area->pointAt(90, 250).toPoint(), to = area->pointAt(250, 90).toPoint();
+    QTest::mousePress(area, Qt::LeftButton, {}, from);
+    QTest::mouseMove(area, to);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, to);
+    std::set<int> selected;
+    for (const QModelIndex& i : view().selectionModel()->selectedRows()) selected.insert(i.row());
+    EXPECT_EQ(selected, (std::set<int>{row("a.MONS"), row("c.MONS")}));
+    // A click on one point selects its row.
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->pointAt(10, 120).toPoint());
+    ASSERT_EQ(view().selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view().selectionModel()->selectedRows().front().row(), row("d.MONS"));
+    EXPECT_EQ(view().currentIndex().row(), row("d.MONS"));
+
+    // The plot follows the filter.
+    filter("Cost > 100");
+    EXPECT_TRUE(area->rowsAt(area->pointAt(200, 50).toPoint()).empty());
 }
 
 }  // namespace
