@@ -407,16 +407,17 @@ void RecordTable::store(Record& r, const RecordImage& next) {
 
 std::optional<std::string> RecordTable::checkCell(const Record& r, const ValueField& f, const std::string& text,
                                                   RecordImage& next) const {
-    const std::string subject = inQuotes(r.name) + ", " + f.name + ":";
-    if (f.opaque) return subject + " the field is shown in hexadecimal only and cannot be edited here.";
+    // Made only for a message: most cells are sound.
+    const auto subject = [&] { return inQuotes(r.name) + ", " + f.name + ":"; };
+    if (f.opaque) return subject() + " the field is shown in hexadecimal only and cannot be edited here.";
     // A text longer than the field would lose its end unseen, where a box takes no more.
     if (f.ref.kind() == FieldKind::FixedText && text.size() > f.ref.width())
-        return subject + " " + inQuotes(toUtf8(text)) + " has " + std::to_string(text.size()) +
+        return subject() + " " + inQuotes(toUtf8(text)) + " has " + std::to_string(text.size()) +
                " characters; the field holds " + std::to_string(f.ref.width()) + ".";
     CellBox box;
     box.value = text;
     if (const std::optional<ApplyFailure> refused = tavo::apply(bindings_[fieldIndex(f)], box, next))
-        return notAByteMessage(subject, toUtf8(refused->text));
+        return notAByteMessage(subject(), toUtf8(refused->text));
     return std::nullopt;
 }
 
@@ -721,7 +722,7 @@ RecordTable::Block RecordTable::setCells(std::span<const CellText> cells) {
     // Each record's new image, built from what it shows, and which text fields were left empty.
     struct Pending {
         RecordImage next;
-        std::vector<std::pair<std::size_t, bool>> emptied;  // field index, emptied
+        std::vector<std::pair<std::size_t, bool>> set;  // field index, the text left empty
     };
     std::vector<std::pair<std::size_t, Pending>> pending;  // by record, in the order first met
     std::vector<std::size_t> slot(records_.size(), SIZE_MAX);
@@ -748,19 +749,25 @@ RecordTable::Block RecordTable::setCells(std::span<const CellText> cells) {
             addFault(block, *why);
             continue;
         }
-        p.emptied.emplace_back(fieldIndex(f), bytes->empty() || bytes->front() == '\0');
+        p.set.emplace_back(fieldIndex(f), bytes->empty() || bytes->front() == '\0');
     }
     if (!block) return block;
     for (auto& [index, p] : pending) {
         Record& r = records_[index];
-        const RecordImage before = shown(r);
+        const RecordImage& before = shown(r);
+        // The cells set, each counted once, that now hold another value.
+        std::ranges::stable_sort(p.set, {}, &std::pair<std::size_t, bool>::first);
         std::size_t changed = 0;
-        for (const ValueField& f : kind_.fields) changed += !std::ranges::equal(p.next.fieldBytes(f.ref), before.fieldBytes(f.ref));
+        for (std::size_t k = 0; k < p.set.size(); ++k) {
+            if (k > 0 && p.set[k].first == p.set[k - 1].first) continue;
+            const FieldRef& ref = kind_.fields[p.set[k].first].ref;
+            changed += !std::ranges::equal(p.next.fieldBytes(ref), before.fieldBytes(ref));
+        }
         block.cellsChanged += changed;
         block.filesChanged += changed > 0;
-        store(r, p.next);
+        if (changed > 0) store(r, p.next);
         if (r.edit)
-            for (const auto& [field, emptied] : p.emptied) r.edit->emptied[field] = emptied;
+            for (const auto& [field, emptied] : p.set) r.edit->emptied[field] = emptied;
     }
     return block;
 }
@@ -770,16 +777,16 @@ RecordTable::Block RecordTable::computeCells(std::span<const std::pair<std::size
     Block block;
     for (const auto& [row, column] : cells) {
         const Record& r = records_[order_[row]];
-        const std::string subject = inQuotes(r.name) + ", " + columnName(column) + ":";
+        const auto subject = [&] { return inQuotes(r.name) + ", " + columnName(column) + ":"; };
         if (columnKind(column) != CellKind::Number) {
-            addFault(block, subject + " not a number cell; an expression sets number cells only.");
+            addFault(block, subject() + " not a number cell; an expression sets number cells only.");
             continue;
         }
         const RecordImage& image = shown(r);
         const double value = expression.evaluate(image);
         std::uint8_t byte = 0;
         if (const exchange::ByteFit fit = exchange::fitByte(value, clamp, byte); fit != exchange::ByteFit::Stored) {
-            addFault(block, exchange::refusedValueMessage(subject, value, fit));
+            addFault(block, exchange::refusedValueMessage(subject(), value, fit));
             continue;
         }
         block.cellsChanged += image.readByte(field(column).ref) != byte;
