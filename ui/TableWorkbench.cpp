@@ -268,10 +268,14 @@ QString TableWindow::selectionStatistics() const {
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> TableWindow::selectedCells() const {
+    // From the ranges, not an index for each cell: Ctrl+A over 100,000 rows is millions.
     std::vector<std::pair<std::size_t, std::size_t>> cells;
-    for (const QModelIndex& i : view_->selectionModel()->selectedIndexes())
-        cells.emplace_back(static_cast<std::size_t>(i.row()), static_cast<std::size_t>(i.column()));
+    for (const QItemSelectionRange& range : view_->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            for (int c = range.left(); c <= range.right(); ++c)
+                cells.emplace_back(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
     std::ranges::sort(cells);
+    cells.erase(std::ranges::unique(cells).begin(), cells.end());
     return cells;
 }
 
