@@ -32,6 +32,7 @@
 #include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
+#include "ui/PlotWindow.h"
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 
@@ -700,6 +701,7 @@ void TableWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // The window is kept, as the editors are; what it showed goes, and so does its reader.
+    if (plot_) plot_->hide();
     stopReading();
     model_->resetAround([&] { table_.reset({}); });
     folder_.clear();

@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <map>
 #include <set>
 #include <tuple>
@@ -368,7 +370,10 @@ TEST_F(TableWorkbenchTest, ThePlotDrawsEachRowWhereItsValuesSayAndARectangleOnIt
         EXPECT_TRUE(inked(points, area->pointAt(health, cost))) << health << ", " << cost;
     EXPECT_FALSE(inked(points, area->pointAt(150, 150)));
     // A hovered point names its file.
-    EXPECT_EQ(area->nameOf(area->rowsAt(area->pointAt(200, 50).toPoint()).front()), "b.MONS");
+    const QPoint hovered = area->pointAt(200, 50).toPoint() + QPoint(1, -1);
+    QHelpEvent help(QEvent::ToolTip, hovered, area->mapToGlobal(hovered));
+    QApplication::sendEvent(area, &help);
+    EXPECT_EQ(QToolTip::text(), "b.MONS\nHealth 200, Cost 50");
 
     // A rectangle around the points of Health over 90 and Cost over 90: a and c.
     const QPoint from = area->pointAt(90, 250).toPoint(), to = area->pointAt(250, 90).toPoint();
@@ -387,6 +392,9 @@ TEST_F(TableWorkbenchTest, ThePlotDrawsEachRowWhereItsValuesSayAndARectangleOnIt
     // The plot follows the filter.
     filter("Cost > 100");
     EXPECT_TRUE(area->rowsAt(area->pointAt(200, 50).toPoint()).empty());
+    // And goes with the table.
+    window_.close();
+    EXPECT_FALSE(plot->isVisible());
 }
 
 }  // namespace
