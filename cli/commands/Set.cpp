@@ -48,7 +48,8 @@ public:
         addKind(*set, kind_);
         set->add_option("NAME=VALUE", assignments_,
                         "a text for a text field (filled with spaces to its width; a longer one is refused), a number "
-                        "0 to 255 for a byte field, exactly the width as hexadecimal for an opaque field")
+                        "0 to 255 or an expression over the file's number fields (Health=round(Health*1.1)) for a "
+                        "byte field, exactly the width as hexadecimal for an opaque field")
             ->required();
         set->add_option("FILE", filesInHelp_, "the data files to change, after --");
         addFileList(*set, list_);
@@ -56,7 +57,8 @@ public:
                       "print each field that would change as `Name: old -> new`; write nothing");
         set->add_option("--where", where_,
                         "write only the files for which this expression over their number fields is not 0, "
-                        "e.g. 'Cost > 100 and Walk < 5'");
+                        "e.g. 'Cost > 100 and Walk < 5'")
+            ->type_name("EXPR");
         addReach(*set, reach_);
         return *set;
     }
