@@ -62,10 +62,19 @@ std::string lowered(std::string text) {
     return text;
 }
 
-bool holdsText(const std::string& haystack, const std::string& loweredNeedle) {
+bool holdsText(std::string_view haystack, const std::string& loweredNeedle) {
     if (loweredNeedle.empty()) return true;
-    return std::search(haystack.begin(), haystack.end(), loweredNeedle.begin(), loweredNeedle.end(),
-                       [](char a, char b) { return lower(a) == b; }) != haystack.end();
+    if (loweredNeedle.size() > haystack.size()) return false;
+    // Each place where the first character stands, then the rest (a filter's needle is short).
+    const char first = loweredNeedle.front();
+    const std::size_t last = haystack.size() - loweredNeedle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (lower(haystack[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < loweredNeedle.size() && lower(haystack[i + k]) == loweredNeedle[k]) ++k;
+        if (k == loweredNeedle.size()) return true;
+    }
+    return false;
 }
 
 // Whether a filter's text reads as a condition: a comparison, or "and" or "or" as a word.
@@ -492,8 +501,22 @@ bool RecordTable::keeps(const Record& r) const {
     if (!cellNeedle_) return false;
     const std::string& needle = *cellNeedle_;
     const RecordImage& image = shown(r);
-    for (const ValueField* f : columns_)
-        if (holdsText(cellText(image, *f), needle)) return true;
+    // A cell's text as its binding loads it, read straight from the bytes: a number cell's
+    // decimal, a text cell's characters (at the pace of a keystroke over 100,000 rows).
+    for (const ValueField* f : columns_) {
+        const std::span<const std::uint8_t> bytes = image.fieldBytes(f->ref);
+        switch (f->ref.valueKind()) {
+        case ValueKind::Byte:
+            if (numberHolds_[bytes.front()]) return true;
+            break;
+        case ValueKind::Text:
+            if (holdsText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), needle)) return true;
+            break;
+        case ValueKind::Opaque:
+            if (holdsText(cellText(image, *f), needle)) return true;
+            break;
+        }
+    }
     return false;
 }
 
@@ -504,6 +527,10 @@ void RecordTable::setFilter(std::string text) {
     nameNeedle_ = lowered(filter_);
     cellNeedle_ = fromUtf8(filter_);
     if (cellNeedle_) *cellNeedle_ = lowered(*cellNeedle_);
+    for (std::size_t b = 0; b < numberHolds_.size(); ++b) {
+        const exchange::Spellings::Short& decimal = exchange::kSpellings.decimal[b];
+        numberHolds_[b] = cellNeedle_ && holdsText(std::string_view(decimal.text, decimal.size), *cellNeedle_);
+    }
     filterExpression_.reset();
     filterProblem_.clear();
     const bool marked = filter_.starts_with('=');

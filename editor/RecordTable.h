@@ -16,6 +16,7 @@
 // apply-table, with the same checks of every cell.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -257,6 +258,7 @@ private:
     std::string filter_;
     std::string nameNeedle_;                // filter_ in lower case
     std::optional<std::string> cellNeedle_;  // filter_ as the cells' bytes, in lower case
+    std::array<bool, 256> numberHolds_{};    // whether the decimal of each byte holds cellNeedle_
     std::unique_ptr<exchange::Expression> filterExpression_;
     std::string filterProblem_;
     std::vector<std::vector<Step>> undo_, redo_;

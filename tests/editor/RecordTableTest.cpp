@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <filesystem>
 
@@ -717,6 +718,25 @@ TEST_F(BlockTest, TheFilterTellsAnExpressionFromATextToLookFor) {
         std::vector<std::string> rows;
         for (std::size_t r = 0; r < table_.rowCount(); ++r) rows.push_back(table_.fileName(r));
         EXPECT_EQ(rows, c.rows) << c.text;
+    }
+    // A text keeps exactly the rows whose name or shown cell holds it, letter case aside.
+    for (const std::string needle : {"1", "15", "0", "a", "Q", "zz", "b.mons"}) {
+        table_.setFilter("");
+        std::vector<std::string> expected;
+        const auto lowered = [](std::string t) {
+            for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return t;
+        };
+        for (std::size_t r = 0; r < table_.rowCount(); ++r) {
+            bool holds = false;
+            for (std::size_t c = 0; c < table_.columnCount(); ++c)
+                holds = holds || lowered(table_.cell(r, c)).find(lowered(needle)) != std::string::npos;
+            if (holds) expected.push_back(table_.fileName(r));
+        }
+        table_.setFilter(needle);
+        std::vector<std::string> rows;
+        for (std::size_t r = 0; r < table_.rowCount(); ++r) rows.push_back(table_.fileName(r));
+        EXPECT_EQ(rows, expected) << needle;
     }
     // A value stored under the filter is filtered by the next change of it.
     table_.setFilter("Walk == 9");
