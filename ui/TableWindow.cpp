@@ -32,8 +32,8 @@
 #include "ui/Accessible.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
-#include "ui/PlotWindow.h"
 #include "ui/Fonts.h"
+#include "ui/PlotWindow.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
