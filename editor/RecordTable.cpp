@@ -1,6 +1,7 @@
 #include "editor/RecordTable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -11,6 +12,7 @@
 
 #include "editor/frmPrgr.h"
 #include "exchange/ByteReader.h"
+#include "exchange/Expression.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
 #include "exchange/TableReader.h"
@@ -60,10 +62,99 @@ std::string lowered(std::string text) {
     return text;
 }
 
-bool holdsText(const std::string& haystack, const std::string& loweredNeedle) {
+bool holdsText(std::string_view haystack, const std::string& loweredNeedle) {
     if (loweredNeedle.empty()) return true;
-    return std::search(haystack.begin(), haystack.end(), loweredNeedle.begin(), loweredNeedle.end(),
-                       [](char a, char b) { return lower(a) == b; }) != haystack.end();
+    if (loweredNeedle.size() > haystack.size()) return false;
+    // Each place where the first character stands, then the rest (a filter's needle is short).
+    const char first = loweredNeedle.front();
+    const std::size_t last = haystack.size() - loweredNeedle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (lower(haystack[i]) != first) continue;
+        std::size_t k = 1;
+        while (k < loweredNeedle.size() && lower(haystack[i + k]) == loweredNeedle[k]) ++k;
+        if (k == loweredNeedle.size()) return true;
+    }
+    return false;
+}
+
+// Whether a filter's text reads as a condition: a comparison, or "and" or "or" as a word.
+bool readsAsCondition(std::string_view text) {
+    if (text.find_first_of("<>") != std::string_view::npos || text.find("==") != std::string_view::npos ||
+        text.find("!=") != std::string_view::npos)
+        return true;
+    const auto isName = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    for (const std::string_view word : {"and", "or"})
+        for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1))
+            if ((at == 0 || !isName(text[at - 1])) && (at + word.size() == text.size() || !isName(text[at + word.size()])))
+                return true;
+    return false;
+}
+
+// The rows of a block of tab-separated text, each a list of cells.
+std::vector<std::vector<std::string>> readBlock(std::string_view text) {
+    std::vector<std::vector<std::string>> rows;
+    if (text.ends_with("\r\n"))
+        text.remove_suffix(2);
+    else if (text.ends_with('\n'))
+        text.remove_suffix(1);
+    std::vector<std::string> row;
+    std::string cell;
+    std::size_t i = 0;
+    const auto endCell = [&] { row.push_back(std::move(cell)); cell.clear(); };
+    while (true) {
+        // A cell that begins with a quote runs to the quote that ends it; "" inside is one.
+        if (i < text.size() && text[i] == '"') {
+            std::size_t j = i + 1;
+            std::string quoted;
+            bool closed = false;
+            while (j < text.size()) {
+                if (text[j] == '"') {
+                    if (j + 1 < text.size() && text[j + 1] == '"') {
+                        quoted += '"';
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                quoted += text[j++];
+            }
+            const bool ends = j == text.size() || text[j] == '\t' || text[j] == '\n' || text[j] == '\r';
+            if (closed && ends) {
+                cell = std::move(quoted);
+                i = j;
+            }
+        }
+        while (i < text.size() && text[i] != '\t' && text[i] != '\n' && !(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            cell += text[i++];
+        endCell();
+        if (i >= text.size()) break;
+        if (text[i] == '\t') {
+            ++i;
+            continue;
+        }
+        i += text[i] == '\r' ? 2 : 1;
+        rows.push_back(std::move(row));
+        row.clear();
+    }
+    rows.push_back(std::move(row));
+    return rows;
+}
+
+// A cell as a block of tab-separated text holds it: in double quotes, each inner one
+// doubled, when it holds a tab, a line end or a double quote.
+void appendBlockCell(std::string& out, const std::string& cell) {
+    if (cell.find_first_of("\t\r\n\"") == std::string::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (const char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
@@ -307,6 +398,10 @@ std::string RecordTable::cell(std::size_t row, std::size_t column) const {
     return cellText(shown(r), field(column));
 }
 
+std::uint8_t RecordTable::cellByte(std::size_t row, std::size_t column) const {
+    return shown(records_[order_[row]]).fieldBytes(field(column).ref).front();
+}
+
 bool RecordTable::marked(std::size_t row, std::size_t column) const {
     const Record& r = records_[order_[row]];
     if (!r.edit) return false;
@@ -333,21 +428,28 @@ void RecordTable::store(Record& r, const RecordImage& next) {
     r.edit->changed = std::move(changed);
 }
 
+std::optional<std::string> RecordTable::checkCell(const Record& r, const ValueField& f, const std::string& text,
+                                                  RecordImage& next) const {
+    // Made only for a message: most cells are sound.
+    const auto subject = [&] { return inQuotes(r.name) + ", " + f.name + ":"; };
+    if (f.kind() == ValueKind::Opaque) return subject() + " the field is shown in hexadecimal only and cannot be edited here.";
+    // A text longer than the field would lose its end unseen, where a box takes no more.
+    if (f.ref.kind() == FieldKind::FixedText && text.size() > f.ref.width())
+        return subject() + " " + inQuotes(toUtf8(text)) + " has " + std::to_string(text.size()) +
+               " characters; the field holds " + std::to_string(f.ref.width()) + ".";
+    CellBox box;
+    box.value = text;
+    if (const std::optional<ApplyFailure> refused = tavo::apply(bindings_[fieldIndex(f)], box, next))
+        return notAByteMessage(subject(), toUtf8(refused->text));
+    return std::nullopt;
+}
+
 std::optional<std::string> RecordTable::setCell(std::size_t row, std::size_t column, const std::string& text) {
     if (column == 0) return std::nullopt;
     Record& r = records_[order_[row]];
     const ValueField& f = field(column);
-    const std::string subject = inQuotes(r.name) + ", " + f.name + ":";
-    if (f.kind() == ValueKind::Opaque) return subject + " the field is shown in hexadecimal only and cannot be edited here.";
-    // A text longer than the field would lose its end unseen, where a box takes no more.
-    if (f.ref.kind() == FieldKind::FixedText && text.size() > f.ref.width())
-        return subject + " " + inQuotes(toUtf8(text)) + " has " + std::to_string(text.size()) +
-               " characters; the field holds " + std::to_string(f.ref.width()) + ".";
     RecordImage next = shown(r);
-    CellBox box;
-    box.value = text;
-    if (const std::optional<ApplyFailure> refused = tavo::apply(bindings_[fieldIndex(f)], box, next))
-        return notAByteMessage(subject, toUtf8(refused->text));
+    if (std::optional<std::string> why = checkCell(r, f, text, next)) return why;
     store(r, next);
     if (r.edit) r.edit->emptied[fieldIndex(f)] = text.empty() || text.front() == '\0';
     return std::nullopt;
@@ -407,13 +509,28 @@ void RecordTable::sortBy(std::optional<std::size_t> column, bool descending) {
 }
 
 bool RecordTable::keeps(const Record& r) const {
-    if (filter_.empty()) return true;
+    if (filterExpression_) return filterExpression_->evaluate(shown(r)) != 0;
+    if (filter_.empty() || !filterProblem_.empty()) return true;
     if (holdsText(r.name, nameNeedle_)) return true;
     if (!cellNeedle_) return false;
     const std::string& needle = *cellNeedle_;
     const RecordImage& image = shown(r);
-    for (const ValueField* f : columns_)
-        if (holdsText(cellText(image, *f), needle)) return true;
+    // A cell's text as its binding loads it, read straight from the bytes: a number cell's
+    // decimal, a text cell's characters (at the pace of a keystroke over 100,000 rows).
+    for (const ValueField* f : columns_) {
+        const std::span<const std::uint8_t> bytes = image.fieldBytes(f->ref);
+        switch (f->ref.valueKind()) {
+        case ValueKind::Byte:
+            if (numberHolds_[bytes.front()]) return true;
+            break;
+        case ValueKind::Text:
+            if (holdsText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), needle)) return true;
+            break;
+        case ValueKind::Opaque:
+            if (holdsText(cellText(image, *f), needle)) return true;
+            break;
+        }
+    }
     return false;
 }
 
@@ -424,6 +541,22 @@ void RecordTable::setFilter(std::string text) {
     nameNeedle_ = lowered(filter_);
     cellNeedle_ = fromUtf8(filter_);
     if (cellNeedle_) *cellNeedle_ = lowered(*cellNeedle_);
+    for (std::size_t b = 0; b < numberHolds_.size(); ++b) {
+        const exchange::Spellings::Short& decimal = exchange::kSpellings.decimal[b];
+        numberHolds_[b] = cellNeedle_ && holdsText(std::string_view(decimal.text, decimal.size), *cellNeedle_);
+    }
+    filterExpression_.reset();
+    filterProblem_.clear();
+    const bool marked = filter_.starts_with('=');
+    const std::string_view source = marked ? std::string_view(filter_).substr(1) : std::string_view(filter_);
+    if (marked || readsAsCondition(source)) {
+        std::string why;
+        if (std::optional<exchange::Expression> e = exchange::Expression::parse(kind_, source, why)) {
+            if (marked || !e->fields().empty()) filterExpression_ = std::make_unique<exchange::Expression>(std::move(*e));
+        } else if (marked) {
+            filterProblem_ = why;
+        }
+    }
     refreshOrder();
 }
 
@@ -611,6 +744,157 @@ RecordTable::ImportResult RecordTable::importTable(exchange::ByteReader& source,
         store(r, next);
     }
     return result;
+}
+
+namespace {
+
+constexpr std::size_t kBlockFaults = 100;
+
+void addFault(RecordTable::Block& block, std::string sentence) {
+    if (block.faults.size() < kBlockFaults)
+        block.faults.push_back(std::move(sentence));
+    else
+        ++block.moreFaults;
+}
+
+}  // namespace
+
+RecordTable::Block RecordTable::setCells(std::span<const CellText> cells) {
+    Block block;
+    // Each record's new image, built from what it shows, and which text fields were left empty.
+    struct Pending {
+        RecordImage next;
+        std::vector<std::pair<std::size_t, bool>> set;  // field index, the text left empty
+    };
+    std::vector<std::pair<std::size_t, Pending>> pending;  // by record, in the order first met
+    std::vector<std::size_t> slot(records_.size(), SIZE_MAX);
+    for (const CellText& c : cells) {
+        const std::size_t index = order_[c.row];
+        Record& r = records_[index];
+        if (c.column == 0) {
+            addFault(block, inQuotes(r.name) + ", " + std::string(exchange::kFileColumn) + ": a file's name is not changed here.");
+            continue;
+        }
+        const ValueField& f = field(c.column);
+        const std::optional<std::string> bytes = fromUtf8(c.text);
+        if (!bytes) {
+            addFault(block, inQuotes(r.name) + ", " + f.name + ": " + inQuotes(c.text) +
+                                " holds a character that the field cannot store.");
+            continue;
+        }
+        if (slot[index] == SIZE_MAX) {
+            slot[index] = pending.size();
+            pending.emplace_back(index, Pending{shown(r), {}});
+        }
+        Pending& p = pending[slot[index]].second;
+        if (const std::optional<std::string> why = checkCell(r, f, *bytes, p.next)) {
+            addFault(block, *why);
+            continue;
+        }
+        p.set.emplace_back(fieldIndex(f), bytes->empty() || bytes->front() == '\0');
+    }
+    if (!block) return block;
+    for (auto& [index, p] : pending) {
+        Record& r = records_[index];
+        const RecordImage& before = shown(r);
+        // The cells set, each counted once, that now hold another value.
+        std::ranges::stable_sort(p.set, {}, &std::pair<std::size_t, bool>::first);
+        std::size_t changed = 0;
+        for (std::size_t k = 0; k < p.set.size(); ++k) {
+            if (k > 0 && p.set[k].first == p.set[k - 1].first) continue;
+            const FieldRef& ref = kind_.fields[p.set[k].first].ref;
+            changed += !std::ranges::equal(p.next.fieldBytes(ref), before.fieldBytes(ref));
+        }
+        block.cellsChanged += changed;
+        block.filesChanged += changed > 0;
+        if (changed > 0) store(r, p.next);
+        if (r.edit)
+            for (const auto& [field, emptied] : p.set) r.edit->emptied[field] = emptied;
+    }
+    return block;
+}
+
+RecordTable::Block RecordTable::computeCells(std::span<const std::pair<std::size_t, std::size_t>> cells,
+                                             const exchange::Expression& expression, bool clamp) const {
+    Block block;
+    for (const auto& [row, column] : cells) {
+        const Record& r = records_[order_[row]];
+        const auto subject = [&] { return inQuotes(r.name) + ", " + columnName(column) + ":"; };
+        if (columnKind(column) != CellKind::Number) {
+            addFault(block, subject() + " not a number cell; an expression sets number cells only.");
+            continue;
+        }
+        const RecordImage& image = shown(r);
+        const double value = expression.evaluate(image);
+        std::uint8_t byte = 0;
+        if (const exchange::ByteFit fit = exchange::fitByte(value, clamp, byte); fit != exchange::ByteFit::Stored) {
+            addFault(block, exchange::refusedValueMessage(subject(), value, fit));
+            continue;
+        }
+        block.cellsChanged += image.readByte(field(column).ref) != byte;
+        block.cells.push_back({row, column, formatByte(byte)});
+    }
+    return block;
+}
+
+
+std::string RecordTable::cellUtf8(std::size_t row, std::size_t column) const {
+    const std::string text = cell(row, column);
+    return columnKind(column) == CellKind::Text ? toUtf8(text) : text;
+}
+
+RecordTable::Block RecordTable::pasteCells(std::size_t row, std::size_t column, std::string_view text) {
+    const std::vector<std::vector<std::string>> rows = readBlock(text);
+    std::size_t widest = 0;
+    for (const auto& r : rows) widest = std::max(widest, r.size());
+    if (row + rows.size() > rowCount() || column + widest > columnCount()) {
+        Block block;
+        addFault(block, "The block of " + std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + " and " +
+                            std::to_string(widest) + (widest == 1 ? " column" : " columns") +
+                            " reaches beyond the table from row " + std::to_string(row + 1) + ", " +
+                            columnName(column) + ".");
+        return block;
+    }
+    std::vector<CellText> cells;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = 0; j < rows[i].size(); ++j) cells.push_back({row + i, column + j, rows[i][j]});
+    return setCells(cells);
+}
+
+std::string RecordTable::copyCells(std::span<const std::size_t> rows, std::span<const std::size_t> columns) const {
+    std::string out;
+    for (const std::size_t r : rows) {
+        for (std::size_t j = 0; j < columns.size(); ++j) {
+            if (j > 0) out += '\t';
+            appendBlockCell(out, columns[j] == 0 ? fileName(r) : cellUtf8(r, columns[j]));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+// A file's name is never filled: the File column takes no part.
+RecordTable::Block RecordTable::fillDown(std::span<const std::size_t> rows, std::span<const std::size_t> columns) {
+    std::vector<CellText> cells;
+    for (const std::size_t c : columns) {
+        if (c == 0) continue;
+        const std::string first = cellUtf8(rows.front(), c);
+        for (std::size_t i = 1; i < rows.size(); ++i) cells.push_back({rows[i], c, first});
+    }
+    return setCells(cells);
+}
+
+RecordTable::Block RecordTable::fillRight(std::span<const std::size_t> rows, std::span<const std::size_t> columns) {
+    std::vector<std::size_t> fields;
+    for (const std::size_t c : columns)
+        if (c != 0) fields.push_back(c);
+    std::vector<CellText> cells;
+    for (const std::size_t r : rows) {
+        if (fields.empty()) break;
+        const std::string first = cellUtf8(r, fields.front());
+        for (std::size_t j = 1; j < fields.size(); ++j) cells.push_back({r, fields[j], first});
+    }
+    return setCells(cells);
 }
 
 }  // namespace tavo

@@ -16,6 +16,7 @@
 // apply-table, with the same checks of every cell.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/FieldBinding.h"
@@ -38,6 +40,7 @@ namespace tavo {
 
 namespace exchange {
 class ByteReader;
+class Expression;
 }
 
 // The files of a kind in a folder: those whose extension names the kind (any letter case), in
@@ -116,6 +119,10 @@ public:
     // The text of a cell as its box shows it: a single-byte text, a decimal number, or the
     // hexadecimal of an opaque field.
     std::string cell(std::size_t row, std::size_t column) const;
+    // The same in UTF-8, as a block of cells holds it: a text through the character map.
+    std::string cellUtf8(std::size_t row, std::size_t column) const;
+    // The value of a number cell, for the plots and the statistics.
+    std::uint8_t cellByte(std::size_t row, std::size_t column) const;
     // Changed and not yet written.
     bool marked(std::size_t row, std::size_t column) const;
     bool rowMarked(std::size_t row) const;
@@ -132,9 +139,15 @@ public:
     std::optional<std::size_t> sortColumn() const { return sortColumn_; }
     bool sortDescending() const { return descending_; }
     // Keeps the rows whose file name or any shown cell holds the text, UTF-8 (letter case
-    // aside); an empty text keeps every row.
+    // aside); an empty text keeps every row. A text that begins with "=", or one that reads
+    // as an expression naming a number column with a comparison (< > == != <= >=) or and/or
+    // in it, is an expression over the row's number fields instead (exchange/Expression.h):
+    // the rows kept are those where it is not 0. An "=" text that is no expression keeps
+    // every row, and filterProblem() says why.
     void setFilter(std::string text);
     const std::string& filter() const { return filter_; }
+    bool filterIsExpression() const { return filterExpression_ != nullptr; }
+    const std::string& filterProblem() const { return filterProblem_; }
 
     // What an Apply, an Undo Apply or a Redo Apply came to.
     struct Outcome {
@@ -170,6 +183,40 @@ public:
     // The text that a field column (not File) would show for another record of the kind, as
     // cell() shows the row's: to set a cell to another record's value, a base's.
     std::string cellOf(const RecordImage& image, std::size_t column) const { return cellText(image, field(column)); }
+    // --- many cells at once: Set Cells, Paste, Fill ----------------------------------------
+    struct CellText {
+        std::size_t row = 0, column = 0;
+        std::string text;  // UTF-8, as a table's cell
+    };
+    // What a block of cells came to, or would come to; any fault takes nothing.
+    struct Block {
+        std::vector<CellText> cells;      // computeCells: the cells with their new texts
+        std::vector<std::string> faults;  // one sentence each, naming the cell; the first hundred
+        std::size_t moreFaults = 0;
+        std::size_t cellsChanged = 0;
+        std::size_t filesChanged = 0;
+        explicit operator bool() const { return faults.empty(); }
+    };
+    // Stores every cell's text by the cell's rules (setCell's, a text in UTF-8), or, when any
+    // cell is refused, none: the faults name every refused cell.
+    Block setCells(std::span<const CellText> cells);
+    // The texts that an expression gives the cells, each over its own row's fields as shown;
+    // nothing is stored. A cell that is not a number cell, and a value that fitByte refuses
+    // (with `clamp`, one that is whole but beyond 0 to 255 is clamped), is a fault.
+    // Stores a block of tab-separated text (rows ended by line feeds, as spreadsheets copy
+    // them, cells in double quotes where they hold a tab, a line end or a quote) with its
+    // first cell at the row and column: setCells over its cells. A block that reaches beyond
+    // the last row or column is refused whole too.
+    Block pasteCells(std::size_t row, std::size_t column, std::string_view block);
+    // The cells of these rows and columns as such a block, each cell's text as it shows it
+    // (a text in UTF-8, a number in decimal, a file's name).
+    std::string copyCells(std::span<const std::size_t> rows, std::span<const std::size_t> columns) const;
+    // Fill Down: each column's cell in the first of the rows stored into the same column of
+    // the others; Fill Right likewise along each row. As setCells, all or nothing.
+    Block fillDown(std::span<const std::size_t> rows, std::span<const std::size_t> columns);
+    Block fillRight(std::span<const std::size_t> rows, std::span<const std::size_t> columns);
+    Block computeCells(std::span<const std::pair<std::size_t, std::size_t>> cells, const exchange::Expression& expression,
+                       bool clamp) const;
 
 private:
     struct Edit;
@@ -188,6 +235,9 @@ private:
     const RecordImage& shown(const Record& r) const;
     std::size_t fieldIndex(const ValueField& f) const;
     bool keeps(const Record& r) const;
+    // setCell's rules: stores a cell's text (single-byte) into `next`, or says why not.
+    std::optional<std::string> checkCell(const Record& r, const ValueField& f, const std::string& text,
+                                         RecordImage& next) const;
     bool rowBefore(std::size_t a, std::size_t b) const;
     void refreshOrder();
     // Stores the new image of a record, marking the fields that differ from the disk bytes.
@@ -217,6 +267,9 @@ private:
     std::string filter_;
     std::string nameNeedle_;                // filter_ in lower case
     std::optional<std::string> cellNeedle_;  // filter_ as the cells' bytes, in lower case
+    std::array<bool, 256> numberHolds_{};    // whether the decimal of each byte holds cellNeedle_
+    std::unique_ptr<exchange::Expression> filterExpression_;
+    std::string filterProblem_;
     std::vector<std::vector<Step>> undo_, redo_;
 };
 

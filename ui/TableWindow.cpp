@@ -34,6 +34,7 @@
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
 #include "ui/LayersWindow.h"
+#include "ui/PlotWindow.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
@@ -278,7 +279,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
     view_->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::DoubleClicked);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setWordWrap(false);
     view_->installEventFilter(this);
     layout->addWidget(view_);
@@ -386,6 +387,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_->viewport()->setAcceptDrops(true);
     view_->setDragDropMode(QAbstractItemView::DropOnly);
 
+    setUpWorkbench(edit, viewMenu);
     resize(900, 500);
     updateCaption();
     updateCommands();
@@ -690,11 +692,7 @@ void TableWindow::report(const RecordTable::Outcome& outcome, const QString& wha
 }
 
 void TableWindow::apply() {
-    // A cell still being typed in is stored first, as Return would store it.
-    if (QWidget* editor = QApplication::focusWidget(); editor && editor->parentWidget() == view_->viewport()) {
-        QMetaObject::invokeMethod(view_, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
-        view_->setFocus();
-    }
+    storeOpenCell();
     const RecordTable::Outcome outcome = table_.apply([this](const Question& q) { return ask(q); });
     report(outcome, "Apply");
 }
@@ -758,6 +756,7 @@ void TableWindow::openRowFile(const QModelIndex& index) {
 }
 
 bool TableWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (frozen_ && watched == view_->viewport() && event->type() == QEvent::Resize) placeFrozenColumn();
     if (watched == view_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -777,6 +776,7 @@ void TableWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // The window is kept, as the editors are; what it showed goes, and so does its reader.
+    if (plot_) plot_->hide();
     stopReading();
     model_->resetAround([&] { table_.reset({}); });
     folder_.clear();

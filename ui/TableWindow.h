@@ -27,10 +27,12 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QAction;
+class QMenu;
 
 namespace tavo::ui {
 
 class FileDropFilter;
+class PlotWindow;
 
 // The table as Qt's item model: the cells of RecordTable, with the marks of cells not yet
 // written; sorting and filtering are the table's own, so that they keep each edit with its
@@ -119,6 +121,35 @@ public:
     // false once every row is in the table or the reading stopped (for the benchmark).
     // Waits until the reader has handed over every row (for tests and the benchmark).
     void waitForRows();
+    // --- many cells at once (TableWorkbench.cpp) ---------------------------------------
+    // The selected cells, row by row, each as a row and a column of the table.
+    std::vector<std::pair<std::size_t, std::size_t>> selectedCells() const;
+    // Edit > Set Cells... (Ctrl+E): the expression asked for, then setCellsFrom.
+    void chooseSetCells();
+    // Edit > Copy, Paste, Fill Down, Fill Right over the selection (the bounding rows and
+    // columns of it); Paste at the current cell. A refused block is shown and stores nothing.
+    void copyCells();
+    bool pasteCells();
+    bool fillDown();
+    bool fillRight();
+    // Selects these rows (of the rows shown), the first made current and scrolled to.
+    void selectRows(const std::vector<std::size_t>& rows);
+    // View > Plot (Ctrl+P): the plot window, shown and raised, plotting the current column.
+    void showPlot();
+    PlotWindow* plotWindow() const { return plot_; }
+    // The File column that stays at the left while the others scroll.
+    QTableView* frozenColumn() const { return frozen_; }
+    // "6,063 of 10,000 rows", or "10,000 rows" unfiltered.
+    QString rowCountText() const;
+    // The statistics of the selected number cells, as the status line shows them:
+    // "Count 4  Sum 410  Min 20  Max 200  Mean 102.5"; empty when none is selected.
+    QString selectionStatistics() const;
+    // What setCellsFrom would do, in a sentence or two.
+    QString previewSetCells(const QString& expression, bool clamp) const;
+    // Sets every selected number cell to the expression's value over its row, or, when the
+    // expression or any cell's value is refused, none (the refusal is shown); true when set.
+    bool setCellsFrom(const QString& expression, bool clamp);
+
     // Before the rows' values go: true when none is unwritten or the user agrees; `doing`
     // names what drops them ("Close", "Open Folder", "Quit").
     bool mayDropEdits(const QString& doing);
@@ -139,6 +170,25 @@ private:
     void openRowFile(const QModelIndex& index);
     void setFirstCellCurrent();
     void fitColumns();
+    // The workbench's entries in the Edit and View menus, its labels in the status bar, the
+    // File column kept at the left and what keeps them up to date (TableWorkbench.cpp).
+    void setUpWorkbench(QMenu* edit, QMenu* view);
+    void freezeFileColumn();
+    void placeFrozenColumn();
+    // A cell still being typed in is stored, as Return would store it.
+    void storeOpenCell();
+    // View > Sort by COLUMN: by the current cell's column, the other way round when sorted by
+    // it already.
+    void sortByCurrentColumn();
+    void updateSortEntry();
+    QAction* sortAction_ = nullptr;
+    QTableView* frozen_ = nullptr;  // the File column, over the left of the view
+    PlotWindow* plot_ = nullptr;    // made on first use
+    void showBlockRefusal(const RecordTable::Block& block, const QString& what);
+    bool storeBlock(const RecordTable::Block& block, const QString& what);
+    std::pair<std::vector<std::size_t>, std::vector<std::size_t>> selectedRowsAndColumns() const;
+    QLabel* rowCount_ = nullptr;
+    QLabel* statistics_ = nullptr;
 
     RecordTable table_;
     RecordTableModel* model_;

@@ -31,7 +31,7 @@ _tavo_record() {
     local -A options=(
         [show]="--all --json --files-from --null"
         [table]="--all --bom --files-from --null"
-        [set]="--dry-run --files-from --null --outside --any-kind"
+        [set]="--dry-run --where --files-from --null --outside --any-kind"
         [apply-table]="--dry-run --pad --outside --any-kind"
         [diff]="--patch"
         [patch]="--force --dry-run --files-from --null --outside --any-kind"
@@ -47,6 +47,8 @@ _tavo_record() {
         _filedir
         return
     fi
+    # An expression is typed, not completed.
+    [[ $prev == --where ]] && return
     # The commands over mods take folders, no kind.
     case $prev in
         --into) _filedir -d; return ;;
@@ -63,7 +65,7 @@ _tavo_record() {
             positional+=("$word")
         elif [[ $word == -- ]]; then
             ended=1
-        elif [[ $word == @(--files-from|--into|--prefer|--resolve) ]]; then
+        elif [[ $word == @(--files-from|--into|--prefer|--resolve|--where) ]]; then
             ((i++))
         elif [[ $word != -* ]]; then
             positional+=("$word")

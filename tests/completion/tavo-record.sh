@@ -62,6 +62,8 @@ done
 # Field names, each ready for its value, from the program for each kind.
 expect_among "tavo-record set mons H" Health=
 expect_among "tavo-record set --dry-run mons H" Health=
+expect "tavo-record set mons --where "  # an expression is typed, not completed
+expect_among "tavo-record set mons --where Cost>100 H" Health=
 expect_among "tavo-record set prgr Spawn3.N" Spawn3.Name=
 expect_among "tavo-record set prgr Number=2 Spawn3.N" Spawn3.Name=
 expect_among "tavo-record set proj R" Raw000=

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <filesystem>
 
 #include "editor/RecordTable.h"
 #include "exchange/ByteReader.h"
+#include "exchange/Expression.h"
 #include "exchange/FieldValues.h"
 #include "record/RecordKinds.h"
 #include "tests/support/FaultyFileOps.h"
@@ -653,6 +655,215 @@ TEST(RecordTableTest, NoFileOutsideTheFolderOrOfAnotherKindIsReadOrWritten) {
         EXPECT_EQ(contents(to), before);
         EXPECT_TRUE(answers.asked.empty());
     }
+}
+
+// Four files with known Health, Cost and Walk, and a table over them.
+class BlockTest : public ::testing::Test {
+protected:
+    BlockTest() {
+        // name, Health, Cost, Walk
+        for (const auto& [name, health, cost, walk] : {std::tuple{"a.MONS", 100, 150, 3}, {"b.MONS", 200, 50, 9},
+                                                       {"c.MONS", 240, 101, 4}, {"d.MONS", 10, 120, 7}}) {
+            Bytes bytes = unitFile(static_cast<unsigned>(health));
+            bytes[offsetOf("Health")] = static_cast<std::uint8_t>(health);
+            bytes[offsetOf("Cost")] = static_cast<std::uint8_t>(cost);
+            bytes[offsetOf("Walk")] = static_cast<std::uint8_t>(walk);
+            original_[name] = bytes;
+            paths_[name] = folder_.file(name, bytes);
+        }
+        table_.readFolder(testing::utf8Of(folder_.path()), false);
+    }
+    std::size_t col(const char* name) const { return *table_.columnOf(name); }
+    std::size_t row(const char* name) const { return rowNamed(table_, name); }
+    void applyAll() {
+        Answers answers;
+        const RecordTable::Outcome outcome = table_.apply(answers.asker());
+        EXPECT_TRUE(outcome.failures.empty());
+    }
+    Bytes with(const char* name, std::initializer_list<std::pair<const char*, std::uint8_t>> values) {
+        Bytes b = original_[name];
+        for (const auto& [field, value] : values) b[offsetOf(field)] = value;
+        return b;
+    }
+    void expectFilesAsTheyWere() {
+        for (const auto& [name, bytes] : original_) EXPECT_EQ(contents(paths_[name]), bytes) << name;
+    }
+
+    TempFolder folder_;
+    std::map<std::string, Bytes> original_;
+    std::map<std::string, std::string> paths_;
+    RecordTable table_{mons()};
+};
+
+TEST_F(BlockTest, ABlockWithAnyBadCellStoresNothingAndNamesEveryBadCell) {
+    const std::vector<RecordTable::CellText> cells = {{row("a.MONS"), col("Health"), "1"},
+                                                      {row("b.MONS"), col("Health"), "3x"},
+                                                      {row("c.MONS"), col("Spelling"), "toolong"},
+                                                      {row("d.MONS"), 0, "e.MONS"},
+                                                      {row("d.MONS"), col("Walk"), "256"}};
+    const RecordTable::Block refused = table_.setCells(cells);
+    ASSERT_EQ(refused.faults.size(), 4u);
+    EXPECT_EQ(refused.faults[0], "\"b.MONS\", Health: \"3x\" is not a whole number from 0 to 255.");
+    EXPECT_NE(refused.faults[1].find("\"c.MONS\", Spelling: \"toolong\" has 7 characters"), std::string::npos);
+    EXPECT_EQ(refused.faults[2], "\"d.MONS\", File: a file's name is not changed here.");
+    EXPECT_EQ(refused.faults[3], "\"d.MONS\", Walk: \"256\" is not a whole number from 0 to 255.");
+    EXPECT_EQ(table_.unappliedFiles(), 0u);
+    EXPECT_EQ(table_.cell(row("a.MONS"), col("Health")), "100");
+
+    const RecordTable::Block stored =
+        table_.setCells(std::vector<RecordTable::CellText>{{row("a.MONS"), col("Health"), "1"},
+                                                           {row("a.MONS"), col("Walk"), "3"},  // as it was
+                                                           {row("d.MONS"), col("Walk"), "8"}});
+    ASSERT_TRUE(stored) << stored.faults.front();
+    EXPECT_EQ(stored.cellsChanged, 2u);
+    EXPECT_EQ(stored.filesChanged, 2u);
+    applyAll();
+    EXPECT_EQ(contents(paths_["a.MONS"]), with("a.MONS", {{"Health", 1}}));
+    EXPECT_EQ(contents(paths_["d.MONS"]), with("d.MONS", {{"Walk", 8}}));
+    EXPECT_EQ(contents(paths_["b.MONS"]), original_["b.MONS"]);
+}
+
+TEST_F(BlockTest, AnExpressionOverAFilteredSelectionSetsEachCellFromItsOwnRow) {
+    table_.setFilter("Cost > 100");
+    ASSERT_TRUE(table_.filterIsExpression());
+    ASSERT_EQ(table_.rowCount(), 3u);  // a, c, d
+    std::string why;
+    const std::optional<exchange::Expression> e = exchange::Expression::parse(mons(), "round(Health * 1.1)", why);
+    ASSERT_TRUE(e) << why;
+    std::vector<std::pair<std::size_t, std::size_t>> cells;
+    for (std::size_t r = 0; r < table_.rowCount(); ++r) cells.emplace_back(r, col("Health"));
+
+    // 240 * 1.1 is beyond a byte: refused, naming the row, unless clamped.
+    const RecordTable::Block refused = table_.computeCells(cells, *e, false);
+    ASSERT_EQ(refused.faults.size(), 1u);
+    EXPECT_EQ(refused.faults[0], "\"c.MONS\", Health: the expression gives 264, beyond 0 to 255.");
+    const RecordTable::Block clamped = table_.computeCells(cells, *e, true);
+    ASSERT_TRUE(clamped);
+    EXPECT_EQ(clamped.cellsChanged, 3u);
+    EXPECT_EQ(table_.unappliedFiles(), 0u) << "computing stores nothing";
+    ASSERT_TRUE(table_.setCells(clamped.cells));
+    applyAll();
+    EXPECT_EQ(contents(paths_["a.MONS"]), with("a.MONS", {{"Health", 110}}));
+    EXPECT_EQ(contents(paths_["c.MONS"]), with("c.MONS", {{"Health", 255}}));
+    EXPECT_EQ(contents(paths_["d.MONS"]), with("d.MONS", {{"Health", 11}}));
+    EXPECT_EQ(contents(paths_["b.MONS"]), original_["b.MONS"]);
+
+    // A text cell takes no expression's value.
+    const std::pair<std::size_t, std::size_t> text{0, col("Spelling")};
+    const RecordTable::Block onText = table_.computeCells(std::span(&text, 1), *e, true);
+    ASSERT_EQ(onText.faults.size(), 1u);
+    EXPECT_NE(onText.faults[0].find("Spelling: not a number cell"), std::string::npos) << onText.faults[0];
+}
+
+TEST_F(BlockTest, TheFilterTellsAnExpressionFromATextToLookFor) {
+    struct Case {
+        const char* text;
+        bool expression;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"Cost > 100 and Walk < 5", true, {"a.MONS", "c.MONS"}},
+        {"Walk == 9 or Health < 50", true, {"b.MONS", "d.MONS"}},
+        {"=Walk - 3", true, {"b.MONS", "c.MONS", "d.MONS"}},  // "=" makes any expression one
+        {"b.MONS", false, {"b.MONS"}},
+        {"a<b", false, {}},  // names no field: a text, in no row
+        {"Grand or", false, {}},
+    };
+    for (const Case& c : cases) {
+        table_.setFilter(c.text);
+        EXPECT_EQ(table_.filterIsExpression(), c.expression) << c.text;
+        EXPECT_EQ(table_.filterProblem(), "") << c.text;
+        std::vector<std::string> rows;
+        for (std::size_t r = 0; r < table_.rowCount(); ++r) rows.push_back(table_.fileName(r));
+        EXPECT_EQ(rows, c.rows) << c.text;
+    }
+    // A text keeps exactly the rows whose name or shown cell holds it, letter case aside.
+    for (const std::string needle : {"1", "15", "0", "a", "Q", "zz", "b.mons"}) {
+        table_.setFilter("");
+        std::vector<std::string> expected;
+        const auto lowered = [](std::string t) {
+            for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return t;
+        };
+        for (std::size_t r = 0; r < table_.rowCount(); ++r) {
+            bool holds = false;
+            for (std::size_t c = 0; c < table_.columnCount(); ++c)
+                holds = holds || lowered(table_.cell(r, c)).find(lowered(needle)) != std::string::npos;
+            if (holds) expected.push_back(table_.fileName(r));
+        }
+        table_.setFilter(needle);
+        std::vector<std::string> rows;
+        for (std::size_t r = 0; r < table_.rowCount(); ++r) rows.push_back(table_.fileName(r));
+        EXPECT_EQ(rows, expected) << needle;
+    }
+    // A value stored under the filter is filtered by the next change of it.
+    table_.setFilter("Walk == 9");
+    ASSERT_EQ(table_.setCell(0, col("Walk"), "1"), std::nullopt);
+    table_.setFilter("Walk == 1");
+    ASSERT_EQ(table_.rowCount(), 1u);
+    EXPECT_EQ(table_.fileName(0), "b.MONS");
+    // An "=" text that is no expression keeps every row and says why.
+    table_.setFilter("=Cost >");
+    EXPECT_FALSE(table_.filterIsExpression());
+    EXPECT_NE(table_.filterProblem().find("is not an expression"), std::string::npos) << table_.filterProblem();
+    EXPECT_EQ(table_.rowCount(), 4u);
+}
+
+TEST_F(BlockTest, ABlockPastedFromASpreadsheetStoresEachCellAndOneBeyondTheTableIsRefused) {
+    // Three rows of four cells as a spreadsheet copies them: tabs, CR LF, a quoted cell.
+    const std::string block = "1\t2\t3\t\"Ab\"\"c\"\r\n4\t5\t6\tXyz\r\n7\t8\t9\tQ\r\n";
+    const std::size_t health = col("Health");
+    ASSERT_EQ(col("Hit"), health + 1);  // the four columns from Health on
+    ASSERT_EQ(col("Death"), health + 2);
+    ASSERT_EQ(col("Spelling"), health + 3);
+    // Hit and Death are texts, which take the digits as texts.
+    const RecordTable::Block pasted = table_.pasteCells(row("b.MONS"), health, block);
+    ASSERT_TRUE(pasted) << pasted.faults.front();
+    EXPECT_EQ(table_.cell(row("b.MONS"), health), "1");
+    EXPECT_EQ(table_.cellUtf8(row("b.MONS"), col("Spelling")), "Ab\"c");
+    EXPECT_EQ(table_.cell(row("d.MONS"), health), "7");
+    EXPECT_EQ(table_.cellUtf8(row("d.MONS"), col("Spelling")).substr(0, 2), "Q ");
+    EXPECT_EQ(pasted.filesChanged, 3u);
+
+    // From the last row down, three rows do not fit: nothing is stored.
+    const RecordTable::Block beyond = table_.pasteCells(row("d.MONS"), health, "9\n9\n9\n");
+    ASSERT_EQ(beyond.faults.size(), 1u);
+    EXPECT_EQ(beyond.faults[0], "The block of 3 rows and 1 column reaches beyond the table from row 4, Health.");
+    EXPECT_EQ(table_.cell(row("d.MONS"), health), "7");
+
+    // The table's own copy pastes back to the same cells.
+    const std::vector<std::size_t> rows = {row("a.MONS"), row("b.MONS")};
+    const std::vector<std::size_t> columns = {0, health, col("Spelling")};
+    const std::string copied = table_.copyCells(rows, columns);
+    EXPECT_TRUE(copied.starts_with("a.MONS\t100\t")) << copied;
+    EXPECT_NE(copied.find("b.MONS\t1\t\"Ab\"\"c"), std::string::npos) << copied;
+    const std::vector<std::size_t> four = {health, health + 1, health + 2, health + 3};
+    const RecordTable::Block again = table_.pasteCells(row("c.MONS"), health, table_.copyCells(rows, four));
+    ASSERT_TRUE(again) << again.faults.front();
+    EXPECT_EQ(table_.cell(row("c.MONS"), health), "100");
+    EXPECT_EQ(table_.cellUtf8(row("d.MONS"), col("Spelling")), table_.cellUtf8(row("b.MONS"), col("Spelling")));
+}
+
+TEST_F(BlockTest, FillDownAndRightCopyTheFirstCellOverTheRowsShown) {
+    table_.setFilter("Cost > 100");  // a, c, d
+    std::vector<std::size_t> rows;
+    for (std::size_t r = 0; r < table_.rowCount(); ++r) rows.push_back(r);
+    const std::vector<std::size_t> columns = {0, col("Health"), col("Walk")};
+    ASSERT_TRUE(table_.fillDown(rows, columns));
+    applyAll();
+    EXPECT_EQ(contents(paths_["c.MONS"]), with("c.MONS", {{"Health", 100}, {"Walk", 3}}));
+    EXPECT_EQ(contents(paths_["d.MONS"]), with("d.MONS", {{"Health", 100}, {"Walk", 3}}));
+    EXPECT_EQ(contents(paths_["b.MONS"]), original_["b.MONS"]) << "hidden by the filter";
+
+    table_.setFilter("");
+    const std::vector<std::size_t> one = {row("b.MONS")};
+    ASSERT_TRUE(table_.fillRight(one, columns));
+    EXPECT_EQ(table_.cell(row("b.MONS"), col("Walk")), "200");
+    // A number into a text is fine, a text into a number is not: all or nothing.
+    const std::vector<std::size_t> mixed = {col("Spelling"), col("Walk")};
+    const RecordTable::Block refused = table_.fillRight(one, mixed);
+    ASSERT_EQ(refused.faults.size(), 1u);
+    EXPECT_EQ(table_.cell(row("b.MONS"), col("Walk")), "200");
 }
 
 }  // namespace
