@@ -363,20 +363,6 @@ std::optional<std::size_t> RecordTable::addRecord(std::string name, std::span<co
     return row;
 }
 
-void RecordTable::readFolder(const std::string& folder, bool subfolders) {
-    reset(folder);
-    const FolderListing listing = listFolder(kind_, folder, subfolders);
-    if (!listing.failure.empty()) addUnread(folder, listing.failure);
-    for (const auto& [name, why] : listing.unread) addUnread(name, why);
-    RecordImage image(*kind_.layout);
-    for (const std::string& name : listing.names) {
-        if (const FileResult read = readTableFile(kind_, folder, name, image, files_); !read)
-            addUnread(name, read.message);
-        else
-            addRecord(name, image.bytes());
-    }
-}
-
 std::optional<std::size_t> RecordTable::rowOf(std::size_t record) const {
     const auto at = std::find(order_.begin(), order_.end(), record);
     if (at == order_.end()) return std::nullopt;

@@ -103,9 +103,6 @@ public:
     // A file that could not be read: listed with its reason, not a row.
     void addUnread(std::string name, std::string reason) { unread_.emplace_back(std::move(name), std::move(reason)); }
     const std::vector<std::pair<std::string, std::string>>& unread() const { return unread_; }
-    // Lists the folder and reads every file at once (as the window's reader does a file at a
-    // time off the user-interface thread).
-    void readFolder(const std::string& folder, bool subfolders);
 
     // The rows shown (the filter's), in the order of the sort.
     std::size_t rowCount() const { return order_.size(); }

@@ -15,6 +15,7 @@
 #include "exchange/FieldValues.h"
 #include "record/RecordKinds.h"
 #include "tests/support/FaultyFileOps.h"
+#include "tests/editor/ReadFolder.h"
 #include "tests/support/TestFiles.h"
 
 namespace tavo {
@@ -66,7 +67,7 @@ TEST(RecordTableTest, RowsAreTheKindsFilesSortedByNameAndUnreadOnesAreListed) {
     std::filesystem::create_directory(folder.path() / "dir.MONS");
 
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     ASSERT_EQ(table.rowCount(), 3u);
     EXPECT_EQ(table.fileName(0), "A.mons");
     EXPECT_EQ(table.fileName(1), "b.MONS");
@@ -75,7 +76,7 @@ TEST(RecordTableTest, RowsAreTheKindsFilesSortedByNameAndUnreadOnesAreListed) {
     EXPECT_EQ(table.unread()[0].first, "short.MONS");
     EXPECT_NE(table.unread()[0].second.find("100 bytes"), std::string::npos) << table.unread()[0].second;
 
-    table.readFolder(testing::utf8Of(folder.path()), true);
+    testing::readFolder(table, testing::utf8Of(folder.path()), true);
     ASSERT_EQ(table.rowCount(), 4u);
     EXPECT_EQ(table.fileName(3), "sub/d.MONS");
     EXPECT_EQ(contents(table.path(3)), unitFile(5));
@@ -121,7 +122,7 @@ TEST(RecordTableTest, CellsShowNumbersInDecimalTextsAsTheyAreAndOpaqueFieldsInHe
     folder.file("u.MONS", file);
     RecordTable table(mons());
     table.setOpaqueShown(true);
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     EXPECT_EQ(table.cell(0, *table.columnOf("Health")), "7");
     EXPECT_EQ(table.cell(0, *table.columnOf("Spelling")), std::string("ab\0d", 4));
     const ValueField& opaque = *std::ranges::find_if(mons().fields, [](const ValueField& f) { return f.kind() == ValueKind::Opaque; });
@@ -142,7 +143,7 @@ TEST(RecordTableTest, ApplyWritesExactlyTheBytesOfTheEditedFields) {
     const std::string a = folder.file("a.MONS", unitFile(11));
     const std::string b = folder.file("b.MONS", unitFile(12));
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
 
     EXPECT_EQ(table.setCell(0, *table.columnOf("Health"), "0123"), std::nullopt);
     EXPECT_EQ(table.setCell(0, *table.columnOf("Spelling"), "ab"), std::nullopt);
@@ -190,7 +191,7 @@ TEST(RecordTableTest, ARefusedValueKeepsTheCellSaysWhyAndWritesNothing) {
         TempFolder folder;
         const std::string a = folder.file("a.MONS", unitFile(21));
         RecordTable table(mons());
-        table.readFolder(testing::utf8Of(folder.path()), false);
+        testing::readFolder(table, testing::utf8Of(folder.path()), false);
         const std::size_t column = *table.columnOf(c.column);
         const std::string before = table.cell(0, column);
         EXPECT_EQ(table.setCell(0, column, c.text), c.says) << c.text;
@@ -210,7 +211,7 @@ TEST(RecordTableTest, AFileChangedOnDiskIsAskedAboutAndEachAnswerDoesWhatItSays)
         TempFolder folder;
         const std::string a = folder.file("a.MONS", unitFile(31));
         RecordTable table(mons());
-        table.readFolder(testing::utf8Of(folder.path()), false);
+        testing::readFolder(table, testing::utf8Of(folder.path()), false);
         ASSERT_EQ(table.setCell(0, *table.columnOf("Health"), "200"), std::nullopt);
         // Another program changes another field of the same file.
         Bytes other = unitFile(31);
@@ -269,7 +270,7 @@ TEST(RecordTableTest, AFileChangedWhileItsQuestionIsOpenIsAskedAboutAgain) {
     TempFolder folder;
     const std::string a = folder.file("a.MONS", unitFile(32));
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     ASSERT_EQ(table.setCell(0, *table.columnOf("Health"), "200"), std::nullopt);
     Bytes other = unitFile(32);
     other[offsetOf("Ammo")] ^= 1;
@@ -299,7 +300,7 @@ TEST(RecordTableTest, AFileThatFailsIsNamedAndTheOthersAreWritten) {
     const std::string c = folder.file("c.MONS", unitFile(43));
     testing::FaultyFileOps ops;
     RecordTable table(mons(), ops);
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     for (std::size_t row = 0; row < 3; ++row) ASSERT_EQ(table.setCell(row, *table.columnOf("Health"), "9"), std::nullopt);
     ops.beforeOpen = [&](const std::string& path, FileOps::Access) {
         ops.openFailure = path == b ? std::optional<std::string>("Permission denied") : std::nullopt;
@@ -331,7 +332,7 @@ TEST(RecordTableTest, AFileLeftHoldingPartOfAWriteIsAskedAboutBeforeItIsWrittenW
     const std::string a = folder.file("a.MONS", original);
     testing::FaultyFileOps ops;
     RecordTable table(mons(), ops);
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     ASSERT_EQ(table.setCell(0, *table.columnOf("SpriteSet"), "ZZZZ"), std::nullopt);
     const std::size_t at = offsetOf("SpriteSet");
     ops.writes = {testing::WriteStep::upTo(at + 2), testing::WriteStep::fails("Input/output error"),
@@ -364,7 +365,7 @@ TEST(RecordTableTest, UndoApplyAndRedoApplyGoBackAndForthWithTheChangedFileCheck
     const std::string a = folder.file("a.MONS", unitFile(51));
     const std::string b = folder.file("b.MONS", unitFile(52));
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     Answers answers;
     EXPECT_FALSE(table.canUndo());
     ASSERT_EQ(table.setCell(0, *table.columnOf("Health"), "1"), std::nullopt);
@@ -427,7 +428,7 @@ TEST(RecordTableTest, TheFilterFindsAFileNameBeyondAscii) {
     folder.file("Drachenz\xC3\xA4hmer.MONS", unitFile(7));
     folder.file("orc.MONS", unitFile(8));
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     table.setFilter("Z\xC3\xA4h");
     ASSERT_EQ(table.rowCount(), 1u);
     EXPECT_EQ(table.fileName(0), "Drachenz\xC3\xA4hmer.MONS");
@@ -443,8 +444,8 @@ TEST(RecordTableTest, ExportThenImportIsByteExactAndImportedCellsAreMarkedUntilA
     RecordTable edited(mons()), fresh(mons());
     edited.setOpaqueShown(true);
     fresh.setOpaqueShown(true);
-    edited.readFolder(testing::utf8Of(one.path()), false);
-    fresh.readFolder(testing::utf8Of(two.path()), false);
+    testing::readFolder(edited, testing::utf8Of(one.path()), false);
+    testing::readFolder(fresh, testing::utf8Of(two.path()), false);
     ASSERT_EQ(edited.setCell(1, *edited.columnOf("Health"), "77"), std::nullopt);
     ASSERT_EQ(edited.setCell(2, *edited.columnOf("Spelling"), std::string("q\0\",", 4)), std::nullopt);
     const std::string csv = edited.exportTable();
@@ -473,7 +474,7 @@ TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothi
     std::copy_n("0070", 4, numberLike.begin() + 376);  // Spelling
     folder.file("c.MONS", numberLike);
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     struct Case {
         std::string csv;
         std::string fault;
@@ -514,7 +515,7 @@ TEST(RecordTableTest, ImportOfEveryColumnInPlainCellsTakesEveryByte) {
     const std::string a = folder.file("a.MONS", unitFile(81));
     const std::string b = folder.file("b.MONS", unitFile(82));
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
 
     RecordImage wanted(*mons().layout);
     wanted.replaceBytes(testing::randomBytes(576, 83));
@@ -559,7 +560,7 @@ TEST(RecordTableTest, SortingAndFilteringKeepEachEditWithItsFile) {
         folder.file(name, file);
     }
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(folder.path()), false);
+    testing::readFolder(table, testing::utf8Of(folder.path()), false);
     const std::size_t health = *table.columnOf("Health");
     ASSERT_EQ(table.setCell(rowNamed(table, "b.MONS"), *table.columnOf("Ammo"), "99"), std::nullopt);
 
@@ -626,7 +627,7 @@ TEST(RecordTableTest, NoFileOutsideTheFolderOrOfAnotherKindIsReadOrWritten) {
     if (error) GTEST_SKIP() << "the system does not let this test make links: " << error.message();
 
     RecordTable table(mons());
-    table.readFolder(testing::utf8Of(root.path() / "game"), false);
+    testing::readFolder(table, testing::utf8Of(root.path() / "game"), false);
     ASSERT_EQ(table.rowCount(), 1u);
     EXPECT_EQ(table.fileName(0), "UNIT.MONS");
     ASSERT_EQ(table.unread().size(), 2u);
@@ -671,7 +672,7 @@ protected:
             original_[name] = bytes;
             paths_[name] = folder_.file(name, bytes);
         }
-        table_.readFolder(testing::utf8Of(folder_.path()), false);
+        testing::readFolder(table_, testing::utf8Of(folder_.path()), false);
     }
     std::size_t col(const char* name) const { return *table_.columnOf(name); }
     std::size_t row(const char* name) const { return rowNamed(table_, name); }

@@ -16,6 +16,7 @@
 #include "editor/frmPrgr.h"
 #include "record/RecordKinds.h"
 #include "record/modPrgrDef.h"
+#include "tests/editor/ReadFolder.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -458,7 +459,7 @@ TEST(PrgrTableTest, TheTableWritesWhatTheEditorWritesForTheSameEdit) {
         const std::string edited = tableFolder.file("a.prgr", bytes);
         const std::string untouched = tableFolder.file("b.prgr", bytes);
         RecordTable table(*findKind("prgr"));
-        table.readFolder(testing::utf8Of(tableFolder.path()), false);
+        testing::readFolder(table, testing::utf8Of(tableFolder.path()), false);
         ASSERT_EQ(table.fileName(0), "a.prgr");
         ASSERT_EQ(table.setCell(0, *table.columnOf(c.field), c.text), std::nullopt);
         const RecordTable::Outcome outcome = table.apply([](const Question& q) {
