@@ -63,6 +63,9 @@ public:
 
     explicit PosixFile(int fd, Descriptor kind = Descriptor::Owned)
         : fd_(fd), owned_(kind == Descriptor::Owned), inOrder_(!owned_) {}
+    // A file opened by a path that the system walked without any link: that path is its
+    // final name, and finalName() needs not ask the system.
+    PosixFile(int fd, std::string walkedName) : PosixFile(fd) { walkedName_ = std::move(walkedName); }
     ~PosixFile() override {
         if (owned_ && fd_ >= 0) ::close(fd_);
     }
@@ -116,6 +119,10 @@ public:
 
     FileOpResult finalName(std::string& out) override {
         if (fd_ < 0) return systemError(EBADF);
+        if (!walkedName_.empty()) {
+            out = walkedName_;
+            return FileOpResult::done();
+        }
         const std::string link = "/proc/self/fd/" + std::to_string(fd_);
         std::string name(256, '\0');
         for (;;) {
@@ -143,6 +150,7 @@ private:
     int fd_;
     bool owned_;
     bool inOrder_;
+    std::string walkedName_;  // empty: the system tells the final name
 };
 
 // The flags of open(2) for an access. O_NONBLOCK keeps a FIFO or a device from hanging the
@@ -268,9 +276,10 @@ int openByComponents(int base, const std::string& path, int flags, int& error) {
 // Whether this kernel has openat2; it is looked for once.
 std::atomic<bool> noOpenat2{false};
 
-// openat2 with RESOLVE_BENEATH: -1 with `error` set, ENOSYS when the kernel has no openat2.
-// EAGAIN, a ".." that the kernel could not follow safely while folders moved, is tried again.
-int openWithin(int base, const std::string& path, int flags, int& error) {
+// openat2 with RESOLVE_BENEATH (and `resolve` besides): -1 with `error` set, ENOSYS when the
+// kernel has no openat2. EAGAIN, a ".." that the kernel could not follow safely while folders
+// moved, is tried again.
+int openWithin(int base, const std::string& path, int flags, std::uint64_t resolve, int& error) {
     if (noOpenat2.load(std::memory_order_relaxed)) {
         error = ENOSYS;
         return -1;
@@ -278,7 +287,7 @@ int openWithin(int base, const std::string& path, int flags, int& error) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags);
     how.mode = (flags & O_CREAT) ? 0666 : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS | resolve;
     for (int tries = 0; tries < 16; ++tries) {
         const long fd = ::syscall(SYS_openat2, base, path.c_str(), &how, sizeof how);
         if (fd >= 0) return static_cast<int>(fd);
@@ -322,7 +331,17 @@ public:
         int error = ENOSYS;
         int fd = -1;
 #ifdef __linux__
-        if (!byComponents_) fd = openWithin(at, path, flags, error);
+        // Mostly no step of the path is a link: then the path is the file's final name, which
+        // the kind check needs, and no look at /proc is made for it. Only where a link stands
+        // is the path walked through links, still beneath the folder.
+        if (!byComponents_) {
+            fd = openWithin(at, path, flags, RESOLVE_NO_SYMLINKS, error);
+            if (fd >= 0) {
+                out = std::make_unique<PosixFile>(fd, folder.empty() ? path : folder + "/" + path);
+                return FileOpResult::done();
+            }
+            if (error == ELOOP) fd = openWithin(at, path, flags, 0, error);
+        }
 #endif
         if (fd < 0 && (error == ENOSYS || error == EAGAIN)) fd = openByComponents(at, path, flags, error);
         if (fd < 0) return error == EXDEV ? FileOpResult::failed(kLeadsOut) : systemError(error);
