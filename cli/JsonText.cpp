@@ -243,10 +243,16 @@ void appendJsonString(std::string& out, std::string_view text) {
         const auto c = static_cast<std::uint8_t>(text[i]);
         if (c >= 0x80) {
             const std::size_t start = i;
-            if (decodeUtf8(text, i))
-                out.append(text.substr(start, i - start));
-            else
+            if (const std::optional<char32_t> cp = decodeUtf8(text, i); !cp) {
                 out += "\xEF\xBF\xBD";  // one for the whole malformed part
+            } else if (unprintable(*cp)) {
+                // A C1 control or a character that moves the text on a terminal, as its
+                // escape: the same character to any JSON reader, none to a terminal.
+                out += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(*cp >> shift) & 0x0F];
+            } else {
+                out.append(text.substr(start, i - start));
+            }
             continue;
         }
         switch (c) {
@@ -258,7 +264,7 @@ void appendJsonString(std::string& out, std::string_view text) {
         case '\f': out += "\\f"; break;
         case '\r': out += "\\r"; break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7F) {
                 out += "\\u00";
                 out += kDigits[c >> 4];
                 out += kDigits[c & 0x0F];

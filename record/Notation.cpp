@@ -25,11 +25,14 @@ struct HexValues {
 };
 constexpr HexValues kHexValues;
 
-// Characters that show nothing or move the text around on a terminal.
+}  // namespace
+
 bool unprintable(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
            (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
 }
+
+namespace {
 
 // The character that starts at `at`, with `at` moved past it; nothing for a byte that is no
 // part of well-formed UTF-8, with `at` moved past that one byte, so that each such byte is a

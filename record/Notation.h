@@ -34,6 +34,11 @@ std::string formatByte(std::uint8_t value);
 // number of them); nothing for an empty text, any other character, or a larger number.
 std::optional<std::uint8_t> parseByte(std::string_view text);
 
+// Whether a character shows nothing or moves the text around on a terminal: the control
+// characters (C0, DEL and C1), the soft hyphen, the zero-width and direction marks, the line
+// and paragraph separators, the direction embeddings and isolates, and the byte order mark.
+bool unprintable(char32_t cp);
+
 // How many characters of a text a message shows at most.
 inline constexpr std::size_t kQuotedCharacters = 100;
 

@@ -7,6 +7,30 @@
 namespace tavo::cli {
 namespace {
 
+// A string written for a terminal holds no control character, C1 and DEL included, nor one
+// that moves the text around; each is escaped, and every JSON reader gets the text back as it
+// was.
+TEST(JsonDocumentTest, AStringHoldsNoCharacterThatDrivesATerminalAndReadsBackTheSame) {
+    const struct {
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"a\x1B[2Jb", "\"a\\u001b[2Jb\""},
+        {"del\x7F", "\"del\\u007f\""},
+        {"\xC2\x9B" "31m", "\"\\u009b31m\""},                 // CSI, as UTF-8
+        {"\xC2\x9D" "0;x\xC2\x9C", "\"\\u009d0;x\\u009c\""},  // OSC ... ST
+        {"evil\xE2\x80\xAEtxt.MONS", "\"evil\\u202etxt.MONS\""},  // right-to-left override
+        {"Z\xC3\xBC" "ge \xE2\x90\x80", "\"Z\xC3\xBC" "ge \xE2\x90\x80\""},  // printable: as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::string out;
+        appendJsonString(out, c.text);
+        EXPECT_EQ(out, c.written);
+        EXPECT_EQ(Json::parse(out).get<std::string>(), c.text);
+    }
+}
+
 TEST(JsonDocumentTest, ParsingRefusesDepthAndRepeatedKeysAndNamesThePlace) {
     struct Row {
         std::string text;
