@@ -11,6 +11,7 @@
 
 #include "editor/frmPrgr.h"
 #include "exchange/ByteReader.h"
+#include "exchange/DocumentPaths.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
 #include "exchange/TableReader.h"
@@ -69,11 +70,12 @@ bool holdsText(const std::string& haystack, const std::string& loweredNeedle) {
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The name a File cell gives a file of the table: as table writes it, with a "./" in front of
-// a name that a spreadsheet would take for a formula, and / or \ between the parts.
-std::string nameOfCell(std::string cell) {
-    std::replace(cell.begin(), cell.end(), '\\', '/');
-    while (cell.starts_with("./")) cell.erase(0, 2);
-    return cell;
+// a name that a spreadsheet would take for a formula, and / or \ between the parts
+// (pathNamedInDocument).
+std::string nameOfCell(const std::string& cell) {
+    std::string name = exchange::pathNamedInDocument(cell);
+    while (name.starts_with("./")) name.erase(0, 2);
+    return name;
 }
 
 }  // namespace
@@ -86,15 +88,6 @@ struct RecordTable::Edit {
     // spaces.
     std::vector<bool> emptied;
 };
-
-bool fileNameBefore(const std::string& a, const std::string& b) {
-    const auto byLower = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                      [](char x, char y) { return lower(x) < lower(y); });
-    if (byLower) return true;
-    const auto afterLower = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                         [](char x, char y) { return lower(x) < lower(y); });
-    return !afterLower && a < b;
-}
 
 std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure) {
     namespace fs = std::filesystem;

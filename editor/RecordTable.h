@@ -29,6 +29,7 @@
 #include "editor/FieldBinding.h"
 #include "editor/WindowModel.h"
 #include "editor/WritePolicy.h"
+#include "record/FileNames.h"
 #include "record/FileOps.h"
 #include "record/RecordFile.h"
 #include "record/RecordImage.h"
@@ -58,8 +59,8 @@ std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& f
 // The path of a file of the table is pathInFolder (record/FileOps.h) of the folder and the
 // name relative to it.
 
-// The order of the table's file names: letter case aside first, then byte by byte.
-bool fileNameBefore(const std::string& a, const std::string& b);
+// The order of the table's file names is fileNameBefore's (record/FileNames.h), as file
+// managers list names.
 
 class RecordTable {
 public:

@@ -10,6 +10,7 @@
 #include "cli/JsonLines.h"
 #include "cli/JsonText.h"
 #include "cli/RecordJson.h"
+#include "exchange/DocumentPaths.h"
 #include "record/Notation.h"
 #include "record/RecordFile.h"
 
@@ -119,7 +120,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
             faults.add(where() + ": " + why, kBadInput);
             continue;
         }
-        BatchFile& f = batch.emplace_back(std::move(*path), *kind.layout);
+        BatchFile& f = batch.emplace_back(exchange::pathNamedInDocument(std::move(*path)), *kind.layout);
         if (BatchRead checked = readForBatch(kind, f.path, reach, io.files, f.read); checked.status != kSuccess) {
             faults.add(where() + ": " + checked.fault, checked.status);
             batch.pop_back();
