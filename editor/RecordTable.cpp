@@ -47,7 +47,7 @@ public:
     void onFileDropped(std::function<void(const std::string&)>) override {}
     void showRecordView(const RecordView&) override {}
     void updateRecordView(const RecordView&) override {}
-    std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseFile(const FileChoice&) override { return std::nullopt; }
     void reportError(const std::string&, const std::string&) override {}
     Question::Choice ask(const Question&) override { return Question::Choice::Cancel; }
 };

@@ -30,6 +30,7 @@
 #include "record/Notation.h"
 #include "record/Utf8.h"
 #include "ui/Accessible.h"
+#include "ui/OnScreen.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
@@ -415,6 +416,8 @@ bool TableWindow::openFolder(const QString& folder) {
         activateWindow();
     }
     if (!mayDropEdits("Open Folder")) return false;
+    // Shown first, the window goes wholly onto the screen of the window it was opened from.
+    if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
     show();
     stopReading();
     folder_ = folder;
@@ -436,8 +439,13 @@ void TableWindow::chooseFolder() {
     if (dialogs().chooseFolder) {
         chosen = dialogs().chooseFolder(this, start);
     } else {
-        const QString path = QFileDialog::getExistingDirectory(this, QString(), start);
-        if (!path.isEmpty()) chosen = path;
+        QFileDialog box(this, "Open Folder", start);
+        box.setFileMode(QFileDialog::Directory);
+        box.setOption(QFileDialog::ShowDirsOnly);
+        // Before the window shows, the dialog goes onto the screen of the window it came from.
+        keepOnScreen(&box, isVisible() ? this : QApplication::activeWindow());
+        if (box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() && !box.selectedFiles().front().isEmpty())
+            chosen = box.selectedFiles().front();
     }
     if (chosen) openFolder(*chosen);
 }
@@ -643,8 +651,12 @@ void TableWindow::exportTable() {
     if (dialogs().chooseSaveFile) {
         path = dialogs().chooseSaveFile(this, suggested);
     } else {
-        const QString chosen = QFileDialog::getSaveFileName(this, QString(), suggested, "CSV tables (*.csv);;All files (*)");
-        if (!chosen.isEmpty()) path = chosen;
+        QFileDialog box(this, "Export Table", QFileInfo(suggested).path(), "CSV tables (*.csv);;All files (*)");
+        box.setAcceptMode(QFileDialog::AcceptSave);
+        box.selectFile(QFileInfo(suggested).fileName());
+        keepOnScreen(&box, this);
+        if (box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() && !box.selectedFiles().front().isEmpty())
+            path = box.selectedFiles().front();
     }
     if (!path) return;
     const std::string csv = table_.exportTable();
@@ -660,7 +672,7 @@ void TableWindow::exportTable() {
 }
 
 void TableWindow::importTable() {
-    const std::optional<QString> path = chooseFile(this, folder_);
+    const std::optional<QString> path = chooseFile(this, {"Import Table", folder_, "CSV tables", "csv"});
     if (!path) return;
     const std::string source = pathFromQString(*path);
     exchange::ByteReader reader(source, table_.files());

@@ -6,6 +6,13 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 #include "tests/cli/ToolRun.h"
 
 namespace tavo::testing {
@@ -29,8 +36,23 @@ protected:
     std::string in(const std::string& name) const { return dir_.pathTo(name); }
 
     // A file's path in the form that begins with /: on Windows without its drive, which the
-    // current folder's drive then stands for.
-    std::string slashed(const std::string& path) const {
+    // current folder's drive then stands for. Wine reads such a path as a path of the Unix
+    // system below it, so there it is the file's Unix path.
+    static std::string slashed(const std::string& path) {
+#ifdef _WIN32
+        using UnixName = char*(CDECL*)(const wchar_t*);
+        const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+        const auto unixName =
+            kernel ? reinterpret_cast<UnixName>(reinterpret_cast<void*>(::GetProcAddress(kernel, "wine_get_unix_file_name")))
+                   : nullptr;
+        if (unixName) {
+            const std::wstring wide = pathOf(path).wstring();
+            char* name = unixName(wide.c_str());
+            const std::string out = name ? name : "";
+            if (name) ::HeapFree(::GetProcessHeap(), 0, name);
+            return out;
+        }
+#endif
         std::string out = path.size() > 1 && path[1] == ':' ? path.substr(2) : path;
         for (char& c : out)
             if (c == '\\') c = '/';
@@ -98,7 +120,8 @@ TEST_F(CliNamesTest, APathThatBeginsWithASlashIsNeverAnOption) {
     const ToolResult exported = runTool({"export", "mons", path});
     EXPECT_EQ(exported.status, 0) << exported.err;
     EXPECT_NE(exported.out.find("\"Health\": 42"), std::string::npos) << exported.out;
-    const ToolResult set = runTool({"set", "mons", "Health=43", "--", path});
+    // Under Wine the Unix path reaches the file by another drive than the current folder.
+    const ToolResult set = runTool({"set", "--outside", "mons", "Health=43", "--", path});
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(contents(unit)[kHealth], 43);
 
