@@ -63,7 +63,9 @@ private:
         x = std::max(x, area.left());
         y = std::max(y, area.top());
         const QPoint shift(x - frame.left(), y - frame.top());
-        if (!shift.isNull()) window_->move(window_->pos() + shift);
+        // The client area moves with its frame: its geometry is the one place that both
+        // the window and the window system read the same way before the frame is known.
+        if (!shift.isNull()) window_->setGeometry(window_->geometry().translated(shift));
         // Margins arrive once the window system has framed the window; until then look again.
         if (!margins.isNull()) armed_ = false;
     }
