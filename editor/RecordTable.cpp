@@ -71,9 +71,9 @@ std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {
 
 // The name a File cell gives a file of the table: as table writes it, with a "./" in front of
 // a name that a spreadsheet would take for a formula, and / or \ between the parts
-// (pathNamedInDocument).
+// (slashSeparated, as the table's own names are).
 std::string nameOfCell(const std::string& cell) {
-    std::string name = exchange::pathNamedInDocument(cell);
+    std::string name = exchange::slashSeparated(cell);
     while (name.starts_with("./")) name.erase(0, 2);
     return name;
 }

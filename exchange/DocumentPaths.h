@@ -8,17 +8,21 @@
 
 namespace tavo::exchange {
 
-// The path that a document's name of a file gives, with / between its folders on every
-// system: a relative name takes \ as a folder separator everywhere, as it does on Windows, so
-// that a table written there (sub\s1.MONS) names the same file here, and the reverse. On a
-// system whose names may hold a \, such a file is named in a document by its absolute path,
-// which is taken as written there. On Windows, which reads / as it reads \, a path that
-// begins with \\?\ or \\.\ names exactly what it spells and stays as it is.
+// The name with / between its folders wherever \ separates them: in a relative name on
+// every system (as on Windows, so that a table written there, naming sub\s1.MONS, names
+// sub/s1.MONS here, and the reverse), and on Windows in any name but one in the namespaces
+// that begin \\?\ or \\.\ (each names exactly what it spells). An absolute name elsewhere stays as written,
+// so a file whose own name holds a \ (which Linux allows) is named in a document by its
+// absolute path.
+std::string slashSeparated(std::string name);
+
+// The path that a document's name of a file opens: slashSeparated, except on Windows, which
+// reads both separators itself and where messages show the name as written.
 std::string pathNamedInDocument(std::string name);
 
-// How a table names the file at `path`: as pathNamedInDocument reads it back, so with / on
-// every system. Nothing for a relative name that holds a \ where \ is no folder separator,
-// which no table can name: the table would be read back as naming another file.
+// How a table names the file at `path`: slashSeparated, so with / on every system. Nothing
+// for a relative name that holds a \ where \ is no folder separator, which no table can
+// name: the table would be read back as naming another file.
 std::optional<std::string> tableNameOf(const std::string& path);
 
 }  // namespace tavo::exchange
