@@ -14,45 +14,37 @@ std::size_t SameFiles::seenBefore(const std::string& path, std::size_t number,
     return added ? 0 : at->second;
 }
 
-BatchRead readForBatch(const RecordKind& kind, const std::string& path, Reach reach, FileOps& files,
-                       RecordImage& image) {
+BatchRead readForBatch(const RecordKind& kind, NamedBy by, Reach reach, FileOps& files, BatchFile& f) {
     BatchRead result;
-    // Mostly the file is opened at once, refusing a link as its last name: when its folder is
-    // known to lie inside, that open is all the check of its path there is to make, and the
-    // open handle tells which file it is. Any other path, and any that this open fails, is
-    // looked at name by name first and then read, each with its own message.
-    if (withinUnlessLink(kind, path, reach)) {
-        FileStatus seen;
-        if (std::optional<FileResult> read = RecordFile::readRecordToWriteUnlessLink(path, image, files, seen)) {
-            result.identity = identityIn(seen);
-            if (!*read) {
-                result.status = kFileFailed;
-                result.fault = std::move(read->message);
-            }
-            return result;
-        }
-    }
-    if (std::optional<std::string> refused = outOfReach(kind, path, reach, files, &result.identity)) {
+    if (std::optional<std::string> refused = targetFor(kind, f.path, by, reach, f.target)) {
         result.status = kBadInput;
         result.fault = std::move(*refused);
-    } else if (FileResult read = RecordFile::readRecordToWrite(path, image, files); !read) {
-        result.status = kFileFailed;
-        result.fault = std::move(read.message);
+        return result;
     }
+    FileStatus seen;
+    if (FileResult read = RecordFile::readRecordAt(f.target, f.read, files, true, seen); !read) {
+        result.status = read.refusal == Refusal::None ? kFileFailed : kBadInput;
+        result.fault = refusalMessage(f.path, read.refusal, read.message);
+        return result;
+    }
+    result.identity = identityIn(seen);
+    f.target.identity = result.identity;
     return result;
 }
 
-int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Reach reach, FileOps& files,
-              std::vector<BatchFile>& batch, Faults& faults) {
+int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::size_t typed, Reach reach,
+              FileOps& files, std::vector<BatchFile>& batch, Faults& faults) {
     batch.clear();
     batch.reserve(paths.size());
     SameFiles sameFiles(files);
-    for (const std::string& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
         // The same file named again, by its path or another name, gets the same changes:
         // it is read and written once, under the name it was given first, and a fault of it
         // is told once.
         BatchFile& f = batch.emplace_back(path, *kind.layout);
-        BatchRead read = readForBatch(kind, path, reach, files, f.read);
+        const NamedBy by = i < typed ? NamedBy::Argument : NamedBy::Document;
+        BatchRead read = readForBatch(kind, by, reach, files, f);
         if (sameFiles.seenBefore(path, batch.size(), read.identity) != 0) {
             batch.pop_back();
             continue;
@@ -77,9 +69,9 @@ int writeBatch(const std::vector<BatchFile>& batch, Streams io) {
         if (!f.changes()) continue;
         // A file that another program changed since the read pass is refused, not overwritten.
         if (WriteResult result =
-                RecordFile::writeRecordIfUnchanged(f.path, f.next, f.read.bytes(), io.files);
+                RecordFile::writeRecordIfUnchanged(f.target, f.next, f.read.bytes(), io.files);
             !result) {
-            report(io, result.message);
+            report(io, refusalMessage(f.path, result.refusal, result.message));
             // The message has said what this file now holds; the trailer says what became of
             // the others.
             const bool untouched =

@@ -17,12 +17,14 @@
 namespace tavo::cli {
 
 // One file of such a command: the record as the read pass found it, and the record to
-// write in its place.
+// write in its place; how the file is opened, with the identity that the read pass found, so
+// that the write pass writes that file and no other.
 struct BatchFile {
     BatchFile(std::string filePath, const RecordLayout& layout)
         : path(std::move(filePath)), read(layout), next(layout) {}
 
     std::string path;
+    RecordTarget target;
     RecordImage read;
     RecordImage next;
 
@@ -38,7 +40,7 @@ public:
 
     // 0 for a file not seen before (it is remembered under `number`), or the number under
     // which it was seen first. A file that cannot be looked at is taken as new. `known` is
-    // the file's identity when the caller has learnt it already (outOfReach's `seen`).
+    // the file's identity when the caller has learnt it already (readForBatch's).
     std::size_t seenBefore(const std::string& path, std::size_t number,
                            const std::optional<FileIdentity>& known = std::nullopt);
 
@@ -48,33 +50,34 @@ private:
 };
 
 // What the read pass made of one file: kSuccess, or the status of its fault with the
-// sentence in `fault`; and the file's identity when its open handle or the check of its
-// path told it.
+// sentence in `fault`; and the file's identity when its open handle told it.
 struct BatchRead {
     int status = kSuccess;
     std::string fault;
     std::optional<FileIdentity> identity;
 };
 
-// The read pass of one file, through `files`: refuses a path out of the command's reach
-// (kBadInput), then reads its record opened for writing, so that a file that could not be
-// written ends the command before anything is (kFileFailed).
-BatchRead readForBatch(const RecordKind& kind, const std::string& path, Reach reach, FileOps& files,
-                       RecordImage& image);
+// The read pass of one file, through `files`: opens f.path as the command's reach and `by`
+// say (targetFor), refusing a path or a file out of that reach (kBadInput), and reads its
+// record into f.read opened for writing, so that a file that could not be written ends the
+// command before anything is (kFileFailed). f.target is then how the write pass opens it,
+// with the identity of the file read.
+BatchRead readForBatch(const RecordKind& kind, NamedBy by, Reach reach, FileOps& files, BatchFile& f);
 
 // Reads the record of each file into `read` and `next` of a new batch, through
-// readForBatch. A file named again (the same path, or another name of it) is taken once.
-// kSuccess when every file can be written, or the worst status of the faults reported.
-int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, Reach reach, FileOps& files,
-              std::vector<BatchFile>& batch, Faults& faults);
+// readForBatch; the first `typed` paths are FILE arguments, the rest names of a document. A
+// file named again (the same path, or another name of it) is taken once. kSuccess when every
+// file can be written, or the worst status of the faults reported.
+int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::size_t typed, Reach reach,
+              FileOps& files, std::vector<BatchFile>& batch, Faults& faults);
 
 // What a dry run prints: `Name: old -> new` for each change, under a `==> path <==` line
 // for each file when there are several.
 void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& files, Output& out);
 
 // Writes each file whose record changes, in order; a file whose record stays the same is
-// not written at all, and one whose record is no longer what the read pass found is not
-// written over. Stops at the first file that cannot be written and says which files were
+// not written at all, and one that is no longer the file the read pass read, or whose record
+// is no longer what it found, is not written over. Stops at the first file that cannot be written and says which files were
 // written before it. Files are written through io.files. Returns kSuccess or kFileFailed.
 int writeBatch(const std::vector<BatchFile>& batch, Streams io);
 

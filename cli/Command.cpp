@@ -18,7 +18,7 @@ constexpr std::size_t kMaxNames = 1'000'000;
 std::vector<std::unique_ptr<Command>> makeCommands() {
     std::vector<std::unique_ptr<Command>> commands;
     for (auto make : {showCommand, tableCommand, setCommand, applyTableCommand, diffCommand, patchCommand,
-                      exportCommand, importCommand})
+                      exportCommand, importCommand, recoverCommand})
         commands.push_back(make());
     return commands;
 }
@@ -31,10 +31,10 @@ void addKind(CLI::App& command, std::string& kind) {
 
 void addReach(CLI::App& command, Reach& reach) {
     command.add_flag("--outside", reach.outside,
-                     "also write files outside the current folder: absolute paths, paths with .. that "
-                     "climb out, and links that lead out");
+                     "also write files outside the current folder that a table, a stream, a list or a plain "
+                     "relative FILE names: absolute paths, paths with .. that climb out, and links that lead out");
     command.add_flag("--any-kind", reach.otherKinds,
-                     "also write files whose extension names another kind of record");
+                     "also write files whose name, as finally opened, does not end in the kind's extension");
 }
 
 void addFileList(CLI::App& command, FileList& list, CLI::Option* arguments) {
@@ -50,9 +50,10 @@ void addFileList(CLI::App& command, FileList& list, CLI::Option* arguments) {
     });
 }
 
-int FileList::collect(const std::vector<std::string>& arguments, std::vector<std::string>& files,
-                      Streams io) const {
+int FileList::collect(const std::vector<std::string>& arguments, std::vector<std::string>& files, Streams io,
+                      std::size_t* typed) const {
     files = expandFilePatterns(arguments);
+    if (typed) *typed = files.size();
     if (!given()) return kSuccess;
     ByteReader source(from, io.files);
     const std::string list = "--files-from " + documentName(from) + ": ";

@@ -1,5 +1,5 @@
 // A command of tavo-record: the words it takes and what it does with them. Each command is
-// one file in cli/commands/, its options beside its run; main.cpp lists them.
+// one file in cli/commands/, its options beside its run; makeCommands lists them.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -38,8 +38,9 @@ std::unique_ptr<Command> diffCommand();
 std::unique_ptr<Command> patchCommand();
 std::unique_ptr<Command> exportCommand();
 std::unique_ptr<Command> importCommand();
+std::unique_ptr<Command> recoverCommand();
 
-// The KIND argument, which every command takes first; `kind` holds the name as findKind
+// The KIND argument, which every command but recover takes first; `kind` holds the name as findKind
 // takes it once the words are parsed.
 void addKind(CLI::App& command, std::string& kind);
 
@@ -54,9 +55,11 @@ struct FileList {
 
     bool given() const { return !from.empty(); }
     // The FILE arguments (their patterns expanded on Windows), then the names of the list,
-    // into `files`. kSuccess; or, with the message given, kFileFailed for a list that cannot
-    // be read and kBadInput for one that holds an empty or overlong name or too many.
-    int collect(const std::vector<std::string>& arguments, std::vector<std::string>& files, Streams io) const;
+    // into `files`; `typed`, when given, receives how many of them are FILE arguments.
+    // kSuccess; or, with the message given, kFileFailed for a list that cannot be read and
+    // kBadInput for one that holds an empty or overlong name or too many.
+    int collect(const std::vector<std::string>& arguments, std::vector<std::string>& files, Streams io,
+                std::size_t* typed = nullptr) const;
 };
 
 // Adds --files-from and -0 to the command. `arguments`, its FILE option, may then be left out

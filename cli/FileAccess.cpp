@@ -13,11 +13,6 @@ bool nothingAt(FileOps& files, const std::string& path) {
     return files.statusAt(path, status) && status.type == FileType::Absent;
 }
 
-std::optional<FileIdentity> identityIn(const FileStatus& status) {
-    if (!status.identified) return std::nullopt;
-    return FileIdentity{status.device, status.index};
-}
-
 std::optional<FileIdentity> identityOf(FileOps& files, const std::string& path) {
     std::unique_ptr<OpenFile> file;
     FileStatus status;
@@ -25,10 +20,18 @@ std::optional<FileIdentity> identityOf(FileOps& files, const std::string& path) 
     return identityIn(status);
 }
 
-FileResult createRecordFile(FileOps& files, const std::string& path, const RecordImage& image) {
+FileResult createRecordFile(FileOps& files, const RecordTarget& target, const RecordImage& image) {
+    const std::string& path = target.path;
     std::unique_ptr<OpenFile> file;
-    if (FileOpResult opened = files.open(path, FileOps::Access::CreateNew, file); !opened)
-        return FileResult::failure("Cannot create " + inQuotes(path) + ": " + opened.reason + ".");
+    const FileOpResult opened = target.beneath
+                                    ? files.openBeneath(target.folder, target.relative, FileOps::Access::CreateNew, file)
+                                    : files.open(path, FileOps::Access::CreateNew, file);
+    if (!opened && opened.reason == kLeadsOut) {
+        FileResult refused = FileResult::failure("Cannot create " + inQuotes(path) + ": it leads out of its folder.");
+        refused.refusal = Refusal::LeadsOut;
+        return refused;
+    }
+    if (!opened) return FileResult::failure("Cannot create " + inQuotes(path) + ": " + opened.reason + ".");
     // What CreateNew opened is new, unless the path named a device (\\.\NUL on Windows):
     // nothing was made there, so nothing is written or removed.
     FileStatus status;

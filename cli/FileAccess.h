@@ -18,18 +18,16 @@ namespace tavo::cli {
 // True when nothing at all stands at the path (not even a broken link).
 bool nothingAt(FileOps& files, const std::string& path);
 
-// What tells one file from every other, whatever name it goes by: the device and the inode,
-// on Windows the volume and the file index.
-using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
-// The identity that the status tells, when it tells one.
-std::optional<FileIdentity> identityIn(const FileStatus& status);
+// FileIdentity and identityIn are record/FileOps.h's.
 // The identity of the file that the path names, links followed, from the status of a handle
 // on it. Nothing when it cannot be opened for reading or its handle tells none.
 std::optional<FileIdentity> identityOf(FileOps& files, const std::string& path);
 
-// Creates a new file of exactly the image's bytes; refuses a path at which something
-// already stands. A file it created but could not fill and flush is removed again.
-FileResult createRecordFile(FileOps& files, const std::string& path, const RecordImage& image);
+// Creates a new file of exactly the image's bytes, opened as the target says (beneath its
+// folder, when it says so; its kind and identity are not looked at: a new file's name is the
+// one given, as no link is followed to create it); refuses a path at which something already
+// stands. A file it created but could not fill and flush is removed again.
+FileResult createRecordFile(FileOps& files, const RecordTarget& target, const RecordImage& image);
 
 // What reading a document came to. A document larger than its bound is bad input, not a
 // failed file, so the two are told apart.

@@ -6,14 +6,21 @@
 #include <utility>
 #include <vector>
 
-#include "cli/Encoding.h"
-#include "cli/FieldValues.h"
+#include "exchange/Encoding.h"
+#include "exchange/FieldValues.h"
 #include "record/RecordKinds.h"
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/Utf8.h"
 
 namespace tavo::cli {
+
+using exchange::foreignEncoding;
+using exchange::kSpellings;
+using exchange::putMappedEscaped;
+using exchange::putSpelled;
+using exchange::valueBytes;
+
 namespace {
 
 // How much of a document a message that it is no JSON shows from the fault on.
@@ -274,11 +281,13 @@ std::size_t fieldJsonRoom(const ValueField& field) { return 3 * field.ref.width(
 // A field's value as appendFieldJson appends it, written at `at`; returns its end.
 char* putFieldJson(char* at, const RecordImage& image, const ValueField& field) {
     const std::span<const std::uint8_t> bytes = valueBytes(image, field);
-    if (field.ref.kind() == FieldKind::Byte && !field.opaque) return putSpelled(at, kSpellings.decimal, bytes);
+    const ValueKind kind = field.ref.valueKind();
+    if (kind == ValueKind::Byte) return putSpelled(at, kSpellings.decimal, bytes);
     *at++ = '"';
     // Through the character map a text holds no control character: only the quote and the
     // backslash need escapes.
-    at = field.opaque ? putSpelled(at, kSpellings.hex, bytes) : putMappedEscaped(at, bytes, '"', '\\', '\\');
+    at = kind == ValueKind::Opaque ? putSpelled(at, kSpellings.hex, bytes)
+                                   : putMappedEscaped(at, bytes, '"', '\\', '\\');
     *at++ = '"';
     return at;
 }
@@ -307,7 +316,8 @@ void appendRecordJson(std::string& out, const RecordKind& kind, const RecordImag
     std::size_t room = 2;
     for (const ValueField& field : kind.fields) {
         if (field.ref.group) room += field.ref.group->name.size() + 6;
-        if (!field.opaque || withOpaque) room += field.ref.field->name.size() + 4 + fieldJsonRoom(field);
+        if (withOpaque || !isOpaque(*field.ref.field))
+            room += field.ref.field->name.size() + 4 + fieldJsonRoom(field);
     }
     const std::size_t start = out.size();
     out.resize(start + room);
@@ -331,7 +341,7 @@ void appendRecordJson(std::string& out, const RecordKind& kind, const RecordImag
                 first = true;
             }
         }
-        if (field.opaque && !withOpaque) continue;
+        if (!withOpaque && isOpaque(*field.ref.field)) continue;
         at = putName(at, first, field.ref.field->name);
         at = putFieldJson(at, image, field);
     }

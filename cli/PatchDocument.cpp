@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/RecordJson.h"
 #include "record/Notation.h"
 
 namespace tavo::cli {
+
+using exchange::shownValue;
+
 namespace {
 
 // The keys of an object are exactly these.

@@ -1,41 +1,44 @@
-// Which files a writing command may change. Tables, streams and patches come from other
-// people, and a pattern or a planted link can name more than the user meant, so a command
-// writes only files inside the folder it works in (the current folder) and only files whose
-// extension names no other kind of record, unless the user's options say otherwise.
+// Which files a writing command may change, and how it opens them. Tables, streams and lists
+// of names come from other people, and a pattern or a planted link can name more than the
+// user meant, so a command writes only game data files (whose name, as finally opened, carries
+// the command's kind's extension) and opens the files it is given beneath the folder it works
+// in (the current folder), so that no step of a path can lead out, unless the user's options
+// say otherwise. Every check is made on what is opened (RecordTarget), never on the name
+// before the open.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "cli/FileAccess.h"
+#include "record/RecordFile.h"
 #include "record/RecordKinds.h"
 
 namespace tavo::cli {
 
 struct Reach {
     bool outside = false;     // --outside: files anywhere, through any link
-    bool otherKinds = false;  // --any-kind: files named as another kind's
+    bool otherKinds = false;  // --any-kind: files of any name, another kind's too
 };
 
-// Why the command must not write the file at `path`, as a sentence that names it ("Cannot
-// write "GROUP.PRGR": it is named as a PRGR file, ..."), or nothing when it may. A path is
-// outside when, with every link along it followed (to a file or to a folder), it ends
-// outside the current folder: an absolute path elsewhere, one that climbs out with "..", or
-// one that leads out through a link. A path that does not exist yet is judged by the
-// folders that do.
-//
-// The check looks at the file itself through `files` (FileOps::statusAt) when it can; when
-// that shows a file that is no link, `seen` (if given) receives its identity, as identityOf
-// would give it, so that the caller need not look at the file once more. It is left as it was
-// otherwise.
-std::optional<std::string> outOfReach(const RecordKind& kind, const std::string& path, Reach reach, FileOps& files,
-                                      std::optional<FileIdentity>* seen = nullptr);
+// Where a command got the name of a file.
+enum class NamedBy {
+    // A FILE argument: one typed as an absolute path or with ".." is the user's own word for a
+    // place, taken where it points; a relative one without "..", which is what a pattern such
+    // as data/* gives, is opened beneath the current folder.
+    Argument,
+    // A name inside a document (a table, a stream, a --files-from list): always opened beneath
+    // the current folder; an absolute one must lie in it.
+    Document,
+};
 
-// Whether outOfReach lets the path be as long as its last component is no link (or stands for
-// nothing): its name names no other kind, and it may lie anywhere (--outside) or it is a plain
-// name in a folder that lies inside the current folder. A caller that opens it through
-// FileOps::openUnlessLink then needs no other look at it. False when that cannot be told
-// without looking at the name.
-bool withinUnlessLink(const RecordKind& kind, const std::string& path, Reach reach);
+// How the command opens the file that `path` names (the RecordTarget that the read pass and
+// the write pass use), or why it must not, as a sentence that names the file.
+std::optional<std::string> targetFor(const RecordKind& kind, const std::string& path, NamedBy by, Reach reach,
+                                     RecordTarget& out);
+
+// The sentence of a file that a check of its target refused (`refusal`, with the record
+// file's `message`): how it leads out of the current folder, or that it is no file of the
+// kind, with the option that allows it; for any other failure its own message.
+std::string refusalMessage(const std::string& path, Refusal refusal, const std::string& message);
 
 }  // namespace tavo::cli

@@ -2,16 +2,22 @@
 
 #include <vector>
 
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/JsonText.h"
 #include "record/CharMap.h"
 
 namespace tavo::cli {
+
+using exchange::toHex;
+
 namespace {
 
 Json fieldToJson(const RecordImage& image, const FieldRef& ref) {
-    if (isOpaque(*ref.field)) return toHex(image.fieldBytes(ref));
-    if (ref.kind() == FieldKind::Byte) return image.readByte(ref);
+    switch (ref.valueKind()) {
+    case ValueKind::Opaque: return toHex(image.fieldBytes(ref));
+    case ValueKind::Byte: return image.readByte(ref);
+    case ValueKind::Text: break;
+    }
     return toUtf8(image.readText(ref));
 }
 
@@ -30,35 +36,41 @@ bool storeField(const FieldRef& ref, const JsonDocument& document, const PlaceOf
                                                 storeFieldNumber(ref, value.get<std::uint64_t>(), image);
     if (stored) return true;
     const std::string shown = valueForMessage(document, placeOf(), value);
-    if (isOpaque(*ref.field))
+    switch (ref.valueKind()) {
+    case ValueKind::Opaque:
         why = ref.name() + " must be " + std::to_string(ref.width() * 2) +
               " hexadecimal digits in a string, not " + shown + ".";
-    else if (ref.kind() == FieldKind::Byte)
+        break;
+    case ValueKind::Byte:
         why = ref.name() + " must be a whole number from 0 to 255, not " + shown + ".";
-    else
+        break;
+    case ValueKind::Text:
         why = ref.name() + " must be a text of exactly " + std::to_string(ref.width()) +
               " characters of the character map, not " + shown + ".";
+        break;
+    }
     return false;
 }
 
 }  // namespace
 
 bool storeFieldString(const FieldRef& ref, std::string_view value, RecordImage& image) {
-    if (isOpaque(*ref.field)) {
-        const std::optional<std::vector<std::uint8_t>> bytes = fromHex(value);
-        if (!bytes || bytes->size() != ref.width()) return false;
-        image.writeFieldBytes(ref, *bytes);
-        return true;
+    switch (ref.valueKind()) {
+    case ValueKind::Opaque: {
+        std::vector<std::uint8_t> bytes(ref.width());
+        return fromHex(value, bytes) && image.writeFieldBytes(ref, bytes);
     }
-    if (ref.kind() == FieldKind::Byte) return false;
-    const std::optional<std::string> text = exchange::mappedFromUtf8(value);
+    case ValueKind::Byte: return false;
+    case ValueKind::Text: break;
+    }
+    const std::optional<std::string> text = fromUtf8(value);
     if (!text || text->size() != ref.width()) return false;
     image.writeText(ref, *text);
     return true;
 }
 
 bool storeFieldNumber(const FieldRef& ref, std::uint64_t value, RecordImage& image) {
-    if (isOpaque(*ref.field) || ref.kind() != FieldKind::Byte || value > 255) return false;
+    if (ref.valueKind() != ValueKind::Byte || value > 255) return false;
     image.writeByte(ref, static_cast<std::uint8_t>(value));
     return true;
 }

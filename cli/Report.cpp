@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/FileAccess.h"
+#include "record/Notation.h"
 
 namespace tavo::cli {
+
+using exchange::appendShownValue;
 
 void report(Streams io, const std::string& message) {
     io.out.flush();
@@ -54,9 +58,11 @@ int finish(Streams io, int status) {
     return kFileFailed;
 }
 
+std::string shownName(std::string_view path) { return escapedText(path, std::numeric_limits<std::size_t>::max()); }
+
 void fileHeader(Output& out, const std::string& path, bool first) {
     if (!first) out << '\n';
-    out << "==> " << path << " <==\n";
+    out << "==> " << shownName(path) << " <==\n";
 }
 
 int listChanges(const RecordKind& kind, const RecordImage& a, const RecordImage& b, Output& out,

@@ -72,7 +72,11 @@ std::optional<std::string> readWhole(const std::string& source, std::size_t limi
 // when standard output could not take it.
 int finish(Streams io, int status);
 
-// The `==> path <==` line that tells the output of several files apart.
+// A file's name as standard output shows it: escaped as messages escape it (inQuotes), so
+// that no byte of it reaches the terminal as a control character, but neither quoted nor cut.
+std::string shownName(std::string_view path);
+
+// The `==> path <==` line that tells the output of several files apart, its name shownName's.
 void fileHeader(Output& out, const std::string& path, bool first);
 
 // `Name: a -> b` for every field whose bytes differ, each line after `prefix`; the number

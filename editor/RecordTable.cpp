@@ -89,6 +89,21 @@ struct RecordTable::Edit {
     std::vector<bool> emptied;
 };
 
+RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name) {
+    RecordTarget target = RecordTarget::at(pathInFolder(folder, name));
+    target.beneath = true;
+    target.folder = folder;
+    target.relative = name;
+    target.kind = &kind;
+    return target;
+}
+
+FileResult readTableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
+                         RecordImage& image, FileOps& files) {
+    FileStatus seen;
+    return RecordFile::readRecordAt(tableFile(kind, folder, name), image, files, false, seen);
+}
+
 std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure) {
     namespace fs = std::filesystem;
     const std::optional<fs::path> root = pathFromUtf8(folder);
@@ -181,7 +196,7 @@ RecordTable::RecordTable(const RecordKind& kind, FileOps& files) : kind_(kind), 
     for (const ValueField& f : kind_.fields) {
         // The same rows as the editors' boxes: a byte is a number box, a text a text box. An
         // opaque field has no box; its row is never used.
-        if (f.opaque)
+        if (f.kind() == ValueKind::Opaque)
             bindings_.emplace_back();
         else if (f.ref.kind() == FieldKind::FixedText)
             bindings_.push_back(text(kCell, *kind_.layout, f.name));
@@ -199,7 +214,7 @@ void RecordTable::setOpaqueShown(bool shown) {
     opaqueShown_ = shown;
     columns_.clear();
     for (const ValueField& f : kind_.fields)
-        if (!f.opaque || shown) columns_.push_back(&f);
+        if (f.kind() != ValueKind::Opaque || shown) columns_.push_back(&f);
     if (sorted) sortColumn_ = columnOf(sorted->name);  // nothing once that field is hidden
     refreshOrder();
 }
@@ -211,7 +226,7 @@ std::string RecordTable::columnName(std::size_t column) const {
 RecordTable::CellKind RecordTable::columnKind(std::size_t column) const {
     if (column == 0) return CellKind::File;
     const ValueField& f = field(column);
-    if (f.opaque) return CellKind::Opaque;
+    if (f.kind() == ValueKind::Opaque) return CellKind::Opaque;
     return f.ref.kind() == FieldKind::Byte ? CellKind::Number : CellKind::Text;
 }
 
@@ -257,7 +272,7 @@ void RecordTable::readFolder(const std::string& folder, bool subfolders) {
     for (const auto& [name, why] : listing.unread) addUnread(name, why);
     RecordImage image(*kind_.layout);
     for (const std::string& name : listing.names) {
-        if (const FileResult read = RecordFile::readRecord(pathInFolder(folder, name), image, files_); !read)
+        if (const FileResult read = readTableFile(kind_, folder, name, image, files_); !read)
             addUnread(name, read.message);
         else
             addRecord(name, image.bytes());
@@ -273,7 +288,7 @@ std::optional<std::size_t> RecordTable::rowOf(std::size_t record) const {
 const RecordImage& RecordTable::shown(const Record& r) const { return r.edit ? r.edit->image : r.disk; }
 
 std::string RecordTable::cellText(const RecordImage& image, const ValueField& f) const {
-    if (f.opaque) return exchange::toHex(image.fieldBytes(f.ref));
+    if (f.kind() == ValueKind::Opaque) return exchange::toHex(image.fieldBytes(f.ref));
     CellBox box;
     tavo::load(bindings_[fieldIndex(f)], image, box);
     return std::move(box.value);
@@ -283,11 +298,6 @@ std::string RecordTable::cell(std::size_t row, std::size_t column) const {
     const Record& r = records_[order_[row]];
     if (column == 0) return r.name;
     return cellText(shown(r), field(column));
-}
-
-std::uint8_t RecordTable::cellByte(std::size_t row, std::size_t column) const {
-    const ValueField& f = field(column);
-    return shown(records_[order_[row]]).fieldBytes(f.ref).front();
 }
 
 bool RecordTable::marked(std::size_t row, std::size_t column) const {
@@ -321,7 +331,7 @@ std::optional<std::string> RecordTable::setCell(std::size_t row, std::size_t col
     Record& r = records_[order_[row]];
     const ValueField& f = field(column);
     const std::string subject = inQuotes(r.name) + ", " + f.name + ":";
-    if (f.opaque) return subject + " the field is shown in hexadecimal only and cannot be edited here.";
+    if (f.kind() == ValueKind::Opaque) return subject + " the field is shown in hexadecimal only and cannot be edited here.";
     // A text longer than the field would lose its end unseen, where a box takes no more.
     if (f.ref.kind() == FieldKind::FixedText && text.size() > f.ref.width())
         return subject + " " + inQuotes(toUtf8(text)) + " has " + std::to_string(text.size()) +
@@ -412,15 +422,16 @@ void RecordTable::setFilter(std::string text) {
 
 WriteReport RecordTable::write(Record& r, const RecordImage& image, std::span<const std::uint8_t> changesFrom,
                                const std::string& what, const Asker& ask, Outcome& outcome) {
-    const std::string path = pathInFolder(folder_, r.name);
+    const RecordTarget target = tableFile(kind_, folder_, r.name);
     WriteReport report = writeWithQuestions(
-        {path, r.name, what, image, copyOf(changesFrom), copyOf(r.disk.bytes()), r.partWritten}, ask, files_);
+        {target.path, r.name, what, image, copyOf(changesFrom), copyOf(r.disk.bytes()), r.partWritten, target}, ask,
+        files_);
     switch (report.outcome) {
     case WriteReport::Outcome::Cancelled:
         ++outcome.cancelled;
         break;
     case WriteReport::Outcome::Reload:
-        if (const FileResult read = RecordFile::readRecord(path, r.disk, files_); !read) {
+        if (const FileResult read = readTableFile(kind_, folder_, r.name, r.disk, files_); !read) {
             outcome.failures.push_back(read.message);
             report.outcome = WriteReport::Outcome::Failed;
             break;
@@ -534,11 +545,8 @@ RecordTable::Outcome RecordTable::redoApply(const Asker& ask) { return move(redo
 std::string RecordTable::exportTable() const {
     std::string out;
     exchange::appendTableHeader(out, kind_, opaqueShown_);
-    std::vector<std::size_t> byName(records_.size());
-    for (std::size_t i = 0; i < byName.size(); ++i) byName[i] = i;
-    std::stable_sort(byName.begin(), byName.end(),
-                     [&](std::size_t a, std::size_t b) { return fileNameBefore(records_[a].name, records_[b].name); });
-    for (const std::size_t i : byName) exchange::appendTableRow(out, records_[i].name, kind_, shown(records_[i]), opaqueShown_);
+    // The records stand in the order of their names, as the folder's listing gave them.
+    for (const Record& r : records_) exchange::appendTableRow(out, r.name, kind_, shown(r), opaqueShown_);
     return out;
 }
 
@@ -564,17 +572,20 @@ RecordTable::ImportResult RecordTable::importTable(exchange::ByteReader& source,
         const auto at = std::lower_bound(byName.begin(), byName.end(), name,
                                          [&](std::size_t i, const std::string& n) { return records_[i].name < n; });
         if (at == byName.end() || records_[*at].name != name) {
+            table.checkAgainst(nullptr);
             fault(table.message(
                 {std::string(exchange::kFileColumn), row->path, "no file of this name is a row of the table."}));
             continue;
         }
         if (const std::size_t first = rowOfRecord[*at]) {
+            table.checkAgainst(nullptr);
             fault(table.namedBefore(first));
             continue;
         }
         rowOfRecord[*at] = row->number;
-        if (!row->faults.empty()) continue;
+        // A cell that is a spreadsheet's rewrite of the row's own value is refused.
         RecordImage next = shown(records_[*at]);
+        if (!table.checkAgainst(&next)) continue;
         exchange::applyRow(*row, next);
         changes.emplace_back(*at, std::move(next));
     }

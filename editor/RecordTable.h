@@ -57,7 +57,13 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
 std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure);
 
 // The path of a file of the table is pathInFolder (record/FileOps.h) of the folder and the
-// name relative to it.
+// name relative to it. Every file of the table is opened beneath the folder, so that no step
+// of its name leads out (a link to a file elsewhere is refused), and only a file whose name as
+// finally opened is the kind's is read or written.
+RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name);
+// Reads the record of the table's file `name` in `folder`, as tableFile opens it.
+FileResult readTableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
+                         RecordImage& image, FileOps& files);
 
 // The order of the table's file names is fileNameBefore's (record/FileNames.h), as file
 // managers list names.
@@ -79,7 +85,6 @@ public:
 
     // The columns: File, then the value fields, the opaque ones only while they are shown.
     void setOpaqueShown(bool shown);
-    bool opaqueShown() const { return opaqueShown_; }
     std::size_t columnCount() const { return columns_.size() + 1; }
     std::string columnName(std::size_t column) const;
     CellKind columnKind(std::size_t column) const;
@@ -111,8 +116,6 @@ public:
     // The text of a cell as its box shows it: a single-byte text, a decimal number, or the
     // hexadecimal of an opaque field.
     std::string cell(std::size_t row, std::size_t column) const;
-    // The value of a number cell, for sorting; the first byte of any other field.
-    std::uint8_t cellByte(std::size_t row, std::size_t column) const;
     // Changed and not yet written.
     bool marked(std::size_t row, std::size_t column) const;
     bool rowMarked(std::size_t row) const;

@@ -22,20 +22,24 @@ std::string hexBytes(std::span<const std::uint8_t> bytes) {
 RecordViewRow valueRow(const FieldRef& ref, const RecordImage& image) {
     RecordViewRow row{.offset = ref.offset(), .width = ref.width(), .name = std::string(ref.field->name)};
     const auto bytes = image.fieldBytes(ref);
-    if (isOpaque(*ref.field)) {
+    switch (ref.valueKind()) {
+    case ValueKind::Opaque:
         row.kind = "opaque";
         row.value = hexBytes(bytes);
-    } else if (ref.kind() == FieldKind::Byte) {
+        break;
+    case ValueKind::Byte:
         row.kind = "byte";
-        row.value = std::to_string(bytes[0]) + " (0x";
+        row.value = formatByte(bytes[0]) + " (0x";
         appendHex(row.value, bytes, HexLetters::Upper);
         row.value += ")";
-    } else {
+        break;
+    case ValueKind::Text:
         // Every byte shows as its one character of the map (a control byte as its Control
         // Picture), as in the text boxes: between the quotes nothing is escaped or cut as
         // text from outside is in a message.
         row.kind = "text";
         row.value = '"' + toUtf8(std::string(bytes.begin(), bytes.end())) + '"';
+        break;
     }
     return row;
 }

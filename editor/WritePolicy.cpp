@@ -73,8 +73,9 @@ WriteReport writeWithQuestions(const WriteRequest& request, const Asker& ask, Fi
     // What the file must still hold for the write to go out: at first what the window last
     // read or wrote, after a question what the question was about.
     std::vector<std::uint8_t> held = request.expected;
+    const RecordTarget target = request.target.value_or(RecordTarget::at(request.path));
     for (;;) {
-        WriteResult written = RecordFile::writeRecordIfUnchanged(request.path, toWrite, held, files);
+        WriteResult written = RecordFile::writeRecordIfUnchanged(target, toWrite, held, files);
         if (written.changed) {
             std::vector<std::uint8_t> now = std::move(written.replaced);
             const Question asked = question(request, now);

@@ -29,6 +29,7 @@
 
 #include "editor/WindowModel.h"
 #include "record/FileOps.h"
+#include "record/RecordFile.h"
 #include "record/RecordImage.h"
 
 namespace tavo {
@@ -43,6 +44,9 @@ struct WriteRequest {
     std::vector<std::uint8_t> changesFrom;  // the record bytes that the window's changes are counted from
     std::vector<std::uint8_t> expected;  // the record bytes the window last read from or wrote to the file
     bool partWritten = false;  // the window's last write to the file failed part way
+    // How the file is opened and what it must be (the table window: beneath its folder, and
+    // only its kind's files); unset: `path`, as it is.
+    std::optional<RecordTarget> target;
 };
 
 struct WriteReport {

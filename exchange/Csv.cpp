@@ -21,6 +21,12 @@ void appendCsvCell(std::string& out, std::string_view text, bool quote) {
     out += '"';
 }
 
+std::string otherSeparator(char separator) {
+    return std::string("the cells are separated by ") + (separator == '\t' ? "tabs" : "semicolons") +
+           ", not commas: save the table as CSV with the comma as field delimiter (in LibreOffice Calc and "
+           "Excel: Field delimiter or list separator \",\"; in pandas: to_csv with sep=\",\").";
+}
+
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -98,7 +104,8 @@ bool CsvReader::readRow(CsvRow& row, std::string& why) {
                 break;
             }
         }
-        why = rowAt(row) + ", cell " + std::to_string(count) + ": text after the closing double quote.";
+        why = rowAt(row) + ", cell " + std::to_string(count) + ": text after the closing double quote";
+        why += after.front() == ';' || after.front() == '\t' ? "; " + otherSeparator(after.front()) : ".";
         return false;
     }
     if (rowBytes_ > limits_.rowBytes) return tooLong(row, why);

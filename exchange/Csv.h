@@ -15,6 +15,10 @@ namespace tavo::exchange {
 // (a comma, a quote, a line end, or a space at either end).
 void appendCsvCell(std::string& out, std::string_view text, bool quote = false);
 
+// The end of a sentence for a table whose cells are separated by `separator` (a semicolon or
+// a tab, as spreadsheets save CSV in many languages) where commas should stand.
+std::string otherSeparator(char separator);
+
 struct CsvRow {
     std::size_t number = 0;  // counted from 1, the header row included, as a spreadsheet shows it
     std::vector<std::string> cells;

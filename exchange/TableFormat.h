@@ -1,6 +1,7 @@
 // The records of many files as one CSV table, for a spreadsheet: a header row `File` and the
 // names of the fields, then a row per file with its path as given, texts through the
-// character map and always quoted, numbers in decimal, opaque fields in hexadecimal. Written
+// character map and always quoted, numbers in decimal, opaque fields as 0x and hexadecimal
+// (which no spreadsheet reads as a number, as it reads 725082e2 as 725082 x 10^2). Written
 // by tavo-record's table and the table window's Export, read back with the same checks by
 // apply-table and the window's Import (TableReader.h).
 #pragma once
@@ -23,6 +24,10 @@ inline constexpr std::string_view kFileColumn = "File";
 // The header row: the fields a window shows, or every field with `all`.
 void appendTableHeader(std::string& out, const RecordKind& kind, bool all);
 
+// The hexadecimal digits of an opaque field's cell: those after 0x (or 0X), as table writes
+// them, or the whole cell, as tables before it did.
+std::string_view opaqueDigits(std::string_view cell);
+
 // The row of one file, under the header of the same `all`. A path that a spreadsheet would
 // take for a formula (one that begins with =, +, - or @) is written as ./PATH.
 void appendTableRow(std::string& out, const std::string& path, const RecordKind& kind,
@@ -36,7 +41,7 @@ struct Columns {
     std::size_t recordSize = 0;             // of the kind's record, as a checked row holds it
     // What each column holds, as checkRow turns its cells into bytes.
     struct Place {
-        enum Holds : std::uint8_t { File, Hex, Byte, Text } holds = File;
+        std::optional<ValueKind> holds;  // nothing for the File column
         std::uint32_t offset = 0;
         std::uint32_t width = 0;
     };
@@ -90,6 +95,15 @@ struct TableRow {
 // such cells back, and table never writes one. `out` keeps its room from the row before: a
 // table of many rows is checked without making its strings and lists anew for each.
 void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, bool pad, TableRow& out);
+// Checks each field cell of a row that checkRow checked against `old`, the record that its
+// file holds as read: a cell that would change its field, and whose text is what a
+// spreadsheet makes of the text that table writes for the field (a number-like text
+// normalised, a truth value in another case, a formula's result, a date or time read from a
+// code, an empty cell for a text that pandas takes for a missing value, ? in place of a
+// character that a code page lacks), is refused with a message that names the likely rewrite
+// and what to do; so is a cell of an opaque field that would change it and reads as a number.
+// Such a fault takes the place of the one that checkRow gave the cell, if any.
+void checkRewrites(const Columns& columns, const CsvRow& row, const RecordImage& old, TableRow& out);
 // Stores a row's good cells, as checkRow gave them, into a record of the kind it was checked
 // under: the row's values through its mask, every other byte as it was.
 void applyRow(const TableRow& row, RecordImage& image);

@@ -31,6 +31,7 @@ bool TableReader::start() {
 }
 
 const TableRow* TableReader::next() {
+    checkAgainst(nullptr);
     if (ended_ || (!columns_ && !start())) return nullptr;
     std::string why;
     while (csv_.next(row_, why)) {
@@ -40,14 +41,24 @@ const TableRow* TableReader::next() {
             why = checked_.notUtf8;
             break;
         }
-        for (const RowFault& fault : checked_.faults)
-            tell_(message(fault));
-        if (checked_.outcome == TableRow::NoFile) continue;
+        told_ = false;
+        if (checked_.outcome == TableRow::NoFile) {
+            checkAgainst(nullptr);
+            continue;
+        }
         return &checked_;
     }
     if (!why.empty() || !source_.failure().empty()) stop(why);
     ended_ = true;
     return nullptr;
+}
+
+bool TableReader::checkAgainst(const RecordImage* old) {
+    if (told_) return checked_.faults.empty();
+    told_ = true;
+    if (old) checkRewrites(*columns_, row_, *old, checked_);
+    for (const RowFault& fault : checked_.faults) tell_(message(fault));
+    return checked_.faults.empty();
 }
 
 void TableReader::stop(const std::string& why) {

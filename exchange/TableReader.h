@@ -1,5 +1,6 @@
 // A table read back, as apply-table and the table window's Import read it: a text in another
-// encoding refused at its start, the header row, then each row checked (checkRow), with the
+// encoding refused at its start, the header row, then each row checked (checkRow) and, once
+// the caller has the record that the row is for, checked against it (checkRewrites), with the
 // same messages for both. A table ends early at malformed CSV, text beyond its bounds, a cell
 // that is not UTF-8, or a source that fails; every other fault is told and the reading goes
 // on, so that one pass names them all. What a row's file is and what is done with it is the
@@ -15,6 +16,7 @@
 
 #include "exchange/Csv.h"
 #include "exchange/TableFormat.h"
+#include "record/RecordImage.h"
 #include "record/RecordKinds.h"
 
 namespace tavo::exchange {
@@ -32,12 +34,20 @@ public:
     TableReader(ByteReader& source, const RecordKind& kind, std::string table, std::string_view doing,
                 bool pad, Tell tell);
 
-    // The next row that names a file, every cell checked and its faults told: its good cells
-    // are for applyRow, and any fault (in row->faults as well) means the table is not to be
-    // taken. Nothing at the end of the table, or where it ended early: stopped() then says why.
-    // A repeated header row is skipped, and a row that names no file is told and skipped. The
-    // row holds until the next call.
+    // The next row that names a file, every cell checked against the table's rules; its
+    // faults are told by checkAgainst. Its good cells are for applyRow, and any fault (in
+    // row->faults as well) means the table is not to be taken. Nothing at the end of the
+    // table, or where it ended early: stopped() then says why. A repeated header row is
+    // skipped, and a row that names no file is told and skipped. The row holds until the next
+    // call.
     const TableRow* next();
+
+    // Checks the row that next() gave last against `old`, the record that its file holds as
+    // read (checkRewrites), and tells each fault of its cells; nullptr where the caller has no
+    // record for it (its file cannot be read), whose cells are told as next() checked them.
+    // True when the row has no fault. Once for each row; next() tells the faults of a row left
+    // unchecked as checkAgainst(nullptr) does.
+    bool checkAgainst(const RecordImage* old);
 
     // Empty while the table is read, and after it was read to its end; otherwise the sentence
     // that says why it ended early: the source's failure() where it failed, else "Cannot
@@ -63,6 +73,7 @@ private:
     std::optional<Columns> columns_;
     CsvRow header_, row_;
     TableRow checked_;
+    bool told_ = true;  // the faults of checked_
     std::string stopped_;
     bool ended_ = false;
 };

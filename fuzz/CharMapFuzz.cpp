@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,5 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     require(fromUtf8(input) == expected, "fromUtf8 disagrees with the map on a typed text");
+    // The same into room of its own, exactly as large as the text's bytes and one byte short.
+    std::string room(input.size(), '\0');
+    const std::optional<std::size_t> count = fromUtf8(input, room);
+    require(count == (expected ? std::optional<std::size_t>(expected->size()) : std::nullopt),
+            "fromUtf8 into room disagrees on the count of bytes");
+    if (expected) {
+        require(room.substr(0, *count) == *expected, "fromUtf8 into room wrote other bytes");
+        if (!expected->empty())
+            require(!fromUtf8(input, std::span(room.data(), expected->size() - 1)),
+                    "fromUtf8 into room took more than the room");
+    }
     return 0;
 }

@@ -7,7 +7,8 @@
 // and none twice; the columns it gives are those cells' fields in their order. Under a header
 // it takes, each later row is checked as apply-table checks it, with --pad and without: a row
 // that names a file stores, of each cell without a fault, the bytes that set's assignment of
-// that cell stores, and nothing else; any other row stores nothing.
+// that cell stores (of an opaque field's, of its digits after 0x), and nothing else; any other
+// row stores nothing.
 //
 // Input: one byte that sets the limits, then the text. Its low five bits are the most rows
 // (0 to 31); the next two choose the kind whose table sets the most cells of a row as
@@ -20,11 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Csv.h"
+#include "exchange/Csv.h"
 #include "cli/FileAccess.h"
-#include "cli/TableFormat.h"
-#include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
+#include "exchange/FieldValues.h"
 #include "fuzz/FuzzSupport.h"
 #include "record/RecordImage.h"
 #include "record/RecordKinds.h"
@@ -32,7 +32,7 @@
 namespace {
 
 using namespace tavo;
-using namespace tavo::cli;
+using namespace tavo::exchange;
 using tavo::fuzz::require;
 
 constexpr std::size_t kLongestMessage = 1024;
@@ -225,8 +225,9 @@ void rowsStoreWhatSetStores(const RecordKind& kind, const std::vector<CsvRow>& r
                         }))
                         continue;
                     std::string refused;
-                    const std::optional<exchange::Assignment> store =
-                        exchange::Assignment::make(field->ref, rows[r].cells[c], refused);
+                    const std::string_view cell = rows[r].cells[c];
+                    const std::optional<exchange::Assignment> store = exchange::Assignment::make(
+                        field->ref, field->kind() == ValueKind::Opaque ? exchange::opaqueDigits(cell) : cell, refused);
                     require(store.has_value(), who + ": a cell taken that set refuses: " + refused);
                     store->applyTo(expected);
                     std::fill_n(mask.begin() + static_cast<std::ptrdiff_t>(field->ref.offset()), field->ref.width(),

@@ -36,7 +36,7 @@ void holdsTheDocument(const RecordKind& kind, const JsonDocument& document, cons
         if (const std::size_t dot = pointer.find('.'); dot != std::string::npos) pointer[dot] = '/';
         const Json& value = document.value.at(Json::json_pointer(pointer));
         const auto bytes = image.fieldBytes(field.ref);
-        if (field.opaque) {
+        if (field.kind() == ValueKind::Opaque) {
             require(value.is_string(), field.name + ": opaque field accepted from a non-string");
             std::string hex;
             static constexpr char kDigits[] = "0123456789abcdef";

@@ -1,10 +1,11 @@
 // JSON Lines as import --lines reads them. readLine reads a line written exactly as
-// show --all --json writes it straight into the record, and any other line through the
-// checked document; here every line also goes through the document path alone: the line
-// parsed within the bounds of a line, an object of exactly "file" (a name as a string, or
-// the bytes of one that is not UTF-8) and "fields" (the record's document). A line that
-// readLine takes, the document path takes too, with the same record bytes and the same
-// file; a line that it refuses, readLine refuses, with a short printable message. A line
+// show --all --json writes it with the quick reader (readPlainLine), straight into the
+// record, and any other line through the checked document (readLineDocument); here every
+// line goes through both. The quick reader takes a line exactly when the document path
+// takes it, as a name that is UTF-8 without control characters, and the line is what show
+// writes for that record and name but for the letter case of hexadecimal digits; it then
+// gives the same record bytes and the same name, and a line it refuses leaves the record as
+// it was. A line that readLine refuses, it refuses with a short printable message. A line
 // that show's writer writes from any record and any name but the empty one is taken as
 // exactly that record and that name.
 //
@@ -14,6 +15,7 @@
 // the line written from them, four bytes each: what to do, where (two bytes, low first,
 // taken modulo the line's length) and a byte. An edit puts the byte in place of the one
 // there, inserts it, erases 1 to 16 bytes, or doubles the 1 to 256 bytes from there on.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "cli/RecordJson.h"
 #include "fuzz/FuzzSupport.h"
 #include "record/RecordKinds.h"
+#include "record/Utf8.h"
 
 namespace {
 
@@ -34,34 +37,51 @@ using tavo::fuzz::require;
 
 constexpr std::size_t kLongestMessage = 1024;
 
-// The line read through its document alone: the file it names, with its record stored
-// into `image`; nothing for a line that is no such document.
-std::optional<std::string> readDocument(const RecordKind& kind, std::string_view line, RecordImage& image) {
-    JsonDocument parsed;
-    std::string why;
-    if (!parseJson(line, kLineBounds, parsed, why)) return std::nullopt;
-    const Json& document = parsed.value;
-    if (!document.is_object() || document.size() != 2 || !document.contains("file") ||
-        !document.contains("fields"))
-        return std::nullopt;
-    std::optional<std::string> file = pathFromJson(document.at("file"));
-    if (!file) return std::nullopt;
-    if (!recordFromJson(kind, parsed, image, why, Json::json_pointer("/fields"))) return std::nullopt;
-    return file;
+// The line that show --all --json writes for a record and a name.
+std::string shownLine(const RecordKind& kind, const RecordImage& record, std::string_view name) {
+    std::string line = "{\"file\":";
+    appendJsonPath(line, name);
+    line += ",\"fields\":";
+    appendRecordJson(line, kind, record, true);
+    line += '}';
+    return line;
 }
 
-// readLine and the document path agree on the line, each storing into a record that holds
-// `start` before; what readLine gives back.
+std::string folded(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// readLine, the quick reader and the document path on one line, each storing into a record
+// that holds `start` before; what readLine gives back.
 std::optional<std::string> bothAgree(const RecordKind& kind, std::string_view line, const RecordImage& start,
                                      RecordImage& image) {
     image = start;
-    RecordImage fromDocument = start;
-    std::string why;
+    RecordImage quick = start, fromDocument = start;
+    std::string why, whyDocument;
     std::optional<std::string> file = readLine(kind, line, image, why);
-    const std::optional<std::string> documentFile = readDocument(kind, line, fromDocument);
+    const std::optional<std::string> quickFile = readPlainLine(kind, line, quick);
+    const std::optional<std::string> documentFile = readLineDocument(kind, line, fromDocument, whyDocument);
     const std::string who = std::string(kind.name) + " line";
     require(file.has_value() == documentFile.has_value(),
             who + (file ? " taken, but its document is refused" : " refused, its document taken: " + why));
+
+    const bool plainName = documentFile && isUtf8(*documentFile) &&
+                           std::none_of(documentFile->begin(), documentFile->end(),
+                                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    const bool shownSo =
+        plainName && folded(shownLine(kind, fromDocument, *documentFile)) == folded(std::string(line));
+    require(quickFile.has_value() == shownSo,
+            who + (quickFile ? " taken quickly, but show writes it otherwise"
+                             : " as show writes it, refused quickly"));
+    if (quickFile) {
+        require(*quickFile == *documentFile, who + " names another file quickly than its document");
+        require(quick == fromDocument, who + " stores other bytes quickly than its document");
+    } else {
+        require(quick == start, who + " refused quickly, but the record changed");
+    }
+
     if (!file) {
         require(!why.empty() && tavo::fuzz::printableMessage(why, kLongestMessage), who + " message: " + why);
         return std::nullopt;
@@ -107,11 +127,7 @@ void writtenLine(std::string_view input) {
     const std::string_view name = nextPart(input), pattern = nextPart(input), edits = input;
 
     const RecordImage record = tavo::fuzz::recordOf(kind, pattern);
-    std::string line = "{\"file\":";
-    appendJsonPath(line, name);
-    line += ",\"fields\":";
-    appendRecordJson(line, kind, record, true);
-    line += '}';
+    std::string line = shownLine(kind, record, name);
 
     // The readers start from other bytes in each place, so that a byte left unstored shows.
     std::vector<std::uint8_t> other(record.bytes().begin(), record.bytes().end());

@@ -18,6 +18,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record/FileOps.h"
@@ -31,6 +32,11 @@ class MemoryFiles : public FileOps {
 public:
     // The files by path; a test may set or change one at any time, as another program would.
     std::map<std::string, Bytes> files;
+    // Which file each path names, as status() tells it (the index; the device is 1): given
+    // at its first open. remove() forgets it, so that a file made again at the path is another.
+    std::map<std::string, std::uint64_t> identities;
+    // The folders whose entries have been flushed, each as often as it was.
+    std::map<std::string, int> folderFlushes;
 
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
         if (holdsNul(path)) return FileOpResult::failed(kNulInName);
@@ -38,14 +44,28 @@ public:
         if (access == Access::CreateNew && exists) return FileOpResult::failed("File exists");
         if (access != Access::CreateNew && !exists) return FileOpResult::failed("No such file or directory");
         const bool writable = access == Access::ReadWrite || access == Access::CreateNew;
-        out = std::make_unique<Handle>(files[path], writable, handles_);
+        const std::uint64_t identity = identities.try_emplace(path, nextIdentity_++).first->second;
+        out = std::make_unique<Handle>(files[path], path, writable, handles_, identity);
         return FileOpResult::done();
+    }
+    // No links: a path leads out of its folder only when it is absolute or climbs with "..".
+    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override {
+        if (path.starts_with('/') || path == ".." || path.starts_with("../") || path.find("/../") != std::string::npos ||
+            path.ends_with("/.."))
+            return FileOpResult::failed(kLeadsOut);
+        return open(folder.empty() ? path : folder + "/" + path, access, out);
     }
     // No folders and no links: a path names a file or nothing.
     FileOpResult statusAt(const std::string& path, FileStatus& out) override {
         if (holdsNul(path)) return FileOpResult::failed(kNulInName);
         const auto found = files.find(path);
-        out = found == files.end() ? FileStatus{FileType::Absent} : FileStatus{FileType::Regular, found->second.size()};
+        if (found == files.end()) {
+            out = FileStatus{FileType::Absent};
+        } else {
+            const std::uint64_t identity = identities.try_emplace(path, nextIdentity_++).first->second;
+            out = FileStatus{FileType::Regular, found->second.size(), true, 1, identity};
+        }
         return FileOpResult::done();
     }
     // An open file outlives its name, as on a disk: its handles go on with the bytes it held.
@@ -58,6 +78,18 @@ public:
         for (Handle* handle : handles_.open)
             if (handle->names(found->second)) handle->keep(kept);
         files.erase(found);
+        identities.erase(path);
+        return FileOpResult::done();
+    }
+    FileOpResult flushFolder(const std::string& folder) override {
+        ++folderFlushes[folder];
+        return FileOpResult::done();
+    }
+    // One holder a folder; another is refused at once, as a conflicting lock() is.
+    FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds,
+                            std::unique_ptr<OpenFile>& out) override {
+        if (!lockedFolders_.insert(folder).second) return FileOpResult::failed(lockRefusal(Lock::Exclusive));
+        out = std::make_unique<FolderLock>(lockedFolders_, folder);
         return FileOpResult::done();
     }
 
@@ -71,8 +103,8 @@ private:
 
     class Handle : public OpenFile {
     public:
-        Handle(Bytes& bytes, bool writable, Handles& handles)
-            : bytes_(&bytes), writable_(writable), handles_(handles) {
+        Handle(Bytes& bytes, std::string path, bool writable, Handles& handles, std::uint64_t identity)
+            : bytes_(&bytes), path_(std::move(path)), writable_(writable), handles_(handles), identity_(identity) {
             const std::lock_guard guard(handles_.mutex);
             handles_.open.insert(this);
         }
@@ -91,7 +123,7 @@ private:
 
         FileOpResult status(FileStatus& out) override {
             if (closed_) return badHandle();
-            out = {FileType::Regular, bytes_->size()};
+            out = {FileType::Regular, bytes_->size(), true, 1, identity_};
             return FileOpResult::done();
         }
         FileOpResult readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
@@ -120,6 +152,11 @@ private:
                 return FileOpResult::done();
             });
         }
+        FileOpResult finalName(std::string& out) override {
+            if (closed_) return badHandle();
+            out = path_;
+            return FileOpResult::done();
+        }
         FileOpResult close() override {
             if (closed_) return badHandle();
             closed_ = true;
@@ -135,14 +172,48 @@ private:
         static FileOpResult badHandle() { return FileOpResult::failed("Bad file descriptor"); }
 
         Bytes* bytes_;                    // in `files`, or removed_ once the name is gone
+        std::string path_;                // the name it was opened by
         std::shared_ptr<Bytes> removed_;  // shared by the handles of a removed file
         bool writable_;
         bool closed_ = false;
         std::optional<Lock> lock_;  // held until close
         Handles& handles_;
+        std::uint64_t identity_;
+    };
+
+    // The handle that holds a folder's lock; it does nothing else.
+    class FolderLock : public OpenFile {
+    public:
+        FolderLock(std::set<std::string>& locked, std::string folder) : locked_(locked), folder_(std::move(folder)) {}
+        ~FolderLock() override { close(); }
+        FolderLock(const FolderLock&) = delete;
+        FolderLock& operator=(const FolderLock&) = delete;
+
+        FileOpResult status(FileStatus& out) override {
+            out = {FileType::Folder, 0};
+            return FileOpResult::done();
+        }
+        FileOpResult readAt(std::uint64_t, std::span<std::uint8_t>) override { return notAFile(); }
+        FileOpResult writeAt(std::uint64_t, std::span<const std::uint8_t>) override { return notAFile(); }
+        FileOpResult flush() override { return notAFile(); }
+        FileOpResult lock(Lock, std::chrono::milliseconds) override { return notAFile(); }
+        FileOpResult close() override {
+            if (closed_) return FileOpResult::failed("Bad file descriptor");
+            closed_ = true;
+            locked_.erase(folder_);
+            return FileOpResult::done();
+        }
+
+    private:
+        static FileOpResult notAFile() { return FileOpResult::failed("Is a directory"); }
+        std::set<std::string>& locked_;
+        std::string folder_;
+        bool closed_ = false;
     };
 
     Handles handles_;
+    std::set<std::string> lockedFolders_;
+    std::uint64_t nextIdentity_ = 1;
 };
 
 }  // namespace tavo::fuzz

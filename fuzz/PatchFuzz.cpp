@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/JsonText.h"
 #include "cli/Output.h"
 #include "cli/PatchDocument.h"
@@ -27,6 +27,7 @@ namespace {
 
 using namespace tavo;
 using namespace tavo::cli;
+using tavo::exchange::shownValue;
 using tavo::fuzz::require;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -44,7 +45,7 @@ Bytes bytesOf(const RecordImage& image, const ValueField& field) {
 // A field's bytes hold a document's value: a byte as a number, a text as a string through
 // the character map, an opaque field as hexadecimal digits in either case.
 bool holdsValue(const ValueField& field, const Json& value, const Bytes& bytes) {
-    if (field.opaque) {
+    if (field.kind() == ValueKind::Opaque) {
         if (!value.is_string()) return false;
         static constexpr char kDigits[] = "0123456789abcdef";
         std::string hex;

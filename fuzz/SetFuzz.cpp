@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "record/RecordKinds.h"
 #include "fuzz/FuzzSupport.h"
 #include "record/CharMap.h"
@@ -22,7 +22,7 @@
 namespace {
 
 using namespace tavo;
-using namespace tavo::cli;
+using tavo::exchange::Assignment;
 using tavo::fuzz::require;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -90,7 +90,7 @@ std::optional<Expected> reference(const RecordKind& kind, std::string_view argum
         if (f.name == name) field = &f;
     if (!field) return std::nullopt;
     const std::size_t width = field->ref.width();
-    if (field->opaque) {
+    if (field->kind() == ValueKind::Opaque) {
         std::optional<Bytes> bytes = referenceHex(value, width);
         if (!bytes) return std::nullopt;
         return Expected{field, std::move(*bytes)};

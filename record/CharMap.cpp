@@ -15,9 +15,7 @@ constexpr std::array<char32_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-}  // namespace
-
-char32_t codePointForByte(std::uint8_t byte) {
+constexpr char32_t codePointOf(std::uint8_t byte) {
     if (byte < 0x20) return 0x2400 + byte;
     if (byte < 0x7F) return byte;
     if (byte == 0x7F) return 0x2421;
@@ -25,14 +23,38 @@ char32_t codePointForByte(std::uint8_t byte) {
     return byte;  // 0xA0-0xFF: Windows-1252 agrees with Latin-1
 }
 
+// A character of the map outside both ranges of the table would not build: the throw is
+// not a constant expression.
+constexpr CodePointBytes tableOfMap() {
+    CodePointBytes table{};
+    for (std::int16_t& b : table.low) b = -1;
+    for (std::int16_t& b : table.high) b = -1;
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = codePointOf(static_cast<std::uint8_t>(b));
+        if (cp < std::size(table.low))
+            table.low[cp] = static_cast<std::int16_t>(b);
+        else if (cp >= CodePointBytes::kHighFirst && cp < CodePointBytes::kHighEnd)
+            table.high[cp - CodePointBytes::kHighFirst] = static_cast<std::int16_t>(b);
+        else
+            throw "a character of the map lies outside the table";
+    }
+    return table;
+}
+
+}  // namespace
+
+constinit const CodePointBytes kCodePointBytes = tableOfMap();
+
+char32_t codePointForByte(std::uint8_t byte) { return codePointOf(byte); }
+
 std::optional<std::uint8_t> byteForCodePoint(char32_t cp) {
-    if (cp >= 0x2400 && cp < 0x2420) return static_cast<std::uint8_t>(cp - 0x2400);
-    if (cp == 0x2421) return std::uint8_t{0x7F};
-    if (cp >= 0x20 && cp < 0x7F) return static_cast<std::uint8_t>(cp);
-    if (cp >= 0xA0 && cp <= 0xFF) return static_cast<std::uint8_t>(cp);
-    for (std::size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
-    return std::nullopt;
+    int byte = -1;
+    if (cp < std::size(kCodePointBytes.low))
+        byte = kCodePointBytes.low[cp];
+    else if (cp >= CodePointBytes::kHighFirst && cp < CodePointBytes::kHighEnd)
+        byte = kCodePointBytes.high[cp - CodePointBytes::kHighFirst];
+    if (byte < 0) return std::nullopt;
+    return static_cast<std::uint8_t>(byte);
 }
 
 std::string toUtf8(std::string_view bytes) {
@@ -42,15 +64,25 @@ std::string toUtf8(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> fromUtf8(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::optional<char32_t> cp = decodeUtf8(utf8, at);
-        const std::optional<std::uint8_t> byte = cp ? byteForCodePoint(*cp) : std::nullopt;
-        if (!byte) return std::nullopt;
-        out += static_cast<char>(*byte);
+std::optional<std::size_t> fromUtf8(std::string_view utf8, std::span<char> out) {
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = at + utf8.size();
+    std::size_t count = 0;
+    for (; at != end; ++count) {
+        if (count == out.size()) return std::nullopt;
+        const MappedCharacter c = mappedCharacter(at, end);
+        if (c.byte < 0) return std::nullopt;
+        out[count] = static_cast<char>(c.byte);
+        at += c.length;
     }
+    return count;
+}
+
+std::optional<std::string> fromUtf8(std::string_view utf8) {
+    std::string out(utf8.size(), '\0');  // a character of the map takes at least one byte of UTF-8
+    const std::optional<std::size_t> count = fromUtf8(utf8, out);
+    if (!count) return std::nullopt;
+    out.resize(*count);
     return out;
 }
 

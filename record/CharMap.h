@@ -4,10 +4,14 @@
 //   0x20-0x7E  ASCII
 //   0x7F       U+2421, the DEL picture
 //   0x80-0xFF  Windows-1252; its unassigned 0x81 0x8D 0x8F 0x90 0x9D stand for themselves
+// Every reader of UTF-8 text through the map reads it with mappedCharacter, one table
+// look-up a character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,9 +26,44 @@ std::optional<std::uint8_t> byteForCodePoint(char32_t codePoint);
 // empty for the PRGR mark rule.
 inline constexpr char32_t kNulPicture = U'\u2400';
 
+// The byte of each code point of the map, -1 for every other one, for the two ranges that
+// hold all 256 of them: below U+0800 (one or two bytes of UTF-8) and U+2000 to U+2FFF (three
+// bytes that begin with E2, where the pictures and the punctuation lie). Made when the
+// program is built, from codePointForByte.
+struct CodePointBytes {
+    static constexpr char32_t kHighFirst = 0x2000, kHighEnd = 0x3000;
+    std::int16_t low[0x800];
+    std::int16_t high[kHighEnd - kHighFirst];
+};
+extern const CodePointBytes kCodePointBytes;
+
+// The character of the map that UTF-8 spells at `at` (before `end`, with at < end): the byte
+// it stands for and the length of its sequence. Byte -1 for a sequence that is malformed,
+// cut short by `end`, or of a character outside the map; each of the map's characters is a
+// byte below 0x80, a well-formed pair that begins with C2 to DF, or a well-formed three that
+// begins with E2, so no other sequence needs decoding.
+struct MappedCharacter {
+    int byte;
+    std::size_t length;
+};
+inline MappedCharacter mappedCharacter(const unsigned char* at, const unsigned char* end) {
+    const auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    const unsigned char lead = *at;
+    if (lead < 0x80) return {kCodePointBytes.low[lead], 1};
+    if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 && continues(at[1]))
+        return {kCodePointBytes.low[(lead & 0x1F) << 6 | (at[1] & 0x3F)], 2};
+    if (lead == 0xE2 && end - at >= 3 && continues(at[1]) && continues(at[2]))
+        return {kCodePointBytes.high[(at[1] & 0x3F) << 6 | (at[2] & 0x3F)], 3};
+    return {-1, 0};
+}
+
 // Single-byte text to UTF-8 through the map, and back; fromUtf8 fails on malformed UTF-8
 // and on any character outside the map.
 std::string toUtf8(std::string_view bytes);
 std::optional<std::string> fromUtf8(std::string_view utf8);
+// The same written into `out`: the count of bytes, or nothing where fromUtf8 fails or the
+// text stands for more bytes than `out` holds. A table or a stream holds a text for each
+// field of each file, and this makes no string for one.
+std::optional<std::size_t> fromUtf8(std::string_view utf8, std::span<char> out);
 
 }  // namespace tavo

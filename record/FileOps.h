@@ -101,6 +101,14 @@ public:
     // Closes the handle and so releases its lock; every later call on this object fails. A
     // failed close still releases the handle.
     virtual FileOpResult close() = 0;
+    // The path of the file that the handle names, as the system finally opened it: every link
+    // followed, from the root (on Linux the link /proc/self/fd/N; on Windows
+    // GetFinalPathNameByHandleW). What the file is, its extension, is told by this name, not
+    // by the one that was opened. An implementation that cannot tell fails, as this one does.
+    virtual FileOpResult finalName(std::string& out) {
+        (void)out;
+        return FileOpResult::failed("the name of an open file cannot be told here");
+    }
 };
 
 class FileOps {
@@ -122,13 +130,20 @@ public:
     // fails) at once, so the caller can look at status() and refuse it. Sets `out` only on
     // success.
     virtual FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) = 0;
-    // As open, but refuses to follow the path's last component when that is a symbolic link
-    // (links among the folders before it are followed): what it opens is the file that the
-    // name itself stands for in its folder. An implementation that cannot tell links apart
-    // fails every call, as this one does; the caller then looks at the name another way.
-    virtual FileOpResult openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
-        (void)path, (void)access, (void)out;
-        return FileOpResult::failed("links cannot be told apart here");
+    // Opens `path`, a relative path with / between its parts, beneath `folder` (empty: the
+    // current folder) so that no step of it leads out: a link, or a "..", that would leave
+    // the folder fails the open with kLeadsOut, and so does an absolute path. Links that stay
+    // inside are followed, as open follows them; a magic link (/proc/self/fd/...) is not. The
+    // check is made by the system at the open itself (on Linux openat2 with RESOLVE_BENEATH
+    // where the kernel has it, else one component at a time from a folder handle, no link
+    // followed but by reading it; on Windows from the final path of the opened handle), so a
+    // folder swapped for a link while the program runs cannot lead it out. The folder itself
+    // is opened as open() would take it. An implementation without folders fails every call,
+    // as this one does.
+    virtual FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                                     std::unique_ptr<OpenFile>& out) {
+        (void)folder, (void)path, (void)access, (void)out;
+        return FileOpResult::failed("files cannot be opened beneath a folder here");
     }
     // Standard input of the program, as a ReadStream open gives a pipe: read in order from
     // where it stands. Closing it leaves the program's standard input open. An implementation
@@ -144,6 +159,21 @@ public:
     virtual FileOpResult statusAt(const std::string& path, FileStatus& out) = 0;
     // Removes the file at the path (not a folder).
     virtual FileOpResult remove(const std::string& path) = 0;
+    // Forces the folder's own entries onto the disk: that a file made in it or removed from
+    // it is so after a power cut, not only its bytes. An implementation that cannot fails.
+    virtual FileOpResult flushFolder(const std::string& folder) {
+        (void)folder;
+        return FileOpResult::failed("folders cannot be flushed here");
+    }
+    // Takes the one lock of a folder, which a batch of writes holds while it runs there (a
+    // second one waits, as lock() waits, up to `wait`). `out` holds it until it is closed or
+    // destroyed, and so until the program ends, however it ends. The lock binds only the
+    // programs that ask for it. An implementation that cannot lock folders fails.
+    virtual FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                                    std::unique_ptr<OpenFile>& out) {
+        (void)folder, (void)wait, (void)out;
+        return FileOpResult::failed("folders cannot be locked here");
+    }
 
     // How long the reads and writes of records (RecordFile.h) wait for a lock on a file opened
     // through this object. Tests make it short on objects of their own.
@@ -152,6 +182,25 @@ public:
 
 // The operations of the platform the program was built for.
 FileOps& systemFileOps();
+
+// The system's operations with openBeneath made one component at a time from a folder handle,
+// as on a Linux kernel without openat2, whatever the kernel has; elsewhere the same as
+// systemFileOps(). Tests run both ways through it; the program takes this way when the
+// environment variable TAVO_OPEN_BENEATH is "components".
+FileOps& componentFileOps();
+
+// Why openBeneath refused a path that leads out of its folder, the same on every
+// implementation.
+inline constexpr const char* kLeadsOut = "the path leads out of the folder";
+
+// What tells one file from every other, whatever name it goes by: the device and the inode,
+// on Windows the volume and the file index.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+// The identity that a status tells, when it tells one.
+inline std::optional<FileIdentity> identityIn(const FileStatus& status) {
+    if (!status.identified) return std::nullopt;
+    return FileIdentity{status.device, status.index};
+}
 
 // The path of `name` (which may hold folders, parted by /) in `folder`, as the platform's
 // users write paths: on Windows with \ between all its parts, elsewhere with /. An empty

@@ -10,6 +10,21 @@ namespace {
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
+// The value of each hexadecimal digit (either case) by its byte, -1 for every other byte:
+// a field holds up to 96 bytes, so its digits are looked up rather than compared.
+struct HexValues {
+    std::int8_t of[256];
+    constexpr HexValues() : of() {
+        for (int c = 0; c < 256; ++c) {
+            of[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
+                    : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
+                    : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
+                                           : std::int8_t{-1};
+        }
+    }
+};
+constexpr HexValues kHexValues;
+
 // Characters that show nothing or move the text around on a terminal.
 bool unprintable(char32_t cp) {
     return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0xAD || (cp >= 0x200B && cp <= 0x200F) ||
@@ -67,6 +82,38 @@ void appendHex(std::string& out, std::span<const std::uint8_t> bytes, HexLetters
     }
 }
 
+bool fromHex(std::string_view digits, std::span<std::uint8_t> into) {
+    if (digits.size() != 2 * into.size()) return false;
+    const auto* text = reinterpret_cast<const unsigned char*>(digits.data());
+    int bad = 0;  // negative once any byte was no digit
+    for (std::size_t i = 0; i < into.size(); ++i) {
+        const int high = kHexValues.of[text[2 * i]], low = kHexValues.of[text[2 * i + 1]];
+        bad |= high | low;
+        into[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    return bad >= 0;
+}
+
+std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits) {
+    if (digits.size() % 2 != 0) return std::nullopt;
+    std::vector<std::uint8_t> bytes(digits.size() / 2);
+    if (!fromHex(digits, bytes)) return std::nullopt;
+    return bytes;
+}
+
+std::string formatByte(std::uint8_t value) { return std::to_string(value); }
+
+std::optional<std::uint8_t> parseByte(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    unsigned value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 255) return std::nullopt;  // stops a long digit string from overflowing
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
 std::string escapedText(std::string_view text, std::size_t limit, Cut cut) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < text.size(); ++count) nextCharacter(text, at);
@@ -98,6 +145,10 @@ std::string inQuotes(std::string_view text, std::size_t limit, Cut cut) {
     out += escapedText(text, limit, cut);
     out += '"';
     return out;
+}
+
+std::string notAByteMessage(std::string_view subject, std::string_view text) {
+    return std::string(subject) + " " + inQuotes(text) + " is not a whole number from 0 to 255.";
 }
 
 }  // namespace tavo

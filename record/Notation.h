@@ -1,12 +1,15 @@
-// How values are written for people: bytes as hexadecimal digits, and text from outside in
-// double quotes as every message shows it.
+// How values are written for people, and read back: bytes as hexadecimal digits, a byte's
+// value in decimal, and text from outside in double quotes as every message shows it. Every
+// reader of hexadecimal or decimal in the program is one of these.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavo {
 
@@ -14,6 +17,22 @@ enum class HexLetters { Lower, Upper };
 
 // Two hexadecimal digits a byte, nothing between them.
 void appendHex(std::string& out, std::span<const std::uint8_t> bytes, HexLetters letters = HexLetters::Lower);
+
+// The bytes that exactly two hexadecimal digits (either case) a byte spell, into `into`:
+// true when `digits` holds 2 * into.size() such digits and nothing else; false otherwise,
+// with `into` holding no particular bytes.
+bool fromHex(std::string_view digits, std::span<std::uint8_t> into);
+
+// The bytes of a text of hexadecimal digits, two a byte, of any length; nothing for an odd
+// count of digits or any other character.
+std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
+
+// The decimal text of a value: no leading zeros, sign, blanks or separators.
+std::string formatByte(std::uint8_t value);
+
+// The value 0 to 255 that a text of decimal digits denotes (leading zeros allowed, any
+// number of them); nothing for an empty text, any other character, or a larger number.
+std::optional<std::uint8_t> parseByte(std::string_view text);
 
 // How many characters of a text a message shows at most.
 inline constexpr std::size_t kQuotedCharacters = 100;
@@ -50,5 +69,10 @@ std::string inQuotes(std::string_view text, std::size_t limit = kQuotedCharacter
 // number as a document wrote it (-0, 5.50, 1e999), which quotes would make a string.
 std::string escapedText(std::string_view text, std::size_t limit = kQuotedCharacters,
                         Cut cut = Cut::Middle);
+
+// The sentence for a text that parseByte refuses, after what names the box or field, e.g.
+//   Health: "3x" is not a whole number from 0 to 255.
+// Both texts are UTF-8.
+std::string notAByteMessage(std::string_view subject, std::string_view text);
 
 }  // namespace tavo

@@ -1,6 +1,8 @@
 // The file operations on POSIX systems: open(2) (without blocking but for a stream), fstat
 // and lstat, pread (read for what has no offsets), pwrite, fdatasync, fcntl locks, close and
-// unlink.
+// unlink; openat2 with RESOLVE_BENEATH, or openat one component at a time, for openBeneath,
+// and the link /proc/self/fd/N for the final name of an open file; for a folder, fsync and
+// flock.
 //
 // The locks are open-file-description locks (F_OFD_SETLK, Linux): they belong to the one
 // open file, as flock's do, so that closing some other descriptor of the file in this process
@@ -9,14 +11,24 @@
 // LockFileEx of a Windows program: the Windows build under Wine and this one keep out of each
 // other's way.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "record/FileOps.h"
 
@@ -102,6 +114,23 @@ public:
         });
     }
 
+    FileOpResult finalName(std::string& out) override {
+        if (fd_ < 0) return systemError(EBADF);
+        const std::string link = "/proc/self/fd/" + std::to_string(fd_);
+        std::string name(256, '\0');
+        for (;;) {
+            const ssize_t got = ::readlink(link.c_str(), name.data(), name.size());
+            if (got < 0) return systemError(errno);
+            if (static_cast<std::size_t>(got) < name.size()) {
+                name.resize(static_cast<std::size_t>(got));
+                break;
+            }
+            name.resize(name.size() * 2);
+        }
+        out = std::move(name);
+        return FileOpResult::done();
+    }
+
     // POSIX leaves the descriptor closed even when close() fails, so it is never retried.
     FileOpResult close() override {
         const int fd = std::exchange(fd_, -1);
@@ -116,15 +145,189 @@ private:
     bool inOrder_;
 };
 
+// The flags of open(2) for an access. O_NONBLOCK keeps a FIFO or a device from hanging the
+// window; it does not change how a regular file is read or written. A stream waits for its
+// writer and its bytes.
+int flagsFor(FileOps::Access access) {
+    int flags = O_NOCTTY | O_CLOEXEC;
+    switch (access) {
+    case FileOps::Access::Read: flags |= O_RDONLY | O_NONBLOCK; break;
+    case FileOps::Access::ReadWrite: flags |= O_RDWR | O_NONBLOCK; break;
+    case FileOps::Access::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK; break;
+    case FileOps::Access::ReadStream: flags |= O_RDONLY; break;
+    }
+    return flags;
+}
+
+// A descriptor of a folder that closes itself.
+class Folder {
+public:
+    explicit Folder(int fd = -1) : fd_(fd) {}
+    ~Folder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Folder& operator=(Folder&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The parts of a relative path, without the empty ones and ".".
+void splitInto(std::string_view path, std::deque<std::string>& parts, bool atFront) {
+    std::vector<std::string> found;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty() && part != ".") found.emplace_back(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    if (atFront)
+        parts.insert(parts.begin(), found.begin(), found.end());
+    else
+        parts.insert(parts.end(), found.begin(), found.end());
+}
+
+// Whether `name` in the folder `at` is a symbolic link, and if so its text in `target`.
+bool readLinkAt(int at, const std::string& name, std::string& target) {
+    struct stat st {};
+    if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return false;
+    std::string text(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 256, '\0');
+    for (;;) {
+        const ssize_t got = ::readlinkat(at, name.c_str(), text.data(), text.size());
+        if (got < 0) return false;
+        if (static_cast<std::size_t>(got) < text.size()) {
+            text.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    target = std::move(text);
+    return true;
+}
+
+// openBeneath one component at a time: each folder opened from the one before with
+// O_NOFOLLOW, so that the path that is walked holds no link the walk did not read itself. A
+// link is read and its text walked in its place (40 at most, as the system allows); one
+// that is absolute, or a ".." above the folder, leads out (EXDEV). Returns the descriptor,
+// or -1 with `error` set.
+int openByComponents(int base, const std::string& path, int flags, int& error) {
+    constexpr int kMostLinks = 40;
+    std::vector<Folder> folders;  // the folders walked into, below `base`
+    const auto at = [&] { return folders.empty() ? base : folders.back().get(); };
+    std::deque<std::string> parts;
+    splitInto(path, parts, false);
+    const bool wantsFolder = path.ends_with('/');
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string name = std::move(parts.front());
+        parts.pop_front();
+        if (name == "..") {
+            if (folders.empty()) {
+                error = EXDEV;
+                return -1;
+            }
+            folders.pop_back();
+            continue;
+        }
+        const bool last = parts.empty();
+        const int fd = last ? ::openat(at(), name.c_str(), flags | O_NOFOLLOW | (wantsFolder ? O_DIRECTORY : 0), 0666)
+                            : ::openat(at(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            if (last) return fd;
+            folders.emplace_back(fd);
+            continue;
+        }
+        error = errno;
+        std::string target;
+        if ((error != ELOOP && error != ENOTDIR) || !readLinkAt(at(), name, target)) return -1;
+        if (++links > kMostLinks) {
+            error = ELOOP;
+            return -1;
+        }
+        if (target.empty() || target.front() == '/') {
+            error = target.empty() ? ENOENT : EXDEV;
+            return -1;
+        }
+        if (last && wantsFolder) target += '/';
+        splitInto(target, parts, true);
+        if (parts.empty()) parts.emplace_back(".");  // a link to "." names its folder
+    }
+    // The path names the folder itself, or one above which it climbed back.
+    const int fd = ::openat(at(), ".", flags & ~(O_CREAT | O_EXCL));
+    if (fd < 0) error = errno;
+    return fd;
+}
+
+#ifdef __linux__
+// Whether this kernel has openat2; it is looked for once.
+std::atomic<bool> noOpenat2{false};
+
+// openat2 with RESOLVE_BENEATH: -1 with `error` set, ENOSYS when the kernel has no openat2.
+// EAGAIN, a ".." that the kernel could not follow safely while folders moved, is tried again.
+int openWithin(int base, const std::string& path, int flags, int& error) {
+    if (noOpenat2.load(std::memory_order_relaxed)) {
+        error = ENOSYS;
+        return -1;
+    }
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? 0666 : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    for (int tries = 0; tries < 16; ++tries) {
+        const long fd = ::syscall(SYS_openat2, base, path.c_str(), &how, sizeof how);
+        if (fd >= 0) return static_cast<int>(fd);
+        error = errno;
+        if (error == EINTR || error == EAGAIN) continue;
+        // A kernel or a sandbox without the call (seccomp may answer EPERM).
+        if (error == ENOSYS || error == EPERM) {
+            noOpenat2.store(true, std::memory_order_relaxed);
+            error = ENOSYS;
+        }
+        return -1;
+    }
+    return -1;
+}
+#endif
+
 class PosixFileOps final : public FileOps {
 public:
+    explicit PosixFileOps(bool byComponents) : byComponents_(byComponents) {}
+
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
-        return openWith(path, access, 0, out);
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
+        const int fd = ::open(path.c_str(), flagsFor(access), 0666);
+        if (fd < 0) return systemError(errno);
+        out = std::make_unique<PosixFile>(fd);
+        return FileOpResult::done();
     }
 
-    // O_NOFOLLOW fails the open (ELOOP) when the last component is a link.
-    FileOpResult openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override {
-        return openWith(path, access, O_NOFOLLOW, out);
+    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override {
+        if (holdsNul(folder) || holdsNul(path)) return FileOpResult::failed(kNulInName);
+        if (path.empty()) return systemError(ENOENT);
+        if (path.front() == '/') return FileOpResult::failed(kLeadsOut);
+        Folder base;
+        if (!folder.empty()) {
+            base = Folder(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (base.get() < 0) return systemError(errno);
+        }
+        const int at = folder.empty() ? AT_FDCWD : base.get();
+        const int flags = flagsFor(access);
+        int error = ENOSYS;
+        int fd = -1;
+#ifdef __linux__
+        if (!byComponents_) fd = openWithin(at, path, flags, error);
+#endif
+        if (fd < 0 && (error == ENOSYS || error == EAGAIN)) fd = openByComponents(at, path, flags, error);
+        if (fd < 0) return error == EXDEV ? FileOpResult::failed(kLeadsOut) : systemError(error);
+        out = std::make_unique<PosixFile>(fd);
+        return FileOpResult::done();
     }
 
     FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override {
@@ -151,29 +354,48 @@ public:
         return FileOpResult::done();
     }
 
-private:
-    static FileOpResult openWith(const std::string& path, Access access, int more, std::unique_ptr<OpenFile>& out) {
-        // O_NONBLOCK keeps a FIFO or a device from hanging the window; it does not change
-        // how a regular file is read or written. A stream waits for its writer and its bytes.
-        int flags = O_NOCTTY | O_CLOEXEC | more;
-        switch (access) {
-        case Access::Read: flags |= O_RDONLY | O_NONBLOCK; break;
-        case Access::ReadWrite: flags |= O_RDWR | O_NONBLOCK; break;
-        case Access::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK; break;
-        case Access::ReadStream: flags |= O_RDONLY; break;
-        }
-        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
-        const int fd = ::open(path.c_str(), flags, 0666);
+    FileOpResult flushFolder(const std::string& folder) override {
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return systemError(errno);
-        out = std::make_unique<PosixFile>(fd);
-        return FileOpResult::done();
+        PosixFile handle(fd);
+        if (::fsync(fd) != 0) return systemError(errno);
+        return handle.close();
     }
+
+    // flock, as a folder opened for reading takes no fcntl write lock; it belongs to the open
+    // folder, so it goes when the handle closes or the program ends.
+    FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                            std::unique_ptr<OpenFile>& out) override {
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return systemError(errno);
+        auto handle = std::make_unique<PosixFile>(fd);
+        const FileOpResult locked = lockWithin(Lock::Exclusive, wait, [&]() -> std::optional<FileOpResult> {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileOpResult::done();
+            if (errno == EWOULDBLOCK || errno == EINTR) return std::nullopt;
+            return systemError(errno);
+        });
+        if (locked) out = std::move(handle);
+        return locked;
+    }
+
+private:
+    bool byComponents_;
 };
 
 }  // namespace
 
 FileOps& systemFileOps() {
-    static PosixFileOps ops;
+    static PosixFileOps ops([] {
+        const char* way = std::getenv("TAVO_OPEN_BENEATH");
+        return way && std::string_view(way) == "components";
+    }());
+    return ops;
+}
+
+FileOps& componentFileOps() {
+    static PosixFileOps ops(true);
     return ops;
 }
 

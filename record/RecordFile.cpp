@@ -4,9 +4,11 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "record/Notation.h"
+#include "record/RecordKinds.h"
 
 namespace tavo::RecordFile {
 namespace {
@@ -29,27 +31,50 @@ const char* whatItIs(FileType type) {
     return "not a regular file";
 }
 
-// Opens the path, checks on the open handle itself that it names a regular file, and locks
-// it, waiting as long as `ops` says. The lock is held until the file is closed. Returns the
-// reason as a whole message on failure.
-// With `unlessLink`, the path is opened through openUnlessLink, and a failed open sets
-// `unopened` instead of giving a message. `status` is what the handle names.
-std::optional<std::string> openLocked(FileOps& ops, const std::string& path, FileOps::Access access,
-                                      Lock lock, const std::string& action, std::unique_ptr<OpenFile>& out,
-                                      FileStatus& status, bool unlessLink = false, bool* unopened = nullptr) {
+FileResult refusedFor(Refusal refusal, std::string message, std::string opened = {}) {
+    FileResult result = FileResult::failure(std::move(message));
+    result.refusal = refusal;
+    result.opened = std::move(opened);
+    return result;
+}
+
+std::string_view lastPart(std::string_view path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+// Opens the target, checks on the open handle itself that it names a regular file (and what
+// else the target asks of it), and locks it, waiting as long as `ops` says. The lock is held
+// until the file is closed. Returns the failure on failure; `status` is what the handle names.
+std::optional<FileResult> openLocked(FileOps& ops, const RecordTarget& target, FileOps::Access access, Lock lock,
+                                     const std::string& action, std::unique_ptr<OpenFile>& out,
+                                     FileStatus& status) {
+    const std::string& path = target.path;
     std::unique_ptr<OpenFile> file;
-    const FileOpResult opened =
-        unlessLink ? ops.openUnlessLink(path, access, file) : ops.open(path, access, file);
-    if (!opened) {
-        if (unopened) *unopened = true;
-        return cannot(action, path, opened.reason);
-    }
+    const FileOpResult opened = target.beneath ? ops.openBeneath(target.folder, target.relative, access, file)
+                                               : ops.open(path, access, file);
+    if (!opened && opened.reason == kLeadsOut)
+        return refusedFor(Refusal::LeadsOut, cannot(action, path, "it leads out of its folder"));
+    if (!opened) return FileResult::failure(cannot(action, path, opened.reason));
     if (const FileOpResult described = file->status(status); !described)
-        return cannot(action, path, described.reason);
+        return FileResult::failure(cannot(action, path, described.reason));
     if (status.type != FileType::Regular)
-        return cannot(action, path, std::string("it is ") + whatItIs(status.type) + ", not a data file");
+        return FileResult::failure(cannot(action, path, std::string("it is ") + whatItIs(status.type) + ", not a data file"));
+    if (target.kind) {
+        const std::string named = "named as a " + std::string(target.kind->title) + " file";
+        std::string name;
+        if (const FileOpResult told = file->finalName(name); !told)
+            return refusedFor(Refusal::NotOfKind,
+                              cannot(action, path, "the name of the file it opens cannot be told (" + told.reason +
+                                                       "), so it cannot be known to be " + named));
+        if (kindNamedBy(name) != target.kind) {
+            const std::string why = lastPart(name) == lastPart(path)
+                                        ? "it is not " + named
+                                        : "it leads to " + inQuotes(name) + ", which is not " + named;
+            return refusedFor(Refusal::NotOfKind, cannot(action, path, why), name);
+        }
+    }
+    if (target.identity && identityIn(status) != target.identity)
+        return refusedFor(Refusal::OtherFile, inQuotes(path) + " has changed since it was read; nothing was written to it.");
     if (const FileOpResult locked = file->lock(lock, ops.lockWait); !locked)
-        return cannot(action, path, locked.reason);
+        return FileResult::failure(cannot(action, path, locked.reason));
     out = std::move(file);
     return std::nullopt;
 }
@@ -71,19 +96,20 @@ FileResult shortFile(const std::string& path, std::size_t have, std::size_t need
                                " bytes, fewer than the " + std::to_string(need) + " bytes of the record.");
 }
 
-WriteResult untouched(std::string message) {
-    return {WriteOutcome::Untouched, false, std::move(message), {}};
+WriteResult untouched(std::string message, Refusal refusal = Refusal::None) {
+    WriteResult result{WriteOutcome::Untouched, false, refusal, std::move(message), {}};
+    return result;
 }
 
 // Reads under a shared lock, so that no writer that locks is half way through the record.
-FileResult read(const std::string& path, RecordImage& image, FileOps::Access access, FileOps& ops,
-                FileStatus& status, bool unlessLink = false, bool* unopened = nullptr) {
+FileResult read(const RecordTarget& target, RecordImage& image, FileOps::Access access, FileOps& ops,
+                FileStatus& status) {
+    const std::string& path = target.path;
     const std::size_t n = image.size();
     std::unique_ptr<OpenFile> file;
     // A file that cannot be opened for writing is one that the caller cannot write.
     const char* action = access == FileOps::Access::Read ? "read" : "write";
-    if (auto refused = openLocked(ops, path, access, Lock::Shared, action, file, status, unlessLink, unopened))
-        return FileResult::failure(std::move(*refused));
+    if (auto refused = openLocked(ops, target, access, Lock::Shared, action, file, status)) return std::move(*refused);
 
     // Room for the largest record on the stack: a command reads thousands of files.
     std::array<std::uint8_t, 1024> room;
@@ -105,13 +131,14 @@ FileResult read(const std::string& path, RecordImage& image, FileOps::Access acc
 // Writes under an exclusive lock, taken before the bytes to be replaced are read and held
 // through the flush: no other writer that locks can come between the check and the write,
 // and no reader that locks sees part of the new record.
-WriteResult write(const std::string& path, const RecordImage& image,
+WriteResult write(const RecordTarget& target, const RecordImage& image,
                   std::optional<std::span<const std::uint8_t>> expected, FileOps& ops) {
+    const std::string& path = target.path;
     const auto block = image.bytes();
     std::unique_ptr<OpenFile> file;
     FileStatus status;
-    if (auto refused = openLocked(ops, path, FileOps::Access::ReadWrite, Lock::Exclusive, "write", file, status))
-        return untouched(std::move(*refused));
+    if (auto refused = openLocked(ops, target, FileOps::Access::ReadWrite, Lock::Exclusive, "write", file, status))
+        return untouched(std::move(refused->message), refused->refusal);
 
     // The bytes about to be replaced: the check against `expected`, and what goes back if the
     // write fails part way.
@@ -157,29 +184,31 @@ WriteResult write(const std::string& path, const RecordImage& image,
 
 FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops) {
     FileStatus status;
-    return read(path, image, FileOps::Access::Read, ops, status);
+    return read(RecordTarget::at(path), image, FileOps::Access::Read, ops, status);
 }
 
 FileResult readRecordToWrite(const std::string& path, RecordImage& image, FileOps& ops) {
     FileStatus status;
-    return read(path, image, FileOps::Access::ReadWrite, ops, status);
+    return read(RecordTarget::at(path), image, FileOps::Access::ReadWrite, ops, status);
 }
 
-std::optional<FileResult> readRecordToWriteUnlessLink(const std::string& path, RecordImage& image, FileOps& ops,
-                                                      FileStatus& seen) {
-    bool unopened = false;
-    FileResult result = read(path, image, FileOps::Access::ReadWrite, ops, seen, true, &unopened);
-    if (unopened) return std::nullopt;
-    return result;
+FileResult readRecordAt(const RecordTarget& target, RecordImage& image, FileOps& ops, bool toWrite,
+                        FileStatus& seen) {
+    return read(target, image, toWrite ? FileOps::Access::ReadWrite : FileOps::Access::Read, ops, seen);
 }
 
 WriteResult writeRecord(const std::string& path, const RecordImage& image, FileOps& ops) {
-    return write(path, image, std::nullopt, ops);
+    return write(RecordTarget::at(path), image, std::nullopt, ops);
 }
 
 WriteResult writeRecordIfUnchanged(const std::string& path, const RecordImage& image,
                                    std::span<const std::uint8_t> expected, FileOps& ops) {
-    return write(path, image, expected, ops);
+    return write(RecordTarget::at(path), image, expected, ops);
+}
+
+WriteResult writeRecordIfUnchanged(const RecordTarget& target, const RecordImage& image,
+                                   std::span<const std::uint8_t> expected, FileOps& ops) {
+    return write(target, image, expected, ops);
 }
 
 FileOpResult writeAll(OpenFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {

@@ -21,13 +21,44 @@
 
 #include "record/FileOps.h"
 #include "record/RecordImage.h"
+#include "record/RecordKinds.h"
 
 namespace tavo {
+
+// Where a record's file is, and what the file that is opened must be before a call reads or
+// writes it: the checks are made on the open handle, never on the name before the open.
+struct RecordTarget {
+    // Names the file in messages; the path that FileOps::open takes unless `beneath` is set.
+    std::string path;
+    // Set: the file is opened as FileOps::openBeneath(folder, relative) opens it, so that no
+    // step of its path leads out of the folder.
+    bool beneath = false;
+    std::string folder, relative;
+    // Set: the file's name as finally opened (OpenFile::finalName, every link followed) must
+    // end in this kind's extension.
+    const RecordKind* kind = nullptr;
+    // Set: the file must be this one, the one that an earlier read found; another file at the
+    // path now is refused as changed.
+    std::optional<FileIdentity> identity;
+
+    // A path opened as it is, with no checks.
+    static RecordTarget at(std::string path) { return {.path = std::move(path)}; }
+};
+
+// Which check of a RecordTarget refused the file, so that a caller can say it in its words.
+enum class Refusal {
+    None,
+    LeadsOut,   // the path leads out of the folder (openBeneath's kLeadsOut)
+    NotOfKind,  // the name finally opened is not the kind's
+    OtherFile,  // the file is no longer the one that `identity` names
+};
 
 // Success, or failure with a sentence a person can read: the file's name and the reason.
 struct FileResult {
     bool ok = true;
     std::string message;
+    Refusal refusal = Refusal::None;
+    std::string opened;  // NotOfKind: the name finally opened
 
     static FileResult success() { return {}; }
     static FileResult failure(std::string why) { return {false, std::move(why)}; }
@@ -48,6 +79,10 @@ struct WriteResult {
     WriteOutcome outcome = WriteOutcome::Written;
     // Untouched because the file no longer held the expected bytes (or fewer bytes than the record).
     bool changed = false;
+    // Untouched because a check of the target refused the file; the message says which. A file
+    // that is now another (Refusal::OtherFile) is told as changed, but it is not `changed`:
+    // its bytes were never read.
+    Refusal refusal = Refusal::None;
     // For every outcome but Written: the file's name, the reason and what the file now holds.
     std::string message;
     // The file's first bytes (up to the record's size) as read just before the write; empty when
@@ -69,13 +104,10 @@ FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops 
 // could not write.
 FileResult readRecordToWrite(const std::string& path, RecordImage& image, FileOps& ops = systemFileOps());
 
-// As readRecordToWrite, but opens the path through FileOps::openUnlessLink, so that what it
-// reads is the file that the last name of the path itself stands for, no link, and tells in
-// `seen` what the open handle names. Nothing when that open fails, whatever the reason (a
-// link, no file, a system that cannot tell links apart): the caller then takes the path the
-// ordinary way, which names the fault.
-std::optional<FileResult> readRecordToWriteUnlessLink(const std::string& path, RecordImage& image, FileOps& ops,
-                                                      FileStatus& seen);
+// As readRecord (or, `toWrite`, readRecordToWrite) of the target, with its checks; `seen`
+// tells what the open handle names.
+FileResult readRecordAt(const RecordTarget& target, RecordImage& image, FileOps& ops, bool toWrite,
+                        FileStatus& seen);
 
 // Writes the N bytes of the image over bytes 0 to N-1 of an existing regular file and
 // flushes them to the disk before it reports success. It first reads the bytes it is about
@@ -86,6 +118,10 @@ WriteResult writeRecord(const std::string& path, const RecordImage& image, FileO
 // still exactly `expected`, the bytes read from it or written to it last.
 WriteResult writeRecordIfUnchanged(const std::string& path, const RecordImage& image,
                                    std::span<const std::uint8_t> expected, FileOps& ops = systemFileOps());
+// As writeRecordIfUnchanged of the target, with its checks, made before anything is read or
+// written under the lock.
+WriteResult writeRecordIfUnchanged(const RecordTarget& target, const RecordImage& image,
+                                   std::span<const std::uint8_t> expected, FileOps& ops);
 
 // Writes every byte of `bytes` at `offset`, call after call. A call that fails, or that moves
 // no byte, ends the loop as a failure; `count` always says how many bytes went out.

@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "record/Notation.h"
-
 namespace tavo {
 
 std::string FieldRef::name() const {
@@ -58,23 +56,6 @@ bool RecordImage::replaceBytes(std::span<const std::uint8_t> block) {
     if (block.size() != bytes_.size()) return false;
     std::copy(block.begin(), block.end(), bytes_.begin());
     return true;
-}
-
-std::string formatByte(std::uint8_t value) { return std::to_string(value); }
-
-std::optional<std::uint8_t> parseByte(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    unsigned value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 255) return std::nullopt;  // stops a long digit string from overflowing
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
-std::string notAByteMessage(std::string_view subject, std::string_view text) {
-    return std::string(subject) + " " + inQuotes(text) + " is not a whole number from 0 to 255.";
 }
 
 std::string differingFields(const RecordImage& a, const RecordImage& b) {

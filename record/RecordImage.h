@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "record/Notation.h"  // formatByte and parseByte, which its callers use with it
 #include "record/RecordLayout.h"
 
 namespace tavo {
@@ -53,18 +53,6 @@ private:
     const RecordLayout* layout_;
     std::vector<std::uint8_t> bytes_;
 };
-
-// The decimal text of a value: no leading zeros, sign, blanks or separators.
-std::string formatByte(std::uint8_t value);
-
-// The value 0 to 255 that a text of decimal digits denotes (leading zeros allowed, any
-// number of them); nothing for an empty text, any other character, or a larger number.
-std::optional<std::uint8_t> parseByte(std::string_view text);
-
-// The sentence for a text that parseByte refuses, after what names the box or field, e.g.
-//   Health: "3x" is not a whole number from 0 to 255.
-// Both texts are UTF-8.
-std::string notAByteMessage(std::string_view subject, std::string_view text);
 
 // "Health, Spawn3.Name": the value fields whose bytes differ between two records of one
 // layout, by their layout names in file order; past the first ten, how many more.

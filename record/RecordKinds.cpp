@@ -13,7 +13,7 @@ namespace {
 
 std::vector<ValueField> namedValueFields(const RecordLayout& layout) {
     std::vector<ValueField> out;
-    for (const FieldRef& ref : valueFields(layout)) out.push_back({ref, ref.name(), isOpaque(*ref.field)});
+    for (const FieldRef& ref : valueFields(layout)) out.push_back({ref, ref.name()});
     return out;
 }
 

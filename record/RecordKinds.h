@@ -20,7 +20,8 @@ enum class Kind { Mons, Proj, Prgr };
 struct ValueField {
     FieldRef ref;
     std::string name;  // "Health", or "Spawn3.FirstNum" for a member of a group
-    bool opaque = false;
+
+    ValueKind kind() const { return ref.valueKind(); }
 };
 
 struct RecordKind {

@@ -1,15 +1,6 @@
 #include "record/RecordLayout.h"
 
-#include <algorithm>
-
 namespace tavo {
-
-bool isOpaque(const FieldSpec& field) {
-    constexpr std::string_view prefix = "Raw";
-    const std::string_view name = field.name;
-    if (name.size() <= prefix.size() || !name.starts_with(prefix)) return false;
-    return std::all_of(name.begin() + prefix.size(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::vector<FieldRef> valueFields(const RecordLayout& layout) {
     std::vector<FieldRef> out;

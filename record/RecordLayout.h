@@ -13,18 +13,32 @@
 
 namespace tavo {
 
+// How a field's bytes are read: a text of one byte a character, a byte, or a group of
+// fields of a sub-layout.
 enum class FieldKind { FixedText, Byte, Group };
+
+// What a field's value is to a person, and so how every window, table and document writes
+// and reads it: a text through the character map, a byte as a number, or an opaque block
+// that no window shows, as hexadecimal. Every place that treats the three apart asks this.
+enum class ValueKind { Text, Byte, Opaque };
 
 struct RecordLayout;
 
 // One field of a layout. `offset` counts from the start of the enclosing record, or of
-// the enclosing group for a member of a group; `sub` is set for a Group only.
+// the enclosing group for a member of a group; `sub` is set for a Group only; `opaque` is
+// set by opaque() alone.
 struct FieldSpec {
     std::string_view name;
     FieldKind kind = FieldKind::FixedText;
     std::size_t offset = 0;
     std::size_t width = 0;
     const RecordLayout* sub = nullptr;
+    bool opaque = false;
+
+    // A group has no value of its own; asked anyway, it says Text.
+    constexpr ValueKind valueKind() const {
+        return opaque ? ValueKind::Opaque : kind == FieldKind::Byte ? ValueKind::Byte : ValueKind::Text;
+    }
 };
 
 constexpr FieldSpec fixedText(std::string_view name, std::size_t offset, std::size_t width) {
@@ -32,6 +46,12 @@ constexpr FieldSpec fixedText(std::string_view name, std::size_t offset, std::si
 }
 constexpr FieldSpec byteField(std::string_view name, std::size_t offset) {
     return {name, FieldKind::Byte, offset, 1, nullptr};
+}
+// A field that no window shows, carried only as its bytes: `opaque(fixedText("Raw072", 72,
+// 64))`. Its bytes are read as the declaration says; its value is opaque.
+constexpr FieldSpec opaque(FieldSpec field) {
+    field.opaque = true;
+    return field;
 }
 constexpr FieldSpec group(std::string_view name, std::size_t offset, const RecordLayout& sub);
 
@@ -45,6 +65,7 @@ struct FieldRef {
     constexpr std::size_t offset() const { return (group ? group->offset : 0) + field->offset; }
     constexpr std::size_t width() const { return field->width; }
     constexpr FieldKind kind() const { return field->kind; }
+    constexpr ValueKind valueKind() const { return field->valueKind(); }
     // "Health", or "Spawn7.FirstNum" for a member of a group.
     std::string name() const;
 };
@@ -135,9 +156,8 @@ constexpr LayoutCheck checkLayout(const RecordLayout& layout) {
     return {};
 }
 
-// A field that no window shows, kept only as bytes: its name is "Raw" followed by its offset
-// in digits ("Raw16").
-bool isOpaque(const FieldSpec& field);
+// A field that no window shows, kept only as bytes: one declared with opaque().
+constexpr bool isOpaque(const FieldSpec& field) { return field.valueKind() == ValueKind::Opaque; }
 
 // Every field of layout that holds a value, in file order: each top-level field that is not
 // a group, and in a group's place the members of that group. Members are plain fields, as a

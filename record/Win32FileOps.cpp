@@ -2,7 +2,8 @@
 // which gives a deep path its long form; names of devices and wildcards are refused first),
 // GetFileType and GetFileInformationByHandle, ReadFile (in order for what has no offsets) and
 // WriteFile at explicit offsets, FlushFileBuffers, LockFileEx and UnlockFileEx, CloseHandle
-// and DeleteFileW; GetStdHandle for standard input. The system's reasons come from
+// and DeleteFileW; GetStdHandle for standard input; GetFinalPathNameByHandleW for the final
+// name of an open file and for what openBeneath checks. The system's reasons come from
 // FormatMessageW, in UTF-8.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -55,6 +56,37 @@ bool namesLink(HANDLE handle) {
     FILE_ATTRIBUTE_TAG_INFO tag{};
     return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag) &&
            (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
+// The path that the system finally opened for the handle, every link followed, without the
+// \\?\ in front that the call puts there.
+std::optional<std::wstring> finalPathOf(HANDLE handle, DWORD& error) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD got = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (got == 0) {
+            error = ::GetLastError();
+            return std::nullopt;
+        }
+        if (got < path.size()) {
+            path.resize(got);
+            break;
+        }
+        path.resize(got);
+    }
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\" + path.substr(7);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+// Whether `path` is `folder` or lies below it, letter case aside, as Windows compares names.
+bool liesWithin(std::wstring path, std::wstring folder) {
+    if (folder.empty() || folder.back() != L'\\') folder += L'\\';
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+    return path.size() >= folder.size() &&
+           ::CompareStringOrdinal(path.data(), static_cast<int>(folder.size()), folder.data(),
+                                  static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
 }
 
 class Win32File final : public OpenFile {
@@ -140,6 +172,19 @@ public:
         });
     }
 
+    FileOpResult finalName(std::string& out) override {
+        if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
+        DWORD error = NO_ERROR;
+        const std::optional<std::wstring> path = finalPathOf(handle_, error);
+        if (!path) return systemError(error);
+        std::optional<std::string> name = win32::toUtf8(*path);
+        if (!name) return systemError(ERROR_NO_UNICODE_TRANSLATION);
+        out = std::move(*name);
+        return FileOpResult::done();
+    }
+
+    HANDLE handle() const { return handle_; }
+
     // INVALID_HANDLE_VALUE is also the pseudo-handle of the current process, which
     // CloseHandle accepts: a second close must be refused here. The lock goes first, as
     // Windows may take a while to drop the locks of a closed handle itself.
@@ -188,6 +233,44 @@ public:
         return FileOpResult::done();
     }
 
+    // The file is opened as open() opens it, and kept only when the final path of its handle
+    // lies within the final path of the folder's: whatever links or swapped folders it passed
+    // through, the file that the handle names is inside. A new file found outside is removed
+    // again.
+    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override {
+        if (holdsNul(folder) || holdsNul(path)) return FileOpResult::failed(kNulInName);
+        if (path.empty()) return systemError(ERROR_FILE_NOT_FOUND);
+        const bool absolute = path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':');
+        if (absolute) return FileOpResult::failed(kLeadsOut);
+        std::optional<std::wstring> within;
+        {
+            const std::optional<std::wstring> native = win32::systemPath(folder.empty() ? "." : folder);
+            if (!native) return FileOpResult::failed(win32::notUtf8Reason(folder));
+            const HANDLE handle =
+                ::CreateFileW(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            if (handle == INVALID_HANDLE_VALUE) return lastError();
+            DWORD error = NO_ERROR;
+            within = finalPathOf(handle, error);
+            ::CloseHandle(handle);
+            if (!within) return systemError(error);
+        }
+        std::unique_ptr<OpenFile> file;
+        const std::string full = folder.empty() ? path : pathInFolder(folder, path);
+        if (FileOpResult opened = open(full, access, file); !opened) return opened;
+        DWORD error = NO_ERROR;
+        const std::optional<std::wstring> final = finalPathOf(static_cast<Win32File&>(*file).handle(), error);
+        if (!final) return systemError(error);
+        if (!liesWithin(*final, *within)) {
+            file->close();
+            if (access == Access::CreateNew) ::DeleteFileW(win32::longPathForm(*final).c_str());
+            return FileOpResult::failed(kLeadsOut);
+        }
+        out = std::move(file);
+        return FileOpResult::done();
+    }
+
     FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override {
         const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
         if (input == INVALID_HANDLE_VALUE) return lastError();
@@ -227,6 +310,46 @@ public:
         if (!::DeleteFileW(native->c_str())) return lastError();
         return FileOpResult::done();
     }
+
+    // A folder opened with backup semantics takes FlushFileBuffers as a file does (on NTFS
+    // it writes the folder's entries; where the system refuses, as for one opened only to
+    // read, its entries go with the next flush of the volume, which is all Windows offers).
+    FileOpResult flushFolder(const std::string& folder) override {
+        if (std::optional<std::string> refused = refusal(folder, Access::Read)) return FileOpResult::failed(std::move(*refused));
+        const std::optional<std::wstring> native = win32::systemPath(folder);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(folder));
+        const HANDLE handle =
+            ::CreateFileW(native->c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return lastError();
+        ::FlushFileBuffers(handle);
+        ::CloseHandle(handle);
+        return FileOpResult::done();
+    }
+
+    // Windows locks no folder: the lock is a file in it, .tavo-journal.lock, opened with no
+    // sharing, so that a second opener is refused while the first holds it, and removed by
+    // the system when its handle closes, however the program ends.
+    FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                            std::unique_ptr<OpenFile>& out) override {
+        const std::string path = folder + "\\.tavo-journal.lock";
+        if (std::optional<std::string> refused = refusal(path, Access::CreateNew)) return FileOpResult::failed(std::move(*refused));
+        const std::optional<std::wstring> native = win32::systemPath(path);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
+        return lockWithin(Lock::Exclusive, wait, [&]() -> std::optional<FileOpResult> {
+            const HANDLE handle = ::CreateFileW(native->c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                                                FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                out = std::make_unique<Win32File>(handle);
+                return FileOpResult::done();
+            }
+            const DWORD error = ::GetLastError();
+            // Held by another, or still being removed after another let it go.
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) return std::nullopt;
+            return systemError(error);
+        });
+    }
 };
 
 }  // namespace
@@ -235,6 +358,8 @@ FileOps& systemFileOps() {
     static Win32FileOps ops;
     return ops;
 }
+
+FileOps& componentFileOps() { return systemFileOps(); }
 
 std::string pathInFolder(const std::string& folder, const std::string& name) {
     // The path as a Windows user reads it: \ between all its parts.

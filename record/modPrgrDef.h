@@ -8,16 +8,16 @@ namespace tavo {
 
 inline constexpr FieldSpec kSpawnEntryFields[] = {
     fixedText("Name", 0, 4),
-    fixedText("Raw04", 4, 5),
+    opaque(fixedText("Raw04", 4, 5)),
     byteField("FirstNum", 9),
-    fixedText("Raw10", 10, 1),
+    opaque(fixedText("Raw10", 10, 1)),
     byteField("SecondNum", 11),
-    fixedText("Raw12", 12, 3),
+    opaque(fixedText("Raw12", 12, 3)),
     byteField("ThirdNum", 15),
-    fixedText("Raw16", 16, 4),
+    opaque(fixedText("Raw16", 16, 4)),
     byteField("Mark1", 20),
     byteField("Mark2", 21),
-    fixedText("Raw22", 22, 10),
+    opaque(fixedText("Raw22", 22, 10)),
 };
 
 inline constexpr RecordLayout SpawnEntry{"SpawnEntry", kSpawnEntryFields, 32};
@@ -25,14 +25,14 @@ inline constexpr RecordLayout SpawnEntry{"SpawnEntry", kSpawnEntryFields, 32};
 inline constexpr int kSpawnEntries = 15;
 
 inline constexpr FieldSpec kPrgrFields[] = {
-    fixedText("Raw000", 0, 64),
-    fixedText("Raw064", 64, 5),
+    opaque(fixedText("Raw000", 0, 64)),
+    opaque(fixedText("Raw064", 64, 5)),
     byteField("Number", 69),
-    fixedText("Raw070", 70, 2),
-    fixedText("Raw072", 72, 4),
+    opaque(fixedText("Raw070", 70, 2)),
+    opaque(fixedText("Raw072", 72, 4)),
     fixedText("Sound", 76, 4),
-    fixedText("Raw080", 80, 4),
-    fixedText("Raw084", 84, 12),
+    opaque(fixedText("Raw080", 80, 4)),
+    opaque(fixedText("Raw084", 84, 12)),
     group("Spawn1", 96, SpawnEntry),
     group("Spawn2", 128, SpawnEntry),
     group("Spawn3", 160, SpawnEntry),

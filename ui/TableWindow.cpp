@@ -510,7 +510,7 @@ void TableWindow::startReading() {
                 stopped = true;
                 break;
             }
-            if (const FileResult read = RecordFile::readRecord(pathInFolder(folder, name), image, files); !read)
+            if (const FileResult read = readTableFile(kind, folder, name, image, files); !read)
                 unread.emplace_back(name, read.message);
             else
                 batch.emplace_back(name, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
@@ -559,7 +559,6 @@ void TableWindow::readerDone(unsigned generation, bool cancelled) {
     if (!firstCellSet_) setFirstCellCurrent();
     say(text);
     setProperty(kReadingProperty, false);
-    emit rowsRead();
 }
 
 void TableWindow::waitForRows() {

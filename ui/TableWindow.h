@@ -111,10 +111,6 @@ public:
     // names what drops them ("Close", "Open Folder", "Quit").
     bool mayDropEdits(const QString& doing);
 
-signals:
-    // Every row of the folder is in the table, or the reading was cancelled.
-    void rowsRead();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,6 +9,7 @@
 #include "exchange/ByteReader.h"
 #include "exchange/DocumentPaths.h"
 #include "exchange/TableReader.h"
+#include "cli/FolderJournal.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -32,7 +33,8 @@ public:
                           "print each field that would change as `File: Name: old -> new`; write nothing");
         command->add_flag("--pad", pad_,
                           "fill a text shorter than its field with spaces; without it, every text cell must "
-                          "be exactly as wide as its field, as table writes it");
+                          "be exactly as wide as its field, as table writes it. A number that a spreadsheet "
+                          "shortened (0070 saved as 70) is refused all the same");
         addReach(*command, reach_);
         return *command;
     }
@@ -55,21 +57,30 @@ int ApplyTable::run(Streams io) {
     TableReader table(source, kind, documentName(table_), "apply", pad_,
                       [&](const std::string& fault) { faults.add(fault, kBadInput); });
 
+    // A batch that did not finish here is undone before anything is read.
+    FolderJournal journal;
+    if (!dryRun_) {
+        if (const int recovered = journal.begin(reach_, io); recovered != kSuccess) return recovered;
+    }
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.
     std::vector<BatchFile> batch;
     SameFiles sameFiles(io.files);
     while (const TableRow* row = table.next()) {
         BatchFile& f = batch.emplace_back(pathNamedInDocument(row->path), *kind.layout);
-        if (BatchRead read = readForBatch(kind, f.path, reach_, io.files, f.read); read.status != kSuccess) {
+        if (BatchRead read = readForBatch(kind, NamedBy::Document, reach_, io.files, f); read.status != kSuccess) {
+            table.checkAgainst(nullptr);
             faults.add(table.message({std::string(kFileColumn), {}, read.fault}), read.status);
             batch.pop_back();
             continue;
         } else if (const std::size_t first = sameFiles.seenBefore(f.path, row->number, read.identity)) {
+            table.checkAgainst(nullptr);
             faults.add(table.namedBefore(first), kBadInput);
             batch.pop_back();
             continue;
         }
+        // A cell that is a spreadsheet's rewrite of the file's own value is refused.
+        table.checkAgainst(&f.read);
         f.next = f.read;
         applyRow(*row, f.next);
     }
@@ -80,12 +91,12 @@ int ApplyTable::run(Streams io) {
 
     if (dryRun_) {
         for (const BatchFile& f : batch) {
-            listChanges(kind, f.read, f.next, io.out, f.path + ": ");
+            listChanges(kind, f.read, f.next, io.out, shownName(f.path) + ": ");
             io.out.maybeFlush();
         }
         return finish(io, kSuccess);
     }
-    return finish(io, writeBatch(batch, io));
+    return finish(io, journal.write(batch, io));
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
-#include "cli/Encoding.h"
+#include "exchange/Encoding.h"
 #include "cli/FileAccess.h"
+#include "cli/FolderJournal.h"
 #include "cli/JsonLines.h"
 #include "cli/JsonText.h"
 #include "cli/RecordJson.h"
@@ -15,6 +16,9 @@
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
+
+using exchange::foreignEncoding;
+
 namespace {
 
 // The stream is read a line at a time, within kLineBounds, so that its size costs no memory:
@@ -41,30 +45,49 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
         return kBadInput;
     }
 
-    if (const std::optional<std::string> refused = outOfReach(kind, file, reach, io.files)) {
+    // A new file is made only where the name given can stand: beneath the current folder
+    // as the file argument's reach says, and named as the kind's, which is the name it is
+    // then opened by (no link is followed to create a file).
+    RecordTarget target;
+    if (const std::optional<std::string> refused = targetFor(kind, file, NamedBy::Argument, reach, target)) {
         report(io, *refused);
         return kBadInput;
     }
+    // A batch that did not finish here is undone first; then this one write goes through a
+    // journal of its own.
+    FolderJournal journal;
+    if (const int recovered = journal.begin(reach, io); recovered != kSuccess) return recovered;
     if (create && nothingAt(io.files, file)) {
-        if (FileResult made = createRecordFile(io.files, file, image); !made) {
-            report(io, made.message);
-            return kFileFailed;
+        if (target.kind && kindNamedBy(file) != target.kind) {
+            report(io, "Cannot create " + inQuotes(file) + ": it is not named as a " + std::string(kind.title) +
+                           " file (--any-kind writes it all the same).");
+            return kBadInput;
         }
-        return kSuccess;
+        // A batch that did not finish with the file made is undone by removing the file.
+        JournalEntry entry;
+        entry.path = file;
+        entry.created = true;
+        const auto record = image.bytes();
+        entry.after.assign(record.begin(), record.end());
+        return journal.writeOne(entry, io, [&] {
+            if (FileResult made = createRecordFile(io.files, target, image); !made) {
+                report(io, refusalMessage(file, made.refusal, made.message));
+                return made.refusal == Refusal::None ? int{kFileFailed} : int{kBadInput};
+            }
+            return int{kSuccess};
+        });
     }
-    // The file is read first, so that one that cannot hold the record is refused as it is.
-    RecordImage current(*kind.layout);
-    if (FileResult read = RecordFile::readRecord(file, current, io.files); !read) {
-        report(io, read.message);
-        return kFileFailed;
+    // The file is read first, so that one that cannot hold the record is refused as it is;
+    // between the two passes another program may have changed the file, and then it is left
+    // alone.
+    std::vector<BatchFile> one;
+    BatchFile& f = one.emplace_back(file, *kind.layout);
+    if (BatchRead read = readForBatch(kind, NamedBy::Argument, reach, io.files, f); read.status != kSuccess) {
+        report(io, read.fault);
+        return read.status;
     }
-    // Between the two passes another program may have changed the file; then it is left alone.
-    if (WriteResult written = RecordFile::writeRecordIfUnchanged(file, image, current.bytes(), io.files);
-        !written) {
-        report(io, written.message);
-        return kFileFailed;
-    }
-    return kSuccess;
+    f.next = image;
+    return journal.write(one, io);
 }
 
 // Writes the record of each line into the file the line names. Every line and every file is
@@ -88,6 +111,9 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     Faults faults(io);
     if (const std::optional<std::string> encoding = foreignEncoding(source.peek(4)))
         return faults.stop("Cannot import " + streamName + ": " + *encoding, kBadInput);
+    // A batch that did not finish here is undone before anything is read.
+    FolderJournal journal;
+    if (const int recovered = journal.begin(reach, io); recovered != kSuccess) return recovered;
     RecordImage image(*kind.layout);
     std::string text;
     for (std::size_t number = 1;; ++number) {
@@ -121,7 +147,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
             continue;
         }
         BatchFile& f = batch.emplace_back(exchange::pathNamedInDocument(std::move(*path)), *kind.layout);
-        if (BatchRead checked = readForBatch(kind, f.path, reach, io.files, f.read); checked.status != kSuccess) {
+        if (BatchRead checked = readForBatch(kind, NamedBy::Document, reach, io.files, f); checked.status != kSuccess) {
             faults.add(where() + ": " + checked.fault, checked.status);
             batch.pop_back();
             continue;
@@ -136,7 +162,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     }
     if (!source.failure().empty()) return faults.stop(source.failure(), kFileFailed);
     if (faults.status() != kSuccess) return faults.nothingWritten();
-    return finish(io, writeBatch(batch, io));
+    return finish(io, journal.write(batch, io));
 }
 
 class Import : public Command {

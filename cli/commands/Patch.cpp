@@ -4,12 +4,16 @@
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/FileAccess.h"
+#include "cli/FolderJournal.h"
 #include "cli/PatchDocument.h"
 #include "record/Notation.h"
 
 namespace tavo::cli {
+
+using exchange::shownValue;
+
 namespace {
 
 class Patch : public Command {
@@ -62,11 +66,17 @@ int Patch::run(Streams io) {
     }
 
     std::vector<std::string> files;
-    if (const int listed = list_.collect(files_, files, io); listed != kSuccess)
+    std::size_t typed = 0;
+    if (const int listed = list_.collect(files_, files, io, &typed); listed != kSuccess)
         return nothingWritten(io, listed);
+    // A batch that did not finish here is undone before anything is read.
+    FolderJournal journal;
+    if (!dryRun_) {
+        if (const int recovered = journal.begin(reach_, io); recovered != kSuccess) return recovered;
+    }
     std::vector<BatchFile> batch;
     Faults faults(io);
-    if (readBatch(kind, files, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
+    if (readBatch(kind, files, typed, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
 
     Faults conflicts(io);
     for (BatchFile& f : batch) {
@@ -92,7 +102,7 @@ int Patch::run(Streams io) {
     }
     if (refused)
         return finish(io, nothingWritten(io, kConflicts, "; --force writes the patch's values over the conflicts"));
-    return finish(io, writeBatch(batch, io));
+    return finish(io, journal.write(batch, io));
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
+#include "cli/FileAccess.h"
+#include "cli/FolderJournal.h"
 
 namespace tavo::cli {
+
+using exchange::Assignment;
+
 namespace {
 
 class Set : public Command {
@@ -63,18 +68,24 @@ public:
         if (stores.size() != assignments_.size()) return nothingWritten(io, kBadInput);
 
         std::vector<std::string> files;
-        if (const int listed = list_.collect(files_, files, io); listed != kSuccess)
+        std::size_t typed = 0;
+        if (const int listed = list_.collect(files_, files, io, &typed); listed != kSuccess)
             return nothingWritten(io, listed);
+        // A batch that did not finish here is undone before anything is read.
+        FolderJournal journal;
+        if (!dryRun_) {
+            if (const int recovered = journal.begin(reach_, io); recovered != kSuccess) return recovered;
+        }
         std::vector<BatchFile> batch;
         Faults faults(io);
-        if (readBatch(kind, files, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
+        if (readBatch(kind, files, typed, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
         for (BatchFile& f : batch)
             for (const Assignment& store : stores) store.applyTo(f.next);
         if (dryRun_) {
             listBatchChanges(kind, batch, io.out);
             return finish(io, kSuccess);
         }
-        return finish(io, writeBatch(batch, io));
+        return finish(io, journal.write(batch, io));
     }
 
 private:

@@ -2,11 +2,15 @@
 #include <algorithm>
 
 #include "cli/Command.h"
-#include "cli/FieldValues.h"
+#include "exchange/FieldValues.h"
 #include "cli/JsonText.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
+
+using exchange::putShownValue;
+using exchange::shownValueRoom;
+
 namespace {
 
 class Show : public Command {
@@ -28,7 +32,7 @@ public:
         if (const int listed = list_.collect(files_, files, io); listed != kSuccess) return listed;
         std::size_t room = 0;  // the most that the lines of one record take
         for (const ValueField& field : kind.fields)
-            if (!field.opaque || all_) room += field.name.size() + 3 + shownValueRoom(field) + 1;
+            if (field.kind() != ValueKind::Opaque || all_) room += field.name.size() + 3 + shownValueRoom(field) + 1;
         Faults unread(io);
         RecordImage image(*kind.layout);
         bool first = true;
@@ -52,7 +56,7 @@ public:
                 text.resize(start + room);
                 char* at = text.data() + start;
                 for (const ValueField& field : kind.fields) {
-                    if (field.opaque && !all_) continue;
+                    if (field.kind() == ValueKind::Opaque && !all_) continue;
                     at = std::copy(field.name.begin(), field.name.end(), at);
                     at = std::copy_n(" = ", 3, at);
                     at = putShownValue(at, image, field);

@@ -26,7 +26,7 @@ _tavo_record() {
     local cur prev words cword
     _init_completion -n = || return
 
-    local commands="show table set apply-table diff patch export import help"
+    local commands="show table set apply-table diff patch export import recover help"
     local kinds="mons proj prgr"
     local -A options=(
         [show]="--all --json --files-from --null"
@@ -37,6 +37,7 @@ _tavo_record() {
         [patch]="--force --dry-run --files-from --null --outside --any-kind"
         [export]=""
         [import]="--create --lines --outside --any-kind"
+        [recover]="--outside --any-kind"
     )
 
     if [[ $prev == --files-from ]]; then
@@ -74,6 +75,10 @@ _tavo_record() {
         return
     fi
     [[ -v options[$command] ]] || return
+    if [[ $command == recover ]]; then
+        [[ $cur == -* ]] && COMPREPLY=($(compgen -W "${options[recover]} --help" -- "$cur"))
+        return
+    fi
     if [[ $cur == -* && ! $ended ]]; then
         COMPREPLY=($(compgen -W "${options[$command]} --help" -- "$cur"))
         return

@@ -460,7 +460,7 @@ TEST(EditorCommandLineTest, AFolderOpensInItsTableAndKeysWriteOneCell) {
     int rights = 0;  // from the first field's column to Health's
     for (const tavo::ValueField& f : mons.fields) {
         if (f.name == "Health") break;
-        rights += f.opaque ? 0 : 1;
+        rights += f.kind() == tavo::ValueKind::Opaque ? 0 : 1;
     }
     const std::size_t health = tavo::findField(mons, "Health")->ref.offset();
     tavo::testing::TempFolder folder;

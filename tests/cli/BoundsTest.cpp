@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Csv.h"
+#include "exchange/Csv.h"
 #include "cli/FileAccess.h"
 #include "cli/Report.h"
 #include "tests/cli/ToolRun.h"
@@ -20,10 +20,10 @@
 namespace tavo::testing {
 namespace {
 
-using cli::ByteReader;
-using cli::CsvLimits;
-using cli::CsvReader;
-using cli::CsvRow;
+using exchange::ByteReader;
+using exchange::CsvLimits;
+using exchange::CsvReader;
+using exchange::CsvRow;
 
 // How much more memory than for a text of one row or line the program may hold for the
 // 100 MB texts read here: far more than a row, a line and the files of a batch take, far less

@@ -77,6 +77,55 @@ TEST_F(CliChangedFileTest, AFileChangedBetweenThePassesIsRefusedAndLeftAsTheOthe
     }
 }
 
+// The write pass writes only the file that the read pass read: another file under the same
+// name is refused as changed even when it holds the same bytes, and a link put in the file's
+// place writes nothing where it leads, whichever way the command was given the name.
+TEST_F(CliChangedFileTest, AFileThatIsNowAnotherIsRefusedAndNothingOfItIsWritten) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the faults make links, which Windows keeps for administrators";
+#else
+    const std::string away = dir_.file("away.proj", randomBytes(300, 9));
+    const Bytes awayBefore = contents(away);
+    const std::string radius = std::to_string(original_[188] ^ 1);
+    const std::string table = dir_.file("t.csv", bytesOf("File,Radius\n" + unit_ + "," + radius + "\n"));
+    const std::string other = (dir_.path() / "other.proj").string();
+    const std::string shown = runTool({"show", "--all", "--json", "proj", other}).out;
+    const std::string lines = dir_.file("s.jsonl", bytesOf(withFileNamed(shown, other, unit_)));
+    // An absolute FILE argument is taken where it points, the link too, and the file it finds
+    // is not the one read; a document's name is opened beneath the current folder, and the
+    // link leads out of it.
+    const std::string changed = "\"" + unit_ + "\" has changed since it was read; nothing was written to it.";
+    const std::string leadsOut = "Cannot write \"" + unit_ + "\": it leads out of the current folder through a link";
+    struct Command {
+        const char* name;
+        std::vector<std::string> args;
+        std::string linkedOut;  // the message of the link put in the file's place
+    };
+    const std::vector<Command> commands = {
+        {"set", {"set", "proj", "Sprite=ABCD", "--", unit_}, changed},
+        {"import", {"import", "proj", document_, unit_}, changed},
+        {"apply-table", {"apply-table", "proj", table}, leadsOut},
+        {"import --lines", {"import", "proj", "--lines", lines}, leadsOut},
+    };
+    for (const auto& [name, args, linkedOut] : commands) {
+        SCOPED_TRACE(name);
+        writeFile(unit_, original_);
+        const ToolResult replaced = runFaultyTool("replaced", args);
+        EXPECT_EQ(replaced.status, 3) << replaced.err;
+        EXPECT_NE(replaced.err.find(changed), std::string::npos) << replaced.err;
+        EXPECT_EQ(contents(unit_), original_) << "the other file is left as it came";
+
+        fs::remove(unit_);
+        writeFile(unit_, original_);
+        const ToolResult linked = runFaultyTool("linked-out:" + away, args);
+        EXPECT_EQ(linked.status, 3) << linked.err;
+        EXPECT_NE(linked.err.find(linkedOut), std::string::npos) << linked.err;
+        EXPECT_EQ(contents(away), awayBefore) << "nothing is written where the link leads";
+        fs::remove(unit_);
+    }
+#endif
+}
+
 TEST_F(CliChangedFileTest, AWriteWithoutProgressFailsAndLeavesNothingHalfWritten) {
     const ToolResult set = runFaultyTool("no-progress", {"set", "proj", "Sprite=ABCD", "--", unit_});
     EXPECT_EQ(set.status, 3);

@@ -119,7 +119,7 @@ TEST(CliCommandLineTest, ImportReadsTheDocumentFromStandardInputForADash) {
         ASSERT_EQ(runTool({"export", kind, dir.file("source", source)}, dir.file("doc.json", {})).status, 0);
 
         Bytes target = randomBytes(static_cast<std::size_t>(size) + 40, 21);
-        const std::string path = dir.file("target", target);
+        const std::string path = dir.file(std::string("target.") + kind, target);
         const ToolResult r = runTool({"import", kind, "-", path}, "", doc);
         EXPECT_EQ(r.status, 0) << r.err;
         std::copy(source.begin(), source.end(), target.begin());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Csv.h"
+#include "exchange/Csv.h"
 #include "cli/FileAccess.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
@@ -21,6 +21,10 @@
 namespace tavo::cli {
 namespace {
 
+using exchange::appendCsvCell;
+using exchange::CsvLimits;
+using exchange::CsvReader;
+using exchange::CsvRow;
 using Rows = std::vector<std::vector<std::string>>;
 
 // Every row of a text as the reader gives them one by one; nothing when it refuses the text.
@@ -114,24 +118,6 @@ TEST(CsvWriterTest, QuotesACellOnlyWhereItsTextWouldNotSurvive) {
     }
 }
 
-// The quicker conversion of cells gives what the character map's own does, character by
-// character and for texts it refuses.
-TEST(CsvCellTextTest, MappedFromUtf8IsTheCharacterMapsConversion) {
-    std::vector<std::string> texts = {"", "ORC1", "a b~", "caf\xC3\xA9 ", "\xE2\x90\x80x", "\x01", "\x7F",
-                                      "ok\x1Fno", "\xC3", "\xC3(", "\xC4\x80", "\xDF\xBF", "\xC0\x80",
-                                      "a\xC2\xA0\xC2", "\xE2\x82", "\xF0\x9F\x98\x80", "\xFF"};
-    for (int b = 0; b < 256; ++b) {
-        std::string text = toUtf8(std::string(1, static_cast<char>(b)));
-        text.insert(text.begin(), 'A');
-        text.push_back('z');
-        texts.push_back(text);
-    }
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
-        EXPECT_EQ(exchange::mappedFromUtf8(text), fromUtf8(text));
-    }
-}
-
 // The same outcome, number, file, bytes and faults (each with its column, file and reason) in
 // both checks of a row.
 void expectSameCheck(const exchange::TableRow& got, const exchange::TableRow& want) {
@@ -177,26 +163,6 @@ TEST(CsvCellTextTest, ACheckedRowKeepsNothingOfTheRowBefore) {
     ASSERT_EQ(reused.faults.size(), 2u) << "a text narrower than its field, a number out of range";
     EXPECT_EQ(reused.faults[1].column, "Health");
     EXPECT_EQ(std::count(reused.mask.begin(), reused.mask.end(), 0), static_cast<long>(kind.layout->size));
-}
-
-// The conversion into a field's room gives what the character map's own does for every
-// character below U+3000 (those the map holds and those it does not), and refuses a text that
-// stands for more bytes than the room.
-TEST(CsvCellTextTest, MapFromUtf8IsTheCharacterMapsConversionWithinItsRoom) {
-    for (char32_t cp = 0; cp < 0x3000; ++cp) {
-        std::string text = "A";
-        appendUtf8(text, cp);
-        text += "z";
-        SCOPED_TRACE(static_cast<unsigned>(cp));
-        const std::optional<std::string> expected = fromUtf8(text);
-        char room[8] = {};
-        const std::optional<std::size_t> count = exchange::mapFromUtf8(text, room, sizeof room);
-        ASSERT_EQ(count.has_value(), expected.has_value());
-        if (!expected) continue;
-        EXPECT_EQ(std::string(room, *count), *expected);
-        EXPECT_FALSE(exchange::mapFromUtf8(text, room, expected->size() - 1)) << "one byte short of its room";
-        EXPECT_EQ(exchange::mapFromUtf8(text, room, expected->size()), expected->size());
-    }
 }
 
 // A checked row stores what set's assignment of each good cell stores, byte for byte, and
@@ -277,6 +243,94 @@ TEST(CsvCellTextTest, ACheckedRowStoresWhatSetStoresForEachGoodCellAndNothingFor
     }
 }
 
+// A cell checked against the record it is for: a spreadsheet's rewrite of the field's own
+// text is refused with the rewrite named, and the fault takes the place of checkRow's; an
+// edit, and a cell that keeps its field, is taken as checkRow took it.
+TEST(CsvCellTextTest, ASpreadsheetsRewriteOfTheFieldsOwnTextIsRefusedAndAnEditIsTaken) {
+    const RecordKind& kind = *findKind("mons");
+    struct Case {
+        const char* field;
+        std::string old;   // the field's bytes in the record
+        std::string cell;
+        bool pad;
+        const char* refused;  // part of the reason, or nullptr for a cell that is taken
+    };
+    const std::string nuls("\0\0\0\0", 4);
+    const Case cases[] = {
+        // Number-like texts normalised: exponent, leading zeros, sign, blanks, rounding.
+        {"SpriteSet", "1E3 ", "1000", false, "\"1000\" is the field's \"1E3 \" read as a number"},
+        {"SpriteSet", "1E3 ", "1.00E+03", false, "\"1.00E+03\" is the field's \"1E3 \" read as a number"},
+        {"SpriteSet", "0070", "70", false, "\"70\" is the field's \"0070\" read as a number"},
+        {"SpriteSet", "0070", "70", true, "\"70\" is the field's \"0070\" read as a number"},
+        {"SpriteSet", "+5  ", "5", false, "read as a number"},
+        {"SpriteSet", "  12", "12", false, "read as a number"},
+        {"SpriteSet", "1.50", "1.5", false, "read as a number"},
+        {"SpriteSet", "50% ", "50.00%", false, "read as a number"},
+        {"SpriteSet", "1e99", "1E+99", false, "read as a number"},
+        {"Health", "\x32", "50.0", false, "\"50.0\" is the field's \"50\" read as a number"},
+        // Truth values, formulas, dates and times, pandas' missing values.
+        {"Death", "true", "TRUE", false, "\"TRUE\" is the field's \"true\" read as a truth value"},
+        {"Death", "TRUE", "True", false, "read as a truth value"},
+        {"Name", "=1E3", "1000", false, "\"1000\" is what a spreadsheet made of the field's \"=1E3\" by running it"},
+        {"Name", "=1+1", "2", false, "by running it as a formula"},
+        {"Name", "@A  ", "#NAME?", false, "by running it as a formula"},
+        {"Name", "-A  ", "#NAME?", false, "by running it as a formula"},
+        {"Splat", "1/2 ", "01/02/27", false, "\"01/02/27\" is the field's \"1/2 \" read as a date or time"},
+        {"Splat", "1-2 ", "2-Jan", false, "read as a date or time"},
+        {"Splat", "1:30", "01:30:00 AM", false, "read as a date or time"},
+        {"Spelling", "#N/A", "", false, "an empty cell is the field's \"#N/A\" read as a missing value"},
+        // A code page that lacks a character.
+        {"SpriteSet", nuls, "????", false, "saved in a code page that lacks some of its characters"},
+        {"SpriteSet", "A\x01" "B\x7f", "A?B?", false, "save the table as UTF-8"},
+        {"SpriteSet", "Caf\xe9", "Caf?", false, "save the table as UTF-8"},
+        // Hexadecimal that a spreadsheet read as a number.
+        {"Raw064", "\x72\x50\x82\xe2", "72508200", false, "\"72508200\" reads as a number"},
+        {"Raw064", std::string("\x00\x00\x12\x34", 4), "1234", false, "write 0x before the hexadecimal, as table does (the field holds 0x00001234)"},
+        {"Raw064", "\x01\x02\x03\x04", "12345678", false, "reads as a number"},
+        // Edits, and cells that keep their field.
+        {"Health", "\x32", "70", false, nullptr},
+        {"Health", "\x32", "050", false, nullptr},
+        {"SpriteSet", "0070", "0071", false, nullptr},
+        {"SpriteSet", "ABCD", "70", true, nullptr},
+        {"SpriteSet", "1/2 ", "1/3 ", false, nullptr},
+        {"SpriteSet", "1:30", "2:45", false, nullptr},
+        {"SpriteSet", "-5  ", "-6", true, nullptr},
+        {"SpriteSet", "=1E3", "ABCD", false, nullptr},
+        {"SpriteSet", "ABCD", "????", false, nullptr},
+        {"SpriteSet", "true", "TRUE", false, "truth value"},
+        {"SpriteSet", "TRUE", "TRUE", false, nullptr},
+        {"Raw064", "\x72\x50\x82\xe2", "725082e2", false, nullptr},
+        {"Raw064", "\x72\x50\x82\xe2", "0x725082E2", false, nullptr},
+        {"Raw064", "\x72\x50\x82\xe2", "0x72508200", false, nullptr},
+        {"Raw064", "\x72\x50\x82\xe2", "aabbccdd", false, nullptr},
+    };
+    exchange::TableRow checked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + ": " + c.cell + (c.pad ? " with --pad" : ""));
+        const CsvRow header{1, {"File", c.field}};
+        const CsvRow row{2, {"a.MONS", c.cell}};
+        std::string why;
+        const std::optional<exchange::Columns> columns = exchange::readHeader(kind, header, why);
+        ASSERT_TRUE(columns) << why;
+        RecordImage old(*kind.layout);
+        const FieldRef ref = findField(kind, c.field)->ref;
+        old.writeFieldBytes(ref, std::vector<std::uint8_t>(c.old.begin(), c.old.end()));
+        exchange::checkRow(*columns, header, row, c.pad, checked);
+        exchange::TableRow taken = checked;
+        exchange::checkRewrites(*columns, row, old, checked);
+        if (!c.refused) {
+            expectSameCheck(checked, taken);
+            EXPECT_TRUE(checked.faults.empty()) << checked.faults.front().reason;
+            continue;
+        }
+        ASSERT_EQ(checked.faults.size(), 1u);
+        EXPECT_EQ(checked.faults[0].column, c.field);
+        EXPECT_NE(checked.faults[0].reason.find(c.refused), std::string::npos) << checked.faults[0].reason;
+        EXPECT_EQ(checked.faults[0].reason.find("--pad"), std::string::npos) << checked.faults[0].reason;
+        EXPECT_EQ(std::count(checked.mask.begin(), checked.mask.end(), 0), static_cast<long>(kind.layout->size));
+    }
+}
+
 // What a table reader gives and tells of a text: the rows that name a file, in order, and
 // each fault of a row as its sentence; or where the table ends early, why.
 struct TableRead {
@@ -316,13 +370,51 @@ TEST(TableReaderTest, GivesEachRowThatNamesAFileAndTellsEveryFault) {
                              "\"t.csv\", row 4, column File: the cell names no file.",
                              "\"t.csv\", row 5, column Name (\"b.MONS\"): \"AB\" has 2 characters; the field holds "
                              "exactly 4 (a spreadsheet may have read the column as numbers, dates or formulas: "
-                             "import text columns as Text, or give --pad to fill a shorter text with spaces).",
+                             "import the columns as Text (LibreOffice Calc, Excel: the column type Text; pandas: "
+                             "read_csv with dtype=str, keep_default_na=False), or give --pad to fill a shorter "
+                             "text with spaces).",
                              "\"t.csv\", row 5, column Health (\"b.MONS\"): \"300\" is not a whole number from 0 "
                              "to 255.",
                          }));
     EXPECT_EQ(read.stopped, "");
     ASSERT_EQ(namedBefore.size(), 3u);
     EXPECT_EQ(namedBefore[2], "\"t.csv\", row 7, column File (\"c.MONS\"): row 2 already names this file.");
+}
+
+// A row's faults are told once the caller has checked it against its record, in the order
+// of its cells, a rewrite in place of checkRow's fault; a row left unchecked is told as
+// checkRow found it.
+TEST(TableReaderTest, TellsARowsFaultsOnceCheckedAgainstItsRecord) {
+    const std::string text =
+        "File,Name,SpriteSet,Health\r\n"
+        "a.MONS,70,1000,12\r\n"
+        "b.MONS,70,ABCD,12\r\n"
+        "c.MONS,AB,ABCD,300\r\n";
+    const RecordKind& kind = *findKind("mons");
+    RecordImage old(*kind.layout);
+    old.writeText(findField(kind, "Name")->ref, "0070");
+    old.writeText(findField(kind, "SpriteSet")->ref, "1E3 ");
+    ByteReader source(ByteReader::InMemory{text});
+    std::vector<std::string> told;
+    exchange::TableReader reader(source, kind, "\"t.csv\"", "apply", false,
+                                 [&](const std::string& fault) { told.push_back(fault); });
+    const exchange::TableRow* row = reader.next();
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(told.empty()) << "told before the record is known";
+    EXPECT_FALSE(reader.checkAgainst(&old));
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[0].starts_with("\"t.csv\", row 2, column Name (\"a.MONS\"): \"70\" is the field's \"0070\""))
+        << told[0];
+    EXPECT_TRUE(told[1].starts_with("\"t.csv\", row 2, column SpriteSet (\"a.MONS\"): \"1000\" is the field's"))
+        << told[1];
+    ASSERT_NE(reader.next(), nullptr);
+    EXPECT_FALSE(reader.checkAgainst(nullptr));
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_NE(told[2].find("\"70\" has 2 characters; the field holds exactly 4"), std::string::npos) << told[2];
+    ASSERT_NE(reader.next(), nullptr);
+    EXPECT_EQ(reader.next(), nullptr);
+    ASSERT_EQ(told.size(), 5u) << "the row left unchecked is told as checkRow found it";
+    EXPECT_NE(told[4].find("column Health"), std::string::npos) << told[4];
 }
 
 // The table ends early: what was told before stays told, and the reason ends the reading.

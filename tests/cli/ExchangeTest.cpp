@@ -55,7 +55,7 @@ TEST_F(CliExchangeTest, ExportThenImportReproducesEveryFileByteForByte) {
 
             // Another record in front of the same tail: import must bring back the original.
             const std::string target =
-                file("target.dat", recordThenTail(randomBytes(kind.size, ++seed), original, kind.size));
+                file("target." + kind.name, recordThenTail(randomBytes(kind.size, ++seed), original, kind.size));
             const ToolResult imported = runTool({"import", kind.name, doc, target});
             ASSERT_EQ(imported.status, 0) << imported.err;
             EXPECT_EQ(contents(target), original);
@@ -92,7 +92,7 @@ TEST_F(CliExchangeTest, ImportCreateMakesAFileOfExactlyTheRecord) {
         SCOPED_TRACE(kind.name);
         const Bytes original = randomBytes(kind.size + 50, 120);
         const std::string doc = text("r.json", exported(kind.name, file("src.dat", original)).dump());
-        const std::string made = path(kind.name + "-new.dat");
+        const std::string made = path(kind.name + "-new." + kind.name);
 
         const ToolResult refused = runTool({"import", kind.name, doc, made});
         EXPECT_EQ(refused.status, 3) << "no file is created without --create";
@@ -105,12 +105,12 @@ TEST_F(CliExchangeTest, ImportCreateMakesAFileOfExactlyTheRecord) {
 
         // Over a file that exists, --create writes as import always does: the tail stays.
         const Bytes other = randomBytes(kind.size + 7, 121);
-        const std::string existing = file(kind.name + "-old.dat", other);
+        const std::string existing = file(kind.name + "-old." + kind.name, other);
         ASSERT_EQ(runTool({"import", "--create", kind.name, doc, existing}).status, 0);
         EXPECT_EQ(contents(existing), recordThenTail(original, other, kind.size));
     }
     const std::string proj = text("p.json", exported("proj", file("p.dat", randomBytes(256, 122))).dump());
-    EXPECT_EQ(runTool({"import", "--create", "proj", proj, path("no-folder/new.dat")}).status, 3);
+    EXPECT_EQ(runTool({"import", "--create", "proj", proj, path("no-folder/new.proj")}).status, 3);
 }
 
 TEST_F(CliExchangeTest, DocumentThatIsOffInAnyWayWritesNothing) {
@@ -155,7 +155,7 @@ TEST_F(CliExchangeTest, DocumentThatIsOffInAnyWayWritesNothing) {
         row.edit(doc);
         const std::string docFile = text("bad.json", doc.dump());
         const Bytes before = randomBytes(size + 20, 131);
-        const std::string target = file("target.dat", before);
+        const std::string target = file("target." + row.kind, before);
         const ToolResult r = runTool({"import", row.kind, docFile, target});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("\"" + docFile + "\""), std::string::npos) << r.err;
@@ -163,7 +163,7 @@ TEST_F(CliExchangeTest, DocumentThatIsOffInAnyWayWritesNothing) {
     }
     for (const std::string& broken : {std::string("{"), std::string(""), std::string("{\"Health\": }")}) {
         const Bytes before = randomBytes(576, 132);
-        const std::string target = file("target.dat", before);
+        const std::string target = file("target.mons", before);
         EXPECT_EQ(runTool({"import", "mons", text("broken.json", broken), target}).status, 2) << broken;
         EXPECT_EQ(contents(target), before);
     }
@@ -208,7 +208,7 @@ TEST_F(CliExchangeTest, DiffNamesExactlyTheFieldsThatDiffer) {
         SCOPED_TRACE(row.assignment);
         const Bytes original = patched(randomBytes(row.size + 30, 150), row.offset, row.before);
         const std::string a = file("a.dat", original);
-        const std::string b = file("b.dat", original);
+        const std::string b = file("b." + row.kind, original);
 
         const ToolResult same = runTool({"diff", row.kind, a, a});
         EXPECT_EQ(same.status, 0) << same.err;

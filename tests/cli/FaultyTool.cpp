@@ -2,6 +2,10 @@
 //   changed      just before a data file is opened to be written, its byte 0 is flipped, as if
 //                another program changed the file between the read pass and the write pass
 //   no-progress  the first write call moves no byte
+//   replaced     just before a data file is opened to be written, another file with the same
+//                bytes takes its name, as an editor that saves by renaming a new file does
+//   linked-out:TARGET    just before a data file is opened to be written, a link to TARGET
+//                takes its name
 //   second-changed       as changed, for the second file written only
 //   second-flush-fails   the flush of the second file written, and every one after it, fails
 //   read-only:NAME       the file named NAME cannot be opened for writing, as a read-only file
@@ -21,6 +25,7 @@
 #include <utility>
 
 #include "cli/FileAccess.h"
+#include "record/Journal.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
 
@@ -44,8 +49,20 @@ FileOps& testFileOps() {
         bytes[0] ^= 0xff;
         testing::writeFile(path, bytes);
     };
+    // The faults strike at data files, not at the journal of their batch.
+    ops.unfaulted = [](const std::string& path) { return path.ends_with(kJournalName); };
     if (chosen == "changed") {
         ops.beforeOpen = atWrites([&](const std::string& path, int) { flipFirstByte(path); });
+    } else if (chosen == "replaced") {
+        ops.beforeOpen = atWrites([](const std::string& path, int) {
+            testing::writeFile(path + ".new", testing::contents(path));
+            std::filesystem::rename(testing::pathOf(path + ".new"), testing::pathOf(path));
+        });
+    } else if (chosen.starts_with("linked-out:")) {
+        ops.beforeOpen = atWrites([target = chosen.substr(11)](const std::string& path, int) {
+            std::filesystem::remove(testing::pathOf(path));
+            std::filesystem::create_symlink(testing::pathOf(target), testing::pathOf(path));
+        });
     } else if (chosen == "second-changed") {
         ops.beforeOpen = atWrites([&](const std::string& path, int write) {
             if (write == 2) flipFirstByte(path);

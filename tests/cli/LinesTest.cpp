@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "cli/JsonLines.h"
+#include "cli/JsonText.h"
 #include "record/RecordKinds.h"
+#include "record/Utf8.h"
 #include "tests/cli/ToolRun.h"
 
 namespace tavo::testing {
@@ -132,7 +134,7 @@ TEST_F(CliLinesTest, ImportLinesBringsEveryFileBackByteForByte) {
             originals.push_back(randomBytes(kind.size + static_cast<std::size_t>(i % 3) * 17, ++seed));
             const std::string start = i % 10 == 0 ? kOddName : i % 10 == 5 ? kNotUtf8Name : "f";
             const std::string name = start + std::to_string(i);
-            files.push_back(file(kind.name + "-" + name + ".dat", originals.back()));
+            files.push_back(file(kind.name + "-" + name + "." + kind.name, originals.back()));
         }
         std::vector<std::string> args = {"show", "--all", "--json", kind.name};
         args.insert(args.end(), files.begin(), files.end());
@@ -272,7 +274,7 @@ TEST_F(CliLinesTest, ALineWrittenAnotherWayImportsTheSameAndAFaultyOneIsNamed) {
 
 // A line exactly as show --all --json writes it is read without the JSON parser; every other
 // way of writing a line goes to the parser. Both must read a line alike: the same path and
-// the same record, or both refuse it. A leading space makes a line the parser's alone.
+// the same record, or both refuse it. A leading space makes a line the document path's alone.
 TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
     unsigned seed = 700;
     for (const char* name : {"mons", "proj", "prgr"}) {
@@ -285,7 +287,7 @@ TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
         // The first value of a kind's first number field, and the first opaque field's text.
         const ValueField* number = nullptr;
         for (const ValueField& v : kind->fields)
-            if (!number && v.ref.kind() == FieldKind::Byte && !v.ref.group) number = &v;
+            if (!number && v.ref.valueKind() == ValueKind::Byte && !v.ref.group) number = &v;
         ASSERT_NE(number, nullptr) << name;
         const std::string numberKey = "\"" + std::string(number->ref.field->name) + "\":";
         const std::size_t numberAt = line.find(numberKey) + numberKey.size();
@@ -336,7 +338,7 @@ TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
         // UTF-8, one outside the map, and one character too few or too many.
         const ValueField* textField = nullptr;
         for (const ValueField& v : kind->fields)
-            if (!textField && !v.opaque && v.ref.kind() == FieldKind::FixedText) textField = &v;
+            if (!textField && v.ref.valueKind() == ValueKind::Text) textField = &v;
         ASSERT_NE(textField, nullptr) << name;
         std::string textKey(1, '"');
         textKey.append(textField->ref.field->name).append("\":\"");
@@ -382,6 +384,256 @@ TEST_F(CliLinesTest, ALineAsShowWritesItIsReadAsTheJsonParserReadsIt) {
         RecordImage image(*kind->layout);
         std::string why;
         EXPECT_EQ(cli::readLine(*kind, line, image, why), std::optional<std::string>(f)) << why;
+    }
+}
+
+// The line that show --all --json writes for a record and a name.
+std::string shownLine(const RecordKind& kind, const RecordImage& image, std::string_view name) {
+    std::string line = "{\"file\":";
+    cli::appendJsonPath(line, name);
+    line += ",\"fields\":";
+    cli::appendRecordJson(line, kind, image, true);
+    line += '}';
+    return line;
+}
+
+std::string folded(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The quick reader against its slow twin on one line: it takes the line exactly when the
+// document path takes it, as a name that is UTF-8 and holds no control character (which a
+// string of JSON writes as an escape), and the line is what show writes for that record and
+// name but for the letter case of hexadecimal digits; and then it gives the same name and
+// the same bytes. A line it refuses leaves the record as it was. Both start from bytes that
+// no line writes, so that a byte left unstored shows. Returns whether it took the line.
+bool quickAsDocument(const RecordKind& kind, const std::string& line, const RecordImage& start) {
+    RecordImage quick = start, document = start;
+    std::string why;
+    const std::optional<std::string> fromQuick = cli::readPlainLine(kind, line, quick);
+    const std::optional<std::string> fromDocument = cli::readLineDocument(kind, line, document, why);
+    const bool plainName = fromDocument && isUtf8(*fromDocument) &&
+                           std::ranges::none_of(*fromDocument,
+                                                [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    const bool shownSo = plainName && folded(shownLine(kind, document, *fromDocument)) == folded(line);
+    EXPECT_EQ(fromQuick.has_value(), shownSo) << why;
+    if (!fromQuick) {
+        EXPECT_TRUE(quick == start) << "a line refused changed the record";
+        return false;
+    }
+    EXPECT_EQ(fromQuick, fromDocument);
+    EXPECT_TRUE(quick == document) << "the quick reader stores other bytes";
+    return true;
+}
+
+// Where one field's value stands in a line as show writes it, and how it is written.
+struct ValueAt {
+    const ValueField* field;
+    std::size_t key;    // where the field's quoted name starts
+    std::size_t start;  // where its value starts
+    std::size_t end;    // where its value ends
+};
+
+// The values of every field of a line as show writes it, in file order. A name in quotes
+// followed by a colon stands nowhere else in such a line: a quote inside a string is escaped.
+std::vector<ValueAt> valuesOf(const RecordKind& kind, const std::string& line) {
+    std::vector<ValueAt> out;
+    std::size_t at = line.find("\"fields\":");
+    for (const ValueField& field : kind.fields) {
+        const std::string key = "\"" + std::string(field.ref.field->name) + "\":";
+        const std::size_t found = line.find(key, at);
+        std::size_t end = found + key.size();
+        if (field.ref.valueKind() == ValueKind::Byte) {
+            end = line.find_first_of(",}", end);
+        } else {
+            for (++end; line[end] != '"'; ++end) end += line[end] == '\\' ? 1 : 0;
+            ++end;
+        }
+        out.push_back({&field, found, found + key.size(), end});
+        at = end;
+    }
+    return out;
+}
+
+// Records that give every field its edge values: random bytes, zeros, every byte value in
+// turn from the start and from the end of the record, and texts of quotes and backslashes.
+std::vector<RecordImage> edgeRecords(const RecordKind& kind) {
+    const std::size_t size = kind.layout->size;
+    std::vector<Bytes> contents = {randomBytes(size, 900), Bytes(size, 0), Bytes(size, 0xFF), Bytes(size),
+                                   Bytes(size)};
+    for (std::size_t i = 0; i < size; ++i) {
+        contents[3][i] = static_cast<std::uint8_t>(i);
+        contents[4][i] = static_cast<std::uint8_t>(size - 1 - i);
+    }
+    contents.push_back(contents[0]);
+    for (const ValueField& field : kind.fields)
+        if (field.ref.valueKind() == ValueKind::Text)
+            for (std::size_t i = 0; i < field.ref.width(); ++i)
+                contents.back()[field.ref.offset() + i] = i % 2 == 0 ? '"' : '\\';
+    std::vector<RecordImage> out;
+    for (const Bytes& bytes : contents) {
+        out.emplace_back(*kind.layout);
+        out.back().replaceBytes(bytes);
+    }
+    return out;
+}
+
+// Values in place of one field's, for each kind of value: each near miss of what show
+// writes, each other way of writing the same value, and values that are no value at all.
+std::vector<std::string> otherValues(const ValueField& field, std::string_view written) {
+    const std::size_t width = field.ref.width();
+    const std::string firstChanged = "x" + std::string(written.substr(1));
+    const std::string lastChanged = std::string(written.substr(0, written.size() - 1)) + "x";
+    std::vector<std::string> out = {"", "null", "true", "[]", "{}", "\"\"", std::string(written) + " ",
+                                    " " + std::string(written), std::string(written.substr(1)), firstChanged,
+                                    lastChanged};
+    switch (field.ref.valueKind()) {
+    case ValueKind::Byte: {
+        const int value = std::stoi(std::string(written));
+        for (const int near : {value - 1, value + 1, 0, 255, 256, 1000})
+            out.push_back(std::to_string(near));
+        for (const char* other : {"00", "07", "0255", "-0", "-1", "7.0", "1e1", "1E1", "x", "\"7\"", "2555"})
+            out.emplace_back(other);
+        out.push_back("0" + std::string(written));
+        break;
+    }
+    case ValueKind::Opaque: {
+        const std::string digits(written.substr(1, written.size() - 2));
+        std::string upper = digits;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out.push_back('"' + upper + '"');
+        out.push_back('"' + digits + "0\"");
+        out.push_back('"' + digits + "00\"");
+        out.push_back('"' + digits.substr(1) + '"');
+        out.push_back('"' + digits.substr(2) + '"');
+        out.push_back(digits);  // unquoted
+        out.push_back("\"\\u0030" + digits.substr(1) + '"');
+        // A g in each place, and other characters next to the digits' ranges, a NUL, a byte
+        // from 0x80 up and a space in the first two places and the last.
+        for (std::size_t at = 0; at < digits.size(); ++at)
+            for (const char c : at < 2 || at + 1 == digits.size() ? std::string_view("gG/:@`\x00\x80 ", 9)
+                                                                  : std::string_view("g", 1)) {
+                std::string changed = digits;
+                changed[at] = c;
+                out.push_back('"' + changed + '"');
+            }
+        break;
+    }
+    case ValueKind::Text: {
+        // The text's characters as JSON writes them: an escaped quote or backslash, or one
+        // character of UTF-8.
+        const std::string text(written.substr(1, written.size() - 2));
+        std::vector<std::size_t> starts;
+        for (std::size_t at = 0; at < text.size();) {
+            starts.push_back(at);
+            at += text[at] == '\\' ? 2 : 1;
+            while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        }
+        const std::string rest = text.substr(starts.size() > 1 ? starts[1] : text.size());
+        for (const char* first : {"\\\"", "\\\\", "\\u0041", "\\/", "\\n", "\\t", "\\u2400", "\\u20ac",
+                                  "\x01", "\x1f", "\x7f", "\"", "\\", "\\x", "A", "\xC3\xA9", "\xC2\x80",
+                                  "\xC4\x80", "\xE2\x82\xAC", "\xE2\x90\x80", "\xE2\x90\xA1", "\xE2\x80\x80",
+                                  "\xE4\xB8\x80", "\xF0\x9F\x98\x80", "\xE2\x90", "\xC1\x81", "\xE0\x82\xAC",
+                                  "\xED\xA0\x80", "\x80", "\xFF"})
+            out.push_back('"' + std::string(first) + rest + '"');
+        out.push_back('"' + text + "x\"");
+        out.push_back('"' + text.substr(0, starts.back()) + '"');  // one character short
+        out.push_back('"' + std::string(width, 'x') + '"');
+        out.push_back('"' + std::string(width + 1, 'x') + '"');
+        out.push_back('"' + std::string(width - 1, 'x') + '"');
+        break;
+    }
+    }
+    return out;
+}
+
+// The quick reader of import --lines against the document path, on lines as show writes them
+// for records that reach every field's edge values and for names of every kind, and on
+// every near miss of them: each value of each field (first and last, every width of text,
+// byte and opaque field of each kind) written in another way or wrong, each field's name
+// missing, repeated or changed, and each line cut short at every length.
+TEST(LinesQuickReader, TakesALineExactlyWhenAndAsTheDocumentPathDoes) {
+    const std::string names[] = {"a.mons", "odd \"name\\ ", "caf\xC3\xA9 \xE2\x82\xAC", "tab\there",
+                                 "caf\xE9", "/\x7F", ""};
+    for (const RecordKind& kind : recordKinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::vector<RecordImage> records = edgeRecords(kind);
+        // Bytes that no line here writes.
+        RecordImage start(*kind.layout);
+        {
+            Bytes other = randomBytes(kind.layout->size, 901);
+            start.replaceBytes(other);
+        }
+        for (const RecordImage& record : records)
+            for (const std::string& name : names) {
+                const std::string line = shownLine(kind, record, name);
+                EXPECT_EQ(quickAsDocument(kind, line, start), !name.empty() && isUtf8(name) && name != "tab\there")
+                    << inQuotes(name);
+            }
+
+        const std::string line = shownLine(kind, records[0], "a.mons");
+        const std::vector<ValueAt> values = valuesOf(kind, line);
+        ASSERT_EQ(values.size(), kind.fields.size());
+        std::size_t taken = 0, refused = 0;
+        const auto check = [&](const std::string& changed, const std::string& what) {
+            SCOPED_TRACE(what);
+            (quickAsDocument(kind, changed, start) ? taken : refused)++;
+        };
+        for (const ValueAt& v : values) {
+            const std::string& name = v.field->name;
+            const std::string written = line.substr(v.start, v.end - v.start);
+            for (const std::string& other : otherValues(*v.field, written))
+                check(std::string(line).replace(v.start, v.end - v.start, other), name + " as " + inQuotes(other));
+            // The field's name and value missing, twice, under another name, or with spaces.
+            const bool last = line[v.end] != ',';
+            const std::size_t from = last ? v.key - 1 : v.key, to = last ? v.end : v.end + 1;
+            const std::string member = line.substr(v.key, v.end - v.key);
+            check(std::string(line).erase(from, to - from), name + " missing");
+            check(std::string(line).insert(v.key, member + ","), name + " twice");
+            check(std::string(line).replace(v.key + 1, 1, "x"), name + " renamed");
+            check(std::string(line).replace(v.key + name.size(), 1, "x"), name + " with another last letter");
+            check(std::string(line).replace(v.start - 1, 1, ";"), name + " without its colon");
+            check(std::string(line).replace(v.key + 1, 1, 1, static_cast<char>(std::tolower(name[0]))),
+                  name + " in lower case");
+            check(std::string(line).insert(v.start, " "), name + " after a space");
+            check(std::string(line).insert(v.key, " "), name + " after a space before its name");
+        }
+        // The whole line written in another way, or with something wrong around it.
+        const std::size_t fieldsAt = line.find(",\"fields\":");
+        const std::string file = line.substr(8, fieldsAt - 8), fields = line.substr(fieldsAt + 10);
+        const std::pair<const char*, std::string> whole[] = {
+            {"after a space", " " + line},
+            {"before a space", line + " "},
+            {"with something after it", line + "x"},
+            {"with a second document", line + "{}"},
+            {"fields first", "{\"fields\":" + fields.substr(0, fields.size() - 1) + ",\"file\":" + file + "}"},
+            {"without its file", "{\"fields\":" + fields},
+            {"with a third member", line.substr(0, line.size() - 1) + ",\"x\":1}"},
+            {"with its file as bytes", "{\"file\":{\"bytes\":\"YS5tb25z\"}" + line.substr(fieldsAt)},
+            {"with its file's first character escaped", "{\"file\":\"\\u0061" + line.substr(10)},
+            {"with an escaped slash before its file", "{\"file\":\"\\/" + line.substr(9)},
+            {"with an escaped line feed before its file", "{\"file\":\"\\n" + line.substr(9)},
+            {"with a tab before its file", "{\"file\":\"\t" + line.substr(9)},
+            {"with a tab and a quote before its file", "{\"file\":\"\t\"" + line.substr(9)},
+            {"with a byte of no UTF-8 before its file", "{\"file\":\"\xE9" + line.substr(9)},
+            {"with its file as a number", "{\"file\":1" + line.substr(fieldsAt)},
+            {"as an array", "[" + line + "]"},
+        };
+        for (const auto& [what, changed] : whole) check(changed, what);
+        // Cut short at every length, and a line whose texts are all escapes right after each
+        // backslash.
+        for (std::size_t length = 0; length < line.size(); ++length)
+            check(line.substr(0, length), "cut short to " + std::to_string(length) + " bytes");
+        const std::string escapes = shownLine(kind, records.back(), "a.mons");
+        for (std::size_t length = 1; length < escapes.size(); ++length)
+            if (escapes[length - 1] == '\\')
+                check(escapes.substr(0, length), "cut short after a backslash at " + std::to_string(length));
+        for (std::size_t at = line.size() - 24; at < line.size(); ++at)
+            check(std::string(line).replace(at, 1, "]"), "with ] at " + std::to_string(at));
+        // Both sides of the differential are reached.
+        EXPECT_GT(taken, 0u);
+        EXPECT_GT(refused, 0u);
     }
 }
 

@@ -79,14 +79,14 @@ TEST_F(CliPatchTest, PatchReproducesTheChangeAndLeavesAPatchedFileAlone) {
         SCOPED_TRACE(c.kind);
         const Bytes old = randomBytes(c.size, ++seed);
         const std::string oldFile = file("old.dat", old);
-        const std::string newFile = changed(c, oldFile, "new.dat");
+        const std::string newFile = changed(c, oldFile, "new." + c.kind);
         const std::string p = patchFile(c.kind, oldFile, newFile);
 
         // A copy of the old record with a tail of its own: the patch makes it the new record.
         Bytes copy = old;
         const Bytes tail = randomBytes(50, ++seed);
         copy.insert(copy.end(), tail.begin(), tail.end());
-        const std::string target = file("copy.dat", copy);
+        const std::string target = file("copy." + c.kind, copy);
         const ToolResult r = runTool({"patch", c.kind, p, target});
         ASSERT_EQ(r.status, 0) << r.err;
         Bytes expected = contents(newFile);
@@ -107,10 +107,10 @@ TEST_F(CliPatchTest, PatchReproducesTheChangeAndLeavesAPatchedFileAlone) {
 TEST_F(CliPatchTest, AFileNamedTwiceIsPatchedOnce) {
     const PatchCase& c = kCases[1];
     const std::string oldFile = file("old.dat", randomBytes(c.size, 30));
-    const std::string newFile = changed(c, oldFile, "new.dat");
+    const std::string newFile = changed(c, oldFile, "new." + c.kind);
     const std::string p = patchFile(c.kind, oldFile, newFile);
-    const std::string target = file("copy.dat", contents(oldFile));
-    const ToolResult r = runTool({"patch", c.kind, p, target, (dir_.path() / "." / "copy.dat").string()});
+    const std::string target = file("copy." + c.kind, contents(oldFile));
+    const ToolResult r = runTool({"patch", c.kind, p, target, (dir_.path() / "." / ("copy." + c.kind)).string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(contents(target), contents(newFile));
 }

@@ -292,8 +292,8 @@ TEST_F(CliShowSetTest, SetStoresEachValueIntoItsFieldAndNothingElse) {
         SCOPED_TRACE(c.kind);
         const Bytes exact = randomBytes(c.size, 20);
         const Bytes longer = randomBytes(c.size + 100, 21);
-        const std::string a = file(c.kind + "-exact.dat", exact);
-        const std::string b = file(c.kind + "-longer.dat", longer);
+        const std::string a = file(c.kind + "-exact." + c.kind, exact);
+        const std::string b = file(c.kind + "-longer." + c.kind, longer);
 
         std::vector<std::string> args = {"set", c.kind};
         for (const Store& s : c.stores)

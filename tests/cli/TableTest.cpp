@@ -69,7 +69,8 @@ protected:
     const RunIn here_{dir_.path().string()};
 };
 
-TEST_F(CliTableTest, TableQuotesTextsAndWritesNumbersAndOpaqueFieldsBare) {
+// Opaque fields as 0x and their hexadecimal, which no spreadsheet reads as a number.
+TEST_F(CliTableTest, TableQuotesTextsAndWritesNumbersBareAndOpaqueFieldsAfter0x) {
     Bytes proj(256, 0);
     proj = patched(proj, 0, randomBytes(64, 1));
     proj = patched(proj, 68, bytesOf(" ab "));
@@ -92,14 +93,14 @@ TEST_F(CliTableTest, TableQuotesTextsAndWritesNumbersAndOpaqueFieldsBare) {
 
     const ToolResult all = runTool({"table", "--all", "proj", plain});
     ASSERT_EQ(all.status, 0) << all.err;
-    const std::string zeros = std::string(20, '0');
+    const auto zeros = [](std::size_t digits) { return "0x" + std::string(digits, '0'); };
     EXPECT_EQ(all.out,
               "File,Raw000,Raw064,Sprite,Raw072,DetEff,Effect,Raw088,Type,Raw096,Chance1,Chance2,Wait1,Wait2,"
               "Raw110,Fail,Raw164,DamType,DamType2,Damage,Damage2,Shape,Raw180,Radius,Raw189\r\n" +
-                  tabled(plain) + "," + hexOf(proj, 0, 64) + ",00000000,\" ab \",0000000000000000,\"a,b\"\"\",\"" +
-                  kNul + kCr + kLf + kDel + "\",00000000,\"T" + kEAcute + "ST\"," + zeros + ",0,255,3,4," +
-                  std::string(100, '0') + ",\"" + kNul + kNul + kNul + kNul + "\"," + std::string(22, '0') +
-                  ",0,0,0,0,0,0000000000000000,9," + std::string(134, '0') + "\r\n");
+                  tabled(plain) + ",0x" + hexOf(proj, 0, 64) + "," + zeros(8) + ",\" ab \"," + zeros(16) +
+                  ",\"a,b\"\"\",\"" + kNul + kCr + kLf + kDel + "\"," + zeros(8) + ",\"T" + kEAcute + "ST\"," +
+                  zeros(20) + ",0,255,3,4," + zeros(100) + ",\"" + kNul + kNul + kNul + kNul + "\"," + zeros(22) +
+                  ",0,0,0,0,0," + zeros(16) + ",9," + zeros(134) + "\r\n");
 }
 
 TEST_F(CliTableTest, TableGoesOnAfterAFileThatCannotBeRead) {
@@ -119,7 +120,7 @@ TEST_F(CliTableTest, AnUnchangedTableWritesNothing) {
         std::vector<std::string> files;
         for (int i = 0; i < 5; ++i)
             files.push_back(
-                file(kind.name + std::to_string(i) + ".dat", randomBytes(kind.size + 40 * i, ++seed)));
+                file(kind.name + std::to_string(i) + "." + kind.name, randomBytes(kind.size + 40 * i, ++seed)));
         std::vector<Snapshot> before;
         for (const std::string& f : files)
             before.push_back(snapshot(f));
@@ -155,20 +156,23 @@ TEST_F(CliTableTest, OneChangedCellChangesExactlyThatFieldOfThatFile) {
         {"mons", 576, "Name", "\"W,Z \"", 380, bytesOf("W,Z ")},
         {"proj", 256, "Sprite", "\"" + kNul + "XY \"", 68, {0, 'X', 'Y', ' '}},
         {"prgr", 576, "Spawn3.FirstNum", "200", 96 + 64 + 9, {200}},
-        {"prgr", 576, "Spawn3.Raw22", "00112233445566778899", 96 + 64 + 22,
+        {"prgr", 576, "Spawn3.Raw22", "0x00112233445566778899", 96 + 64 + 22,
          {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}},
+        // Bare hexadecimal, as tables before 0x were written, where no spreadsheet reads a number.
+        {"prgr", 576, "Spawn3.Raw22", "aabbccddeeff00112233", 96 + 64 + 22,
+         {0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x00, 0x11, 0x22, 0x33}},
     };
     unsigned seed = 30;
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.kind + " " + c.column);
-        const std::vector<std::string> files = {file("a.dat", randomBytes(c.size + 9, ++seed)),
-                                                file("b.dat", randomBytes(c.size, ++seed)),
-                                                file("c.dat", randomBytes(c.size + 1, ++seed))};
+        const std::vector<std::string> files = {file("a." + c.kind, randomBytes(c.size + 9, ++seed)),
+                                                file("b." + c.kind, randomBytes(c.size, ++seed)),
+                                                file("c." + c.kind, randomBytes(c.size + 1, ++seed))};
         const std::vector<Snapshot> before = {snapshot(files[0]), snapshot(files[1]), snapshot(files[2])};
         const ToolResult shown = runTool({"table", "--all", c.kind, files[0], files[1], files[2]});
         ASSERT_EQ(shown.status, 0) << shown.err;
 
-        // The row of b.dat with the cell of the column replaced, the rest as table wrote it.
+        // The row of b with the cell of the column replaced, the rest as table wrote it.
         std::vector<std::string> rows = linesOf(shown.out);
         const std::vector<std::string> header = cellsOf(rows[0]);
         std::vector<std::string> row = cellsOf(rows[2]);

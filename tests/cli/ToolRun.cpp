@@ -8,6 +8,7 @@
 #include <psapi.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -245,6 +246,15 @@ StartedTool::~StartedTool() {
         wait();
     } catch (const std::exception&) {  // what it printed is of no use to anyone now
     }
+}
+
+void StartedTool::kill() {
+    if (!process_) throw std::logic_error("the program was waited for already");
+#ifdef _WIN32
+    ::TerminateProcess(process_->handle, 137);
+#else
+    ::kill(process_->pid, SIGKILL);
+#endif
 }
 
 ToolResult StartedTool::wait() {

@@ -62,6 +62,9 @@ public:
     ~StartedTool();
 
     ToolResult wait();
+    // Ends the program at once, as SIGKILL does (TerminateProcess on Windows); wait() then
+    // collects what it left.
+    void kill();
 
 private:
     std::unique_ptr<Process> process_;

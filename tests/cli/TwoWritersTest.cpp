@@ -169,8 +169,13 @@ TEST(CliTwoWritersTest, AWriterHeldBetweenItsCheckAndItsWriteKeepsAnotherWriterO
         writeFile(unit, originals[0]);
         const TempFolder signals;
         const Change radius{"Radius", "7"};
-        StartedTool held = startFaultyTool("hold-at-write:" + utf8Of(signals.path()),
-                                           {"set", "proj", radius.assignment(), "--", unit});
+        // The held run works in a folder of its own, so that the folder's lock, which a batch
+        // holds from its start to its end, does not keep the other out before the files' locks can.
+        StartedTool held = [&] {
+            const RunIn elsewhere(utf8Of(signals.path()));
+            return startFaultyTool("hold-at-write:" + utf8Of(signals.path()),
+                                   {"set", "proj", radius.assignment(), "--outside", "--", unit});
+        }();
         ToolResult other;
         {
             // Let go of the held run, whatever happens here.

@@ -45,7 +45,12 @@ expect "tavo-record -" --help --version
 expect "tavo-record help " $(printf '%s\n' "${commands[@]}" | grep -vx help)
 for command in "${commands[@]}"; do
     [ "$command" = help ] && continue
-    expect "tavo-record $command " mons proj prgr
+    # recover takes no kind, nor anything else.
+    if [ "$command" = recover ]; then
+        expect "tavo-record $command "
+    else
+        expect "tavo-record $command " mons proj prgr
+    fi
     # The long options of the command's help, and nothing else.
     mapfile -t long < <("$program" "$command" --help |
         awk '/^Options:/ {o = 1; next} o && /^$/ {o = 0} o && /^  -/ {print $1}' |

@@ -133,7 +133,7 @@ TEST(RecordTableTest, ColumnsAreFileThenTheFieldsOfTheTableHeaderOpaqueOnesOnlyW
             table.setOpaqueShown(opaque);
             std::vector<std::string> expected{"File"};
             for (const ValueField& f : kind.fields)
-                if (!f.opaque || opaque) expected.push_back(f.name);
+                if (f.kind() != ValueKind::Opaque || opaque) expected.push_back(f.name);
             std::vector<std::string> names;
             for (std::size_t c = 0; c < table.columnCount(); ++c) names.push_back(table.columnName(c));
             EXPECT_EQ(names, expected) << kind.title << (opaque ? " with opaque fields" : "");
@@ -152,7 +152,7 @@ TEST(RecordTableTest, CellsShowNumbersInDecimalTextsAsTheyAreAndOpaqueFieldsInHe
     table.readFolder(testing::utf8Of(folder.path()), false);
     EXPECT_EQ(table.cell(0, *table.columnOf("Health")), "7");
     EXPECT_EQ(table.cell(0, *table.columnOf("Spelling")), std::string("ab\0d", 4));
-    const ValueField& opaque = *std::ranges::find_if(mons().fields, [](const ValueField& f) { return f.opaque; });
+    const ValueField& opaque = *std::ranges::find_if(mons().fields, [](const ValueField& f) { return f.kind() == ValueKind::Opaque; });
     std::string hex;
     for (std::size_t i = 0; i < opaque.ref.width(); ++i) {
         static const char digits[] = "0123456789abcdef";
@@ -515,6 +515,9 @@ TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothi
     TempFolder folder;
     folder.file("a.MONS", unitFile(71));
     folder.file("b.MONS", unitFile(72));
+    Bytes numberLike = unitFile(73);
+    std::copy_n("0070", 4, numberLike.begin() + 376);  // Spelling
+    folder.file("c.MONS", numberLike);
     RecordTable table(mons());
     table.readFolder(testing::utf8Of(folder.path()), false);
     struct Case {
@@ -529,7 +532,14 @@ TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothi
          "the table, row 3, column File (\"a.MONS\"): row 2 already names this file."},
         {"File,Spelling\r\na.MONS,ab\r\n", "\"ab\" has 2 characters; the field holds exactly 4"},
         {"File,Nothing\r\n", "Cannot import the table: row 1, column 2: a MONS record has no field \"Nothing\"."},
-        {"File,Health\r\na.MONS\r\n", "the table, row 2: it has 1 cells; the header row has 2."},
+        {"File,Health\r\na.MONS\r\n", "the table, row 2: it has 1 cell; the header row has 2."},
+        // A spreadsheet's rewrite of the row's own value, and a table cut by semicolons.
+        {"File,Spelling\r\nc.MONS,70\r\n",
+         "the table, row 2, column Spelling (\"c.MONS\"): \"70\" is the field's \"0070\" read as a number and "
+         "written back by a spreadsheet; import the columns as Text"},
+        {"File;Health\r\nc.MONS;5\r\n",
+         "Cannot import the table: row 1, column 1: \"File;Health\" is the whole header: the cells are separated "
+         "by semicolons, not commas"},
         {std::string("\xFF\xFE" "F\0i\0", 6), "Cannot import the table: it is UTF-16"},
         {"File,Spelling\r\na.MONS,\"\xE9t\xE9 \"\r\n", "it is not UTF-8: row 2, column Spelling"},
     };
@@ -560,8 +570,8 @@ TEST(RecordTableTest, ImportOfEveryColumnInPlainCellsTakesEveryByte) {
         const ValueField& field = mons().fields[i];
         csv += "," + field.name;
         row += ',';
-        if (field.opaque) {
-            row += exchange::toHex(wanted.fieldBytes(field.ref));
+        if (field.kind() == ValueKind::Opaque) {
+            row += "0x" + exchange::toHex(wanted.fieldBytes(field.ref));
         } else if (field.ref.kind() == FieldKind::Byte) {
             row += std::to_string(wanted.readByte(field.ref));
         } else {
@@ -643,6 +653,54 @@ TEST(RecordTableTest, SortingAndFilteringKeepEachEditWithItsFile) {
     Bytes late = unitFile(1);
     late[offsetOf("Health")] = 15;
     EXPECT_EQ(table.addRecord("d.MONS", std::span(late).first(576)), std::optional<std::size_t>(1));
+}
+
+// The table window opens its files beneath its folder and takes only its kind's: a link that
+// leads out is no row, a link to another kind's file is none either, and a file that becomes
+// such a link after it was read is not written through, Import Table and Apply alike.
+TEST(RecordTableTest, NoFileOutsideTheFolderOrOfAnotherKindIsReadOrWritten) {
+    namespace fs = std::filesystem;
+    TempFolder root;
+    fs::create_directories(root.path() / "game");
+    fs::create_directories(root.path() / "away");
+    const std::string away = root.file("away/target.MONS", unitFile(41));
+    const std::string group = root.file("game/GROUP.PRGR", unitFile(42));
+    const std::string unit = root.file("game/UNIT.MONS", unitFile(43));
+    std::error_code error;
+    fs::create_symlink(testing::pathOf(away), root.path() / "game" / "OUT.MONS", error);
+    if (!error) fs::create_symlink("GROUP.PRGR", root.path() / "game" / "GROUP.MONS", error);
+    if (error) GTEST_SKIP() << "the system does not let this test make links: " << error.message();
+
+    RecordTable table(mons());
+    table.readFolder(testing::utf8Of(root.path() / "game"), false);
+    ASSERT_EQ(table.rowCount(), 1u);
+    EXPECT_EQ(table.fileName(0), "UNIT.MONS");
+    ASSERT_EQ(table.unread().size(), 2u);
+    EXPECT_NE(table.unread()[0].second.find("GROUP.PRGR\", which is not named as a MONS file."), std::string::npos)
+        << table.unread()[0].second;  // GROUP.MONS
+    EXPECT_NE(table.unread()[1].second.find("it leads out of its folder"), std::string::npos)
+        << table.unread()[1].second;  // OUT.MONS
+
+    // A stranger's table that names the link: it is no row, so nothing is taken.
+    exchange::ByteReader strangers(exchange::ByteReader::InMemory{"File,Health\nOUT.MONS,9\n"});
+    EXPECT_FALSE(table.importTable(strangers, "the table"));
+
+    // The row's file swapped for a link after it was read: Apply writes nothing there.
+    exchange::ByteReader mine(exchange::ByteReader::InMemory{"File,Health\nUNIT.MONS,9\n"});
+    ASSERT_TRUE(table.importTable(mine, "the table"));
+    for (const std::string& to : {away, group}) {
+        SCOPED_TRACE(to);
+        fs::remove(testing::pathOf(unit));
+        fs::create_symlink(testing::pathOf(to), testing::pathOf(unit));
+        const Bytes before = contents(to);
+        Answers answers;
+        const RecordTable::Outcome outcome = table.apply(answers.asker());
+        EXPECT_EQ(outcome.written, 0u);
+        ASSERT_EQ(outcome.failures.size(), 1u);
+        EXPECT_NE(outcome.failures[0].find("UNIT.MONS"), std::string::npos) << outcome.failures[0];
+        EXPECT_EQ(contents(to), before);
+        EXPECT_TRUE(answers.asked.empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Field access in an image and the number conversions: stores stay inside their field,
-// texts are filled or cut but never trimmed, numbers are plain decimal bytes.
+// Field access in an image: stores stay inside their field, texts are filled or cut but
+// never trimmed.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -130,30 +130,6 @@ TEST(RecordImage, RefusesBlocksOfTheWrongLengthAndForeignFields) {
     EXPECT_THROW(image.readByte(*MonsRecord.ref("Health")), std::invalid_argument);
     EXPECT_THROW(image.readByte(*ProjRecord.ref("Sprite")), std::invalid_argument);
     EXPECT_THROW(image.writeText(*ProjRecord.ref("Radius"), "1"), std::invalid_argument);
-}
-
-TEST(Codec, FormatByteIsPlainDecimal) {
-    const std::pair<std::uint8_t, const char*> rows[] = {{0, "0"}, {9, "9"}, {10, "10"}, {100, "100"}, {255, "255"}};
-    for (const auto& [value, text] : rows) EXPECT_EQ(formatByte(value), text);
-}
-
-TEST(Codec, ParseByteTakesDecimalDigitsOnly) {
-    const std::pair<const char*, int> accepted[] = {{"0", 0}, {"9", 9}, {"10", 10}, {"255", 255},
-                                                    {"007", 7}, {"000000000000000255", 255}};
-    for (const auto& [text, value] : accepted) {
-        const auto parsed = parseByte(text);
-        ASSERT_TRUE(parsed) << text;
-        EXPECT_EQ(*parsed, value) << text;
-    }
-    const char* refused[] = {"256", "-1", "+1", "x", "", " ", " 5", "5 ", "1 2", "0x10", "1.0", "1e2", "٣",
-                             "1234567890123456789012345678901234567890"};
-    for (const char* text : refused) EXPECT_FALSE(parseByte(text)) << '"' << text << '"';
-    EXPECT_FALSE(parseByte(std::string_view("1\0", 2)));
-}
-
-TEST(Codec, RefusedNumberMessageNamesTheBoxAndQuotesTheText) {
-    EXPECT_EQ(notAByteMessage("Health:", "3x"), "Health: \"3x\" is not a whole number from 0 to 255.");
-    EXPECT_EQ(notAByteMessage("Spawn3.FirstNum:", ""), "Spawn3.FirstNum: \"\" is not a whole number from 0 to 255.");
 }
 
 }  // namespace

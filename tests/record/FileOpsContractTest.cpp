@@ -22,6 +22,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "fuzz/MemoryFiles.h"
@@ -611,11 +612,9 @@ TEST(SystemFileOps, AFolderIsNamedAndNeitherReplacedNorRemoved) {
     EXPECT_FALSE(fs::exists(testing::pathOf(dir.pathTo("nowhere"))));
 }
 
-#ifndef _WIN32
-// On POSIX systems a handle tells which file it names, and openUnlessLink opens a name only
-// when the name itself is no link: a link to a file is refused, a link among the folders
-// before the name is followed.
-TEST(SystemFileOps, OpenUnlessLinkRefusesALinkAndAHandleTellsItsFile) {
+// A handle tells which file it names, whatever name it was opened by, and the name that the
+// system finally opened for it, every link followed.
+TEST(SystemFileOps, AHandleTellsItsFileAndItsFinalName) {
     const testing::TempFolder dir;
     const std::string file = dir.pathTo("unit.MONS"), other = dir.pathTo("other.MONS");
     testing::writeFile(file, randomBytes(576, 1));
@@ -623,31 +622,165 @@ TEST(SystemFileOps, OpenUnlessLinkRefusesALinkAndAHandleTellsItsFile) {
     std::error_code error;
     fs::create_hard_link(testing::pathOf(file), testing::pathOf(dir.pathTo("second.MONS")), error);
     ASSERT_FALSE(error) << error.message();
-    fs::create_symlink(testing::pathOf(file), testing::pathOf(dir.pathTo("link.MONS")), error);
-    ASSERT_FALSE(error) << error.message();
-    fs::create_directory_symlink(testing::pathOf(dir.pathTo("")), testing::pathOf(dir.pathTo("again")), error);
-    ASSERT_FALSE(error) << error.message();
+    fs::create_symlink(testing::pathOf(file), testing::pathOf(dir.pathTo("link.PRGR")), error);
+    if (error) GTEST_SKIP() << "the system does not let this test make links: " << error.message();
     FileOps& ops = systemFileOps();
 
-    const auto identity = [&](const std::string& path, bool unlessLink) -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
+    const auto opened = [&](const std::string& path, std::string& finalName) -> std::optional<FileIdentity> {
         std::unique_ptr<OpenFile> out;
-        if (!(unlessLink ? ops.openUnlessLink(path, ReadWrite, out) : ops.open(path, ReadWrite, out)))
-            return std::nullopt;
+        if (!ops.open(path, ReadWrite, out)) return std::nullopt;
         FileStatus status;
         EXPECT_TRUE(out->status(status));
         EXPECT_TRUE(status.identified);
-        EXPECT_EQ(status.type, FileType::Regular);
-        return std::pair{status.device, status.index};
+        const FileOpResult told = out->finalName(finalName);
+        EXPECT_TRUE(told) << told.reason;
+        return identityIn(status);
     };
-    const auto first = identity(file, true);
+    std::string name;
+    const auto first = opened(file, name);
     ASSERT_TRUE(first);
-    EXPECT_EQ(identity(dir.pathTo("second.MONS"), true), first) << "another name of the same file";
-    EXPECT_EQ(identity(dir.pathTo("again/unit.MONS"), true), first) << "through a folder link";
-    EXPECT_NE(identity(other, true), first);
-    EXPECT_EQ(identity(dir.pathTo("link.MONS"), true), std::nullopt) << "the name is a link";
-    EXPECT_EQ(identity(dir.pathTo("link.MONS"), false), first) << "open follows it";
-    EXPECT_EQ(identity(dir.pathTo("missing.MONS"), true), std::nullopt);
+    const std::string real = testing::utf8Of(fs::canonical(testing::pathOf(file)));
+    EXPECT_EQ(name, real);
+    EXPECT_EQ(opened(dir.pathTo("second.MONS"), name), first) << "another name of the same file";
+    EXPECT_EQ(opened(dir.pathTo("link.PRGR"), name), first) << "open follows a link";
+    EXPECT_EQ(name, real) << "the name finally opened is the link's target";
+    EXPECT_NE(opened(other, name), first);
 }
+
+// openBeneath, both ways that the system's operations make it: with openat2 where the kernel
+// has it, and one component at a time from a folder handle.
+class OpenBeneath : public ::testing::TestWithParam<bool> {
+protected:
+    FileOps& ops() const { return GetParam() ? componentFileOps() : systemFileOps(); }
+
+    void SetUp() override {
+        fs::create_directories(testing::pathOf(root_.pathTo("game/sub")));
+        fs::create_directories(testing::pathOf(root_.pathTo("away")));
+        game_ = root_.pathTo("game");
+        testing::writeFile(root_.pathTo("game/unit.MONS"), randomBytes(576, 1));
+        testing::writeFile(root_.pathTo("game/sub/deep.MONS"), randomBytes(576, 2));
+        testing::writeFile(root_.pathTo("away/target.MONS"), randomBytes(576, 3));
+        std::error_code error;
+        const auto link = [&](const std::string& to, const std::string& at) {
+            if (!error) fs::create_symlink(to, testing::pathOf(root_.pathTo("game/" + at)), error);
+        };
+        link("unit.MONS", "inside.MONS");
+        link("../unit.MONS", "sub/up.MONS");
+        link("sub", "down");
+        link("../away/target.MONS", "out.MONS");
+        link("../away", "folder");
+        link(root_.pathTo("game/unit.MONS"), "absolute.MONS");
+        link("loop.MONS", "loop.MONS");
+        link("down/../../away/target.MONS", "around.MONS");
+        linksMade_ = !error;
+    }
+
+    // The identity of what openBeneath opens, or its reason.
+    std::variant<FileIdentity, std::string> open(const std::string& folder, const std::string& path,
+                                                 Access access = ReadWrite) {
+        std::unique_ptr<OpenFile> out;
+        const FileOpResult opened = ops().openBeneath(folder, path, access, out);
+        if (!opened) {
+            EXPECT_EQ(out, nullptr);
+            return opened.reason;
+        }
+        FileStatus status;
+        EXPECT_TRUE(out->status(status));
+        return identityIn(status).value_or(FileIdentity{});
+    }
+    FileIdentity of(const std::string& name) {
+        std::unique_ptr<OpenFile> out;
+        EXPECT_TRUE(systemFileOps().open(root_.pathTo(name), Read, out));
+        FileStatus status;
+        EXPECT_TRUE(out && out->status(status));
+        return identityIn(status).value_or(FileIdentity{});
+    }
+
+    testing::TempFolder root_;
+    std::string game_;
+    bool linksMade_ = false;
+};
+
+TEST_P(OpenBeneath, OpensWhatLiesInsideAndRefusesWhatLeadsOut) {
+    const FileIdentity unit = of("game/unit.MONS"), deep = of("game/sub/deep.MONS");
+    struct Case {
+        const char* path;
+        bool link;
+        std::optional<FileIdentity> opens;  // nothing: refused with kLeadsOut
+    };
+    const Case cases[] = {
+        {"unit.MONS", false, unit},
+        {"sub/deep.MONS", false, deep},
+        {"./sub//deep.MONS", false, deep},
+        {"sub/../unit.MONS", false, unit},
+        {"../away/target.MONS", false, std::nullopt},
+        {"sub/../../away/target.MONS", false, std::nullopt},
+        {"inside.MONS", true, unit},
+        {"sub/up.MONS", true, unit},
+        {"down/deep.MONS", true, deep},
+        {"down/up.MONS", true, unit},
+        {"out.MONS", true, std::nullopt},
+        {"folder/target.MONS", true, std::nullopt},
+        {"around.MONS", true, std::nullopt},
+#ifdef _WIN32
+        // Windows judges the final path: an absolute link to a file inside stays inside.
+        {"absolute.MONS", true, unit},
+#else
+        // An absolute link leads out even to a file inside: the folder is all there is.
+        {"absolute.MONS", true, std::nullopt},
+#endif
+    };
+    for (const Case& c : cases) {
+        if (c.link && !linksMade_) continue;
+        SCOPED_TRACE(c.path);
+        const auto opened = open(game_, c.path);
+        if (c.opens) {
+            ASSERT_TRUE(std::holds_alternative<FileIdentity>(opened)) << std::get<std::string>(opened);
+            EXPECT_EQ(std::get<FileIdentity>(opened), *c.opens);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+            EXPECT_EQ(std::get<std::string>(opened), kLeadsOut);
+        }
+    }
+    EXPECT_EQ(std::get<std::string>(open(game_, root_.pathTo("game/unit.MONS"))), kLeadsOut)
+        << "an absolute path";
+    // What fails inside fails with the system's reason, not as leading out.
+    for (const char* path : {"missing.MONS", "unit.MONS/under", "loop.MONS"}) {
+        if (std::string_view(path) == "loop.MONS" && !linksMade_) continue;
+        const auto opened = open(game_, path);
+        ASSERT_TRUE(std::holds_alternative<std::string>(opened)) << path;
+        EXPECT_NE(std::get<std::string>(opened), kLeadsOut) << path;
+    }
+}
+
+TEST_P(OpenBeneath, CreatesOnlyInsideAndNeverThroughALink) {
+    ASSERT_TRUE(std::holds_alternative<FileIdentity>(open(game_, "sub/new.MONS", CreateNew)));
+    EXPECT_TRUE(fs::is_regular_file(testing::pathOf(root_.pathTo("game/sub/new.MONS"))));
+    if (!linksMade_) GTEST_SKIP() << "the system does not let this test make links";
+    EXPECT_EQ(std::get<std::string>(open(game_, "folder/new.MONS", CreateNew)), kLeadsOut);
+    EXPECT_FALSE(fs::exists(testing::pathOf(root_.pathTo("away/new.MONS"))));
+    const auto overLink = open(game_, "inside.MONS", CreateNew);
+    ASSERT_TRUE(std::holds_alternative<std::string>(overLink)) << "something stands there";
+}
+
+// An empty folder is the current one.
+TEST_P(OpenBeneath, AnEmptyFolderIsTheCurrentOne) {
+    const fs::path before = fs::current_path();
+    fs::current_path(testing::pathOf(game_));
+    const auto inside = open("", "sub/deep.MONS");
+    const auto outside = open("", "../away/target.MONS");
+    fs::current_path(before);
+    ASSERT_TRUE(std::holds_alternative<FileIdentity>(inside)) << std::get<std::string>(inside);
+    EXPECT_EQ(std::get<FileIdentity>(inside), of("game/sub/deep.MONS"));
+    EXPECT_EQ(std::get<std::string>(outside), kLeadsOut);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, OpenBeneath, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& way) {
+                             return way.param ? "ComponentByComponent" : "AsTheKernelHasIt";
+                         });
+
+#ifndef _WIN32
 // statusAt looks at the name itself: a link, even one that leads nowhere, is a link; a folder
 // is a folder.
 TEST(SystemFileOps, StatusAtTellsALinkAndAFolder) {

@@ -2,6 +2,7 @@
 // layout check rejects every kind of faulty table.
 #include <gtest/gtest.h>
 
+#include "record/RecordKinds.h"
 #include "record/modMonsDef.h"
 #include "record/modPrgrDef.h"
 #include "record/modProjDef.h"
@@ -36,7 +37,7 @@ TEST_P(EveryLayout, TilesItsSizeWithUniqueNames) {
 }
 
 // The fields that hold values cover the record byte for byte, in file order, each under the
-// name that finds it again; the opaque ones are named after their offset.
+// name that finds it again.
 TEST_P(EveryLayout, ValueFieldsTileTheRecordInFileOrder) {
     const RecordLayout& layout = *GetParam().layout;
     std::size_t end = 0;
@@ -46,9 +47,6 @@ TEST_P(EveryLayout, ValueFieldsTileTheRecordInFileOrder) {
         const auto found = layout.resolve(ref.name());
         ASSERT_TRUE(found) << ref.name();
         EXPECT_EQ(found->offset(), ref.offset()) << ref.name();
-        if (isOpaque(*ref.field)) {
-            EXPECT_EQ(std::stoul(std::string(ref.field->name.substr(3))), ref.field->offset) << ref.name();
-        }
         end += ref.width();
     }
     EXPECT_EQ(end, layout.size);
@@ -125,12 +123,53 @@ TEST(LayoutLookup, RefusesWhatIsNoValueField) {
     EXPECT_FALSE(MonsRecord.resolve("health")) << "names are exact";
 }
 
-TEST(LayoutLookup, OpaqueIsRawFollowedByDigits) {
-    const std::pair<const char*, bool> rows[] = {
-        {"Raw0", true},   {"Raw272", true}, {"Raw", false},     {"Raw12a", false}, {"raw12", false},
-        {"XRaw1", false}, {"Raw 1", false}, {"Raw-1", false},   {"Health", false}, {"Raw1.5", false},
+// A field's value kind comes from its declaration alone: opaque() marks a field, whatever its
+// name, and changes nothing else about it.
+TEST(LayoutLookup, OpaqueIsWhatTheDeclarationSays) {
+    struct Row {
+        FieldSpec field;
+        ValueKind kind;
     };
-    for (const auto& [name, opaque] : rows) EXPECT_EQ(isOpaque(fixedText(name, 0, 1)), opaque) << name;
+    const Row rows[] = {
+        {fixedText("Name", 0, 4), ValueKind::Text},
+        {byteField("Health", 0), ValueKind::Byte},
+        {fixedText("Raw0", 0, 1), ValueKind::Text},
+        {byteField("Raw0", 0), ValueKind::Byte},
+        {opaque(fixedText("Raw0", 0, 64)), ValueKind::Opaque},
+        {opaque(byteField("Raw0", 0)), ValueKind::Opaque},
+        {opaque(fixedText("Health", 0, 1)), ValueKind::Opaque},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.field.valueKind(), row.kind) << row.field.name;
+        EXPECT_EQ(isOpaque(row.field), row.kind == ValueKind::Opaque) << row.field.name;
+    }
+    constexpr FieldSpec plain = fixedText("Raw072", 72, 64), marked = opaque(plain);
+    static_assert(marked.name == plain.name && marked.kind == plain.kind && marked.offset == plain.offset &&
+                  marked.width == plain.width && marked.sub == plain.sub && marked.opaque && !plain.opaque);
+}
+
+// "Raw" followed by digits that spell the field's offset, as every field that no window
+// shows is named.
+bool namedAfterItsOffset(const FieldSpec& f) {
+    const std::string_view name = f.name;
+    if (name.size() <= 3 || !name.starts_with("Raw")) return false;
+    std::size_t offset = 0;
+    for (const char c : name.substr(3)) {
+        if (c < '0' || c > '9') return false;
+        offset = offset * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return offset == f.offset;
+}
+
+// The opaque fields are exactly those named after their offset, in every layout: the
+// declarations mark the same fields that their names did.
+TEST(LayoutLookup, OpaqueFieldsAreExactlyThoseNamedAfterTheirOffset) {
+    for (const RecordLayout* layout : {&MonsRecord, &ProjRecord, &PrgrRecord, &SpawnEntry}) {
+        for (const FieldSpec& f : layout->fields) {
+            EXPECT_EQ(f.opaque, namedAfterItsOffset(f)) << layout->name << "." << f.name;
+            EXPECT_TRUE(!f.opaque || f.kind != FieldKind::Group) << layout->name << "." << f.name;
+        }
+    }
 }
 
 // Small broken tables, one per rule.

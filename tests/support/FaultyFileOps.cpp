@@ -42,6 +42,7 @@ public:
         if (ops_.lockFailure) return FileOpResult::failed(*ops_.lockFailure);
         return inner_->lock(kind, wait);
     }
+    FileOpResult finalName(std::string& out) override { return inner_->finalName(out); }
     FileOpResult close() override {
         const FileOpResult closed = inner_->close();
         if (ops_.closeFailure) return FileOpResult::failed(*ops_.closeFailure);
@@ -68,14 +69,17 @@ FileOpResult openThrough(FaultyFileOps& ops, const std::string& path, std::uniqu
 }  // namespace
 
 FileOpResult FaultyFileOps::open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
+    if (unfaulted && unfaulted(path)) return systemFileOps().open(path, access, out);
     if (beforeOpen) beforeOpen(path, access);
     return openThrough(*this, path, out, [&](auto& inner) { return systemFileOps().open(path, access, inner); });
 }
 
-FileOpResult FaultyFileOps::openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) {
-    if (beforeOpen) beforeOpen(path, access);
-    return openThrough(*this, path, out,
-                       [&](auto& inner) { return systemFileOps().openUnlessLink(path, access, inner); });
+FileOpResult FaultyFileOps::openBeneath(const std::string& folder, const std::string& path, Access access,
+                                        std::unique_ptr<OpenFile>& out) {
+    const std::string joined = folder.empty() ? path : pathInFolder(folder, path);
+    if (beforeOpen) beforeOpen(joined, access);
+    return openThrough(*this, joined, out,
+                       [&](auto& inner) { return systemFileOps().openBeneath(folder, path, access, inner); });
 }
 
 FileOpResult FaultyFileOps::openStandardInput(std::unique_ptr<OpenFile>& out) {
@@ -87,6 +91,16 @@ FileOpResult FaultyFileOps::statusAt(const std::string& path, FileStatus& out) {
 }
 
 FileOpResult FaultyFileOps::remove(const std::string& path) { return systemFileOps().remove(path); }
+
+FileOpResult FaultyFileOps::flushFolder(const std::string& folder) {
+    if (folderFlushFailure) return FileOpResult::failed(*folderFlushFailure);
+    return systemFileOps().flushFolder(folder);
+}
+
+FileOpResult FaultyFileOps::lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                                       std::unique_ptr<OpenFile>& out) {
+    return systemFileOps().lockFolder(folder, wait, out);
+}
 
 std::vector<ReadFault> readFailures() {
     return {

@@ -44,7 +44,7 @@ struct WriteStep {
 
 class FaultyFileOps : public FileOps {
 public:
-    // every open (of a path, unless a link, or of standard input) fails with this reason,
+    // every open (of a path, beneath a folder, or of standard input) fails with this reason,
     // opening nothing
     std::optional<std::string> openFailure;
     std::optional<std::string> statusFailure;  // every status fails with this reason
@@ -55,18 +55,28 @@ public:
     std::optional<std::string> lockFailure;   // every lock fails with this reason, taking none
     std::optional<std::string> flushFailure;  // every flush fails with this reason
     std::optional<std::string> closeFailure;  // every close fails with this reason (after closing)
-    // Runs before each open of a path (unless a link too) with its path and access.
+    // Runs before each open of a path (beneath a folder too, with the path as pathInFolder
+    // joins them) with its path and access.
     std::function<void(const std::string& path, Access access)> beforeOpen;
     // Runs before each write call with the path that the file was opened by.
     std::function<void(const std::string& path)> beforeWrite;
+    // The paths that are opened as the system opens them, without any of the faults or hooks
+    // above (a batch's journal, when the faults are meant for its data files).
+    std::function<bool(const std::string& path)> unfaulted;
 
     int writeCalls = 0;  // every write call made, faulty or not
 
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
-    FileOpResult openUnlessLink(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
+    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override;
     FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override;
     FileOpResult statusAt(const std::string& path, FileStatus& out) override;
     FileOpResult remove(const std::string& path) override;
+    // Go through to the system's, unless folderFlushFailure says otherwise.
+    std::optional<std::string> folderFlushFailure;  // every flush of a folder fails with this reason
+    FileOpResult flushFolder(const std::string& folder) override;
+    FileOpResult lockFolder(const std::string& folder, std::chrono::milliseconds wait,
+                            std::unique_ptr<OpenFile>& out) override;
 };
 
 // A fault on the way to a record, as every reader of one meets it: the operations it needs

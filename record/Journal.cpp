@@ -1,0 +1,535 @@
+#include "record/Journal.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "record/Notation.h"
+#include "record/RecordKinds.h"
+#include "record/Utf8.h"
+
+namespace tavo {
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kMagic = {'T', 'A', 'V', 'O', '-', 'J', 'N', 'L'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kEntryTag = 0x4e454a54;    // "TJEN"
+constexpr std::uint32_t kTrailerTag = 0x444e4a54;  // "TJND"
+constexpr std::uint32_t kIdentified = 1, kCreated = 2;
+constexpr std::size_t kHeaderBytes = 16;
+constexpr std::size_t kEntryFixedBytes = 40;
+constexpr std::size_t kTrailerBytes = 24;
+// Far beyond any path and any record: a length past them is a journal that is not whole.
+constexpr std::uint32_t kMostPathBytes = 1u << 20;
+constexpr std::uint32_t kMostRecordBytes = 1u << 16;
+// The buffer through which the entries go out: a write call for each.
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+std::uint64_t get(std::span<const std::uint8_t> in, std::size_t at, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= std::uint64_t{in[at + static_cast<std::size_t>(i)]} << (8 * i);
+    return v;
+}
+
+std::vector<std::uint8_t> header() {
+    std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
+    put32(out, kVersion);
+    put32(out, 0);
+    return out;
+}
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+    h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
+}
+
+std::string cannot(const std::string& action, const std::string& path, const std::string& reason) {
+    return "Cannot " + action + " " + inQuotes(path) + ": " + reason + ".";
+}
+
+// Reads exactly into.size() bytes from `offset`; false at an early end, `failure` set on an
+// error.
+bool readExactly(OpenFile& file, std::uint64_t offset, std::span<std::uint8_t> into, std::string& failure) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const FileOpResult got = file.readAt(offset + done, into.subspan(done));
+        if (!got) {
+            failure = got.reason;
+            return false;
+        }
+        if (got.count == 0) return false;
+        done += got.count;
+    }
+    return true;
+}
+
+// Up to into.size() bytes from the start; how many there were, or nothing on an error.
+std::optional<std::size_t> readFromStart(OpenFile& file, std::span<std::uint8_t> into, std::string& failure) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const FileOpResult got = file.readAt(done, into.subspan(done));
+        if (!got) {
+            failure = got.reason;
+            return std::nullopt;
+        }
+        if (got.count == 0) break;
+        done += got.count;
+    }
+    return done;
+}
+
+// Whether an open failed because nothing stands at the path, as the systems word it.
+bool namesNothing(const std::string& reason) {
+    return reason == std::strerror(ENOENT) || reason == "No such file or directory" ||
+           reason.starts_with("The system cannot find the");
+}
+
+// A journal, read entry by entry.
+class JournalReader {
+public:
+    enum class Next { Entry, Trailer, Broken, Failed };
+
+    explicit JournalReader(OpenFile& file) : file_(file) {}
+
+    // Reads and checks the header; false when the journal is not whole (or `failure`).
+    bool start() {
+        std::array<std::uint8_t, kHeaderBytes> bytes{};
+        if (!readExactly(file_, 0, bytes, failure)) return false;
+        if (!std::ranges::equal(header(), bytes)) return false;
+        checksum = journalChecksum(bytes);
+        offset_ = kHeaderBytes;
+        return true;
+    }
+
+    Next next(JournalEntry& entry) {
+        std::array<std::uint8_t, kEntryFixedBytes> fixed{};
+        if (!readExactly(file_, offset_, std::span(fixed).first(4), failure)) return broken();
+        const auto tag = static_cast<std::uint32_t>(get(fixed, 0, 4));
+        if (tag == kTrailerTag) return trailer();
+        if (tag != kEntryTag || !readExactly(file_, offset_ + 4, std::span(fixed).subspan(4), failure))
+            return broken();
+        const auto flags = static_cast<std::uint32_t>(get(fixed, 4, 4));
+        const auto pathBytes = static_cast<std::uint32_t>(get(fixed, 24, 4));
+        const auto beforeBytes = static_cast<std::uint32_t>(get(fixed, 28, 4));
+        const auto afterBytes = static_cast<std::uint32_t>(get(fixed, 32, 4));
+        if ((flags & ~(kIdentified | kCreated)) != 0 || pathBytes > kMostPathBytes ||
+            beforeBytes > kMostRecordBytes || afterBytes > kMostRecordBytes || get(fixed, 36, 4) != 0)
+            return broken();
+        const std::size_t rest = std::size_t{pathBytes} + beforeBytes + afterBytes + 8;
+        bytes_.assign(fixed.begin(), fixed.end());
+        bytes_.resize(kEntryFixedBytes + rest);
+        if (!readExactly(file_, offset_ + kEntryFixedBytes, std::span(bytes_).subspan(kEntryFixedBytes), failure))
+            return broken();
+        const std::size_t body = bytes_.size() - 8;
+        const std::uint64_t sum = journalChecksum(std::span(bytes_).first(body));
+        if (get(bytes_, body, 8) != sum) return broken();
+
+        entry.identified = (flags & kIdentified) != 0;
+        entry.created = (flags & kCreated) != 0;
+        entry.device = get(fixed, 8, 8);
+        entry.index = get(fixed, 16, 8);
+        const auto* at = bytes_.data() + kEntryFixedBytes;
+        entry.path.assign(reinterpret_cast<const char*>(at), pathBytes);
+        at += pathBytes;
+        entry.before.assign(at, at + beforeBytes);
+        at += beforeBytes;
+        entry.after.assign(at, at + afterBytes);
+        checksum = mix(checksum, sum);
+        ++entries_;
+        offset_ += bytes_.size();
+        return Next::Entry;
+    }
+
+    std::string failure;    // why the journal could not be read, when it could not
+    std::uint64_t checksum = 0;
+
+private:
+    Next broken() const { return failure.empty() ? Next::Broken : Next::Failed; }
+
+    // The trailer must count the entries, hold the journal's checksum, and end the file.
+    Next trailer() {
+        std::array<std::uint8_t, kTrailerBytes + 1> bytes{};
+        if (!readExactly(file_, offset_, std::span(bytes).first(kTrailerBytes), failure)) return broken();
+        if (get(bytes, 4, 4) != 0 || get(bytes, 8, 8) != entries_ || get(bytes, 16, 8) != checksum)
+            return Next::Broken;
+        const FileOpResult more = file_.readAt(offset_ + kTrailerBytes, std::span(bytes).last(1));
+        if (!more) {
+            failure = more.reason;
+            return Next::Failed;
+        }
+        return more.count == 0 ? Next::Trailer : Next::Broken;
+    }
+
+    OpenFile& file_;
+    std::uint64_t offset_ = 0;
+    std::uint64_t entries_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Puts the pre-image of a file that the batch wrote back, where the file lets it.
+// Opens an entry's file as its target says: beneath its folder where it asks, and only where
+// the name finally opened is its kind's, so that no link lets a journal lead a recovery where
+// a table applied there could not write.
+FileOpResult openEntry(FileOps& ops, const RecordTarget& target, FileOps::Access access,
+                       std::unique_ptr<OpenFile>& out) {
+    const FileOpResult opened = target.beneath ? ops.openBeneath(target.folder, target.relative, access, out)
+                                               : ops.open(target.path, access, out);
+    if (!opened || !target.kind) return opened;
+    std::string name;
+    FileOpResult named = out->finalName(name);
+    if (named && kindNamedBy(name) != target.kind)
+        named = FileOpResult::failed("it is not named as a " + std::string(target.kind->title) + " file");
+    if (!named) out.reset();
+    return named;
+}
+
+RecoveredFile recoverWritten(FileOps& ops, const JournalEntry& entry, const RecordTarget& target) {
+    RecoveredFile result{entry.path, Recovered::Failed, {}};
+    const auto failed = [&](const std::string& reason) {
+        result.reason = reason;
+        return result;
+    };
+    const auto other = [&](std::string reason) {
+        result.outcome = Recovered::Other;
+        result.reason = std::move(reason);
+        return result;
+    };
+    std::unique_ptr<OpenFile> file;
+    if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::ReadWrite, file); !opened) {
+        if (!namesNothing(opened.reason)) return failed(opened.reason);
+        result.outcome = Recovered::Gone;
+        return result;
+    }
+    FileStatus status;
+    if (const FileOpResult described = file->status(status); !described) return failed(described.reason);
+    if (status.type != FileType::Regular) return other("it is no longer a regular file");
+    if (entry.identified && status.identified && (status.device != entry.device || status.index != entry.index)) {
+        result.outcome = Recovered::Replaced;
+        return result;
+    }
+    if (const FileOpResult locked = file->lock(Lock::Exclusive, ops.lockWait); !locked) return failed(locked.reason);
+    const std::size_t n = entry.before.size();
+    std::vector<std::uint8_t> now(n);
+    std::string reason;
+    const std::optional<std::size_t> got = readFromStart(*file, now, reason);
+    if (!got) return failed(reason);
+    if (*got < n) return other("it is shorter than its record now");
+    bool old = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (now[i] == entry.before[i]) continue;
+        old = false;
+        if (i >= entry.after.size() || now[i] != entry.after[i])
+            return other("its record is neither the one it held before the batch nor the batch's");
+    }
+    if (old) {
+        result.outcome = Recovered::AlreadyOld;
+        return result;
+    }
+    FileOpResult put = RecordFile::writeAll(*file, 0, entry.before);
+    if (put) put = file->flush();
+    if (const FileOpResult closed = file->close(); put && !closed) put = closed;
+    if (!put) return failed(put.reason);
+    result.outcome = Recovered::PutBack;
+    return result;
+}
+
+// Removes a file that the batch made, where it holds nothing but the batch's record or the
+// start of it.
+RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry, const RecordTarget& target) {
+    RecoveredFile result{entry.path, Recovered::Failed, {}};
+    std::unique_ptr<OpenFile> file;
+    if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::Read, file); !opened) {
+        if (namesNothing(opened.reason))
+            result.outcome = Recovered::NeverMade;
+        else
+            result.reason = opened.reason;
+        return result;
+    }
+    FileStatus status;
+    if (const FileOpResult described = file->status(status); !described) {
+        result.reason = described.reason;
+        return result;
+    }
+    result.outcome = Recovered::Other;
+    if (status.type != FileType::Regular) {
+        result.reason = "it is no regular file";
+        return result;
+    }
+    std::vector<std::uint8_t> now(entry.after.size() + 1);
+    std::string reason;
+    const std::optional<std::size_t> got = readFromStart(*file, now, reason);
+    if (!got) {
+        result.outcome = Recovered::Failed;
+        result.reason = reason;
+        return result;
+    }
+    file->close();
+    const std::size_t n = *got;
+    if (n > entry.after.size() || !std::equal(now.begin(), now.begin() + static_cast<long>(n), entry.after.begin())) {
+        result.reason = "it holds other bytes than the record the batch made it with";
+        return result;
+    }
+    result.outcome = Recovered::Failed;
+    if (const FileOpResult removed = ops.remove(entry.path); !removed) {
+        result.reason = removed.reason;
+        return result;
+    }
+    result.outcome = Recovered::Removed;
+    return result;
+}
+
+// Undoes the batch of the journal at `place`, if one stands there.
+void recoverAt(FileOps& ops, const JournalPlace& place, const JournalReach& reach, Recovery& recovery) {
+    std::string reason;
+    const JournalState state = readJournal(ops, place.path, [&](const JournalEntry& entry) {
+        ++recovery.files;
+        RecordTarget target = RecordTarget::at(entry.path);
+        std::optional<std::string> refused = reach ? reach(entry.path, target) : std::nullopt;
+        RecoveredFile done = refused               ? RecoveredFile{entry.path, Recovered::Refused, std::move(*refused)}
+                             : entry.created       ? recoverCreated(ops, entry, target)
+                                                   : recoverWritten(ops, entry, target);
+        if (done.outcome == Recovered::PutBack) {
+            ++recovery.putBack;
+        } else if (done.outcome == Recovered::AlreadyOld || done.outcome == Recovered::NeverMade) {
+            ++recovery.alreadyOld;
+        } else {
+            recovery.kept = recovery.kept || done.outcome == Recovered::Failed || done.outcome == Recovered::Refused;
+            recovery.named.push_back(std::move(done));
+        }
+    }, reason);
+    if (state == JournalState::Missing) return;
+    recovery.journal = place.path;
+    if (state == JournalState::Unreadable) {
+        recovery.failure = cannot("read the journal", place.path, reason);
+        return;
+    }
+    if (state == JournalState::Whole)
+        recovery.found = Recovery::Found::Batch;
+    else if (recovery.found == Recovery::Found::Nothing)
+        recovery.found = Recovery::Found::Unfinished;
+    if (recovery.kept) return;
+    FileOpResult removed = ops.remove(place.path);
+    if (removed) removed = ops.flushFolder(place.folder);
+    if (!removed) recovery.failure = cannot("remove the journal", place.path, removed.reason);
+}
+
+std::string filesText(std::size_t n) { return std::to_string(n) + (n == 1 ? " file" : " files"); }
+
+}  // namespace
+
+std::uint64_t journalChecksum(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
+    std::uint64_t h = mix(seed ^ 0x6a09e667f3bcc908ull, bytes.size());
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) h = mix(h, get(bytes, i, 8));  // little-endian, on any machine
+    std::uint64_t tail = 0;
+    for (std::size_t k = 0; i + k < bytes.size(); ++k) tail |= std::uint64_t{bytes[i + k]} << (8 * k);
+    h = mix(h, tail);
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    return h ^ (h >> 32);
+}
+
+JournalPlaces journalPlaces(const std::string& folder) {
+    JournalPlaces places;
+    places.beside = {folder, folder + "/" + kJournalName, false};
+    namespace fs = std::filesystem;
+#ifdef _WIN32
+    const char* local = std::getenv("LOCALAPPDATA");
+    if (!local || !*local) return places;
+    const std::string state = std::string(local) + "\\tavo-record";
+#else
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string state;
+    if (xdg && *xdg == '/')
+        state = std::string(xdg) + "/tavo-record";
+    else if (home && *home == '/')
+        state = std::string(home) + "/.local/state/tavo-record";
+    else
+        return places;
+#endif
+    const std::optional<fs::path> named = pathFromUtf8(folder);
+    if (!named) return places;
+    std::error_code error;
+    const fs::path full = fs::weakly_canonical(fs::absolute(*named, error), error);
+    const std::optional<std::string> text = utf8FromPath(full);
+    if (error || !text) return places;
+    const std::uint64_t hash =
+        journalChecksum(std::span(reinterpret_cast<const std::uint8_t*>(text->data()), text->size()));
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name = "journal-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(hash >> shift) & 0xf];
+    places.fallback = JournalPlace{state, state + "/" + name, true};
+    return places;
+}
+
+JournalState readJournal(FileOps& ops, const std::string& path, const std::function<void(const JournalEntry&)>& each,
+                         std::string& reason) {
+    std::unique_ptr<OpenFile> file;
+    if (const FileOpResult opened = ops.open(path, FileOps::Access::Read, file); !opened) {
+        if (namesNothing(opened.reason)) return JournalState::Missing;
+        reason = opened.reason;
+        return JournalState::Unreadable;
+    }
+    // First the whole journal is checked, then its entries are given: a journal that is not
+    // whole names files that its batch had not begun to write.
+    JournalReader check(*file);
+    JournalEntry entry;
+    JournalReader::Next next = JournalReader::Next::Broken;
+    if (check.start())
+        while ((next = check.next(entry)) == JournalReader::Next::Entry) {
+        }
+    JournalReader read(*file);
+    if (next == JournalReader::Next::Trailer && read.start())
+        while (read.next(entry) == JournalReader::Next::Entry) each(entry);
+    reason = !check.failure.empty() ? check.failure : read.failure;
+    if (!reason.empty()) return JournalState::Unreadable;
+    return next == JournalReader::Next::Trailer ? JournalState::Whole : JournalState::Unfinished;
+}
+
+JournalWriter::~JournalWriter() {
+    if (file_ && !committed_) {
+        file_->close();
+        ops_.remove(place_.path);
+    }
+}
+
+FileResult JournalWriter::fail(const std::string& reason) {
+    const std::string message = cannot("write the journal", place_.path, reason) + " Nothing was written.";
+    if (file_) {
+        file_->close();
+        file_.reset();
+        ops_.remove(place_.path);
+    }
+    return FileResult::failure(message);
+}
+
+FileResult JournalWriter::create(const JournalPlaces& places) {
+    place_ = places.beside;
+    FileOpResult made = ops_.open(place_.path, FileOps::Access::CreateNew, file_);
+    // A folder that cannot hold the journal (one that is read-only, its files not) has it
+    // kept in the user's state folder instead.
+    if (!made && places.fallback) {
+        std::error_code error;
+        if (const std::optional<std::filesystem::path> folder = pathFromUtf8(places.fallback->folder);
+            folder && places.fallback->makeFolder)
+            std::filesystem::create_directories(*folder, error);
+        if (ops_.open(places.fallback->path, FileOps::Access::CreateNew, file_)) {
+            place_ = *places.fallback;
+            made = FileOpResult::done();
+        }
+    }
+    if (!made) {
+        file_.reset();
+        return FileResult::failure(cannot("write the journal", place_.path, made.reason) + " Nothing was written.");
+    }
+    buffer_ = header();
+    buffer_.reserve(kBufferBytes + kBufferBytes / 4);
+    checksum_ = journalChecksum(buffer_);
+    return FileResult::success();
+}
+
+FileResult JournalWriter::writeBuffer() {
+    const FileOpResult put = RecordFile::writeAll(*file_, offset_, buffer_);
+    if (!put) return fail(put.reason);
+    offset_ += buffer_.size();
+    buffer_.clear();
+    return FileResult::success();
+}
+
+FileResult JournalWriter::add(const JournalEntry& entry) {
+    const std::size_t start = buffer_.size();
+    put32(buffer_, kEntryTag);
+    put32(buffer_, (entry.identified ? kIdentified : 0) | (entry.created ? kCreated : 0));
+    put64(buffer_, entry.device);
+    put64(buffer_, entry.index);
+    put32(buffer_, static_cast<std::uint32_t>(entry.path.size()));
+    put32(buffer_, static_cast<std::uint32_t>(entry.before.size()));
+    put32(buffer_, static_cast<std::uint32_t>(entry.after.size()));
+    put32(buffer_, 0);
+    buffer_.insert(buffer_.end(), entry.path.begin(), entry.path.end());
+    buffer_.insert(buffer_.end(), entry.before.begin(), entry.before.end());
+    buffer_.insert(buffer_.end(), entry.after.begin(), entry.after.end());
+    const std::uint64_t sum = journalChecksum(std::span(buffer_).subspan(start));
+    put64(buffer_, sum);
+    checksum_ = mix(checksum_, sum);
+    ++entries_;
+    return buffer_.size() >= kBufferBytes ? writeBuffer() : FileResult::success();
+}
+
+FileResult JournalWriter::commit() {
+    put32(buffer_, kTrailerTag);
+    put32(buffer_, 0);
+    put64(buffer_, entries_);
+    put64(buffer_, checksum_);
+    if (FileResult written = writeBuffer(); !written) return written;
+    FileOpResult done = file_->flush();
+    if (done) done = file_->close();
+    if (done) done = ops_.flushFolder(place_.folder);
+    if (!done) return fail(done.reason);
+    file_.reset();
+    committed_ = true;
+    return FileResult::success();
+}
+
+FileResult JournalWriter::remove() {
+    FileOpResult removed = ops_.remove(place_.path);
+    if (removed) removed = ops_.flushFolder(place_.folder);
+    if (!removed) return FileResult::failure(cannot("remove the journal", place_.path, removed.reason));
+    return FileResult::success();
+}
+
+Recovery recoverJournal(FileOps& ops, const JournalPlaces& places, const JournalReach& reach) {
+    Recovery recovery;
+    recoverAt(ops, places.beside, reach, recovery);
+    if (places.fallback && recovery.ok()) recoverAt(ops, *places.fallback, reach, recovery);
+    return recovery;
+}
+
+std::vector<std::string> recoveryLines(const Recovery& recovery) {
+    std::vector<std::string> lines;
+    if (recovery.found == Recovery::Found::Unfinished)
+        lines.push_back("Removed the unfinished journal " + inQuotes(recovery.journal) +
+                        " of a batch that had written no record yet.");
+    if (recovery.found == Recovery::Found::Batch) {
+        lines.push_back("A batch of " + filesText(recovery.files) + " did not finish; it is undone (journal " +
+                        inQuotes(recovery.journal) + "): the old record is back in " + filesText(recovery.putBack) +
+                        "; " + filesText(recovery.alreadyOld) + " had not been written yet.");
+    }
+    for (const RecoveredFile& f : recovery.named) {
+        const std::string name = inQuotes(f.path);
+        switch (f.outcome) {
+        case Recovered::Removed: lines.push_back(name + " is removed: the unfinished batch had made it."); break;
+        case Recovered::Gone: lines.push_back(name + " is left alone: nothing stands there now."); break;
+        case Recovered::Replaced:
+            lines.push_back(name + " is left alone: another file stands there now than the one the batch wrote.");
+            break;
+        case Recovered::Other:
+            lines.push_back(name + " is left alone: " + f.reason + "; another program has written it since.");
+            break;
+        case Recovered::Failed: lines.push_back(cannot("put back the record of", f.path, f.reason)); break;
+        case Recovered::Refused: lines.push_back(f.reason); break;
+        case Recovered::PutBack:
+        case Recovered::AlreadyOld:
+        case Recovered::NeverMade: break;
+        }
+    }
+    if (recovery.kept)
+        lines.push_back("The journal " + inQuotes(recovery.journal) +
+                        " is kept, so that the batch can be undone once every file can be written.");
+    if (!recovery.failure.empty()) lines.push_back(recovery.failure);
+    return lines;
+}
+
+}  // namespace tavo
