@@ -61,9 +61,13 @@ std::optional<QString> chooseFile(QWidget* parent, const OpenDialog& dialog) {
     // Qt's own dialog matches the filters without regard to letter case unless told otherwise.
     box.setFilter(box.filter() & ~QDir::CaseSensitive);
     box.setNameFilters(nameFilters(dialog));
-    keepOnScreen(&box, parent);
-    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
-    const QString path = box.selectedFiles().front();
+    return runFileDialog(box, parent);
+}
+
+std::optional<QString> runFileDialog(QFileDialog& dialog, const QWidget* anchor) {
+    keepOnScreen(&dialog, anchor);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = dialog.selectedFiles().front();
     if (path.isEmpty()) return std::nullopt;
     return path;
 }

@@ -10,6 +10,7 @@
 
 #include "editor/WindowModel.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace tavo::ui {
@@ -41,6 +42,9 @@ using QuestionSink =
     std::function<Question::Choice(QWidget* parent, const QString& title, const Question& question)>;
 
 std::optional<QString> chooseFile(QWidget* parent, const OpenDialog& dialog);
+// Runs a file dialog placed wholly on the screen of `anchor` (keepOnScreen): the file or
+// folder chosen, nothing when cancelled or when the name is empty.
+std::optional<QString> runFileDialog(QFileDialog& dialog, const QWidget* anchor);
 void showMessage(QWidget* parent, const QString& title, const QString& text);
 // A question box with the proceed button, the alternative's and the further choice's buttons
 // where the question has them, and Cancel; its texts are UTF-8. Escape and the close control

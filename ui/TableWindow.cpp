@@ -30,10 +30,10 @@
 #include "record/Notation.h"
 #include "record/Utf8.h"
 #include "ui/Accessible.h"
-#include "ui/OnScreen.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
+#include "ui/OnScreen.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
@@ -443,9 +443,7 @@ void TableWindow::chooseFolder() {
         box.setFileMode(QFileDialog::Directory);
         box.setOption(QFileDialog::ShowDirsOnly);
         // Before the window shows, the dialog goes onto the screen of the window it came from.
-        keepOnScreen(&box, isVisible() ? this : QApplication::activeWindow());
-        if (box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() && !box.selectedFiles().front().isEmpty())
-            chosen = box.selectedFiles().front();
+        chosen = runFileDialog(box, isVisible() ? this : QApplication::activeWindow());
     }
     if (chosen) openFolder(*chosen);
 }
@@ -653,9 +651,7 @@ void TableWindow::exportTable() {
         QFileDialog box(this, "Export Table", QFileInfo(suggested).path(), "CSV tables (*.csv);;All files (*)");
         box.setAcceptMode(QFileDialog::AcceptSave);
         box.selectFile(QFileInfo(suggested).fileName());
-        keepOnScreen(&box, this);
-        if (box.exec() == QDialog::Accepted && !box.selectedFiles().isEmpty() && !box.selectedFiles().front().isEmpty())
-            path = box.selectedFiles().front();
+        path = runFileDialog(box, this);
     }
     if (!path) return;
     const std::string csv = table_.exportTable();
