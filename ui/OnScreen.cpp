@@ -1,16 +1,44 @@
 #include "ui/OnScreen.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
 namespace tavo::ui {
 namespace {
 
 constexpr const char* kStepName = "tavoKeepOnScreen";
+
+// The frame's margins around the client area; none while the window system has not told them.
+// Qt leaves out the borders that Windows 10 keeps invisible, but under Wine, and on older
+// versions, those borders are drawn: on Windows the margins are the system's whole frame.
+QMargins frameMargins(QWidget* window) {
+#ifdef Q_OS_WIN
+    if (QGuiApplication::platformName() == "windows") {
+        const HWND handle = reinterpret_cast<HWND>(window->winId());
+        RECT frame{}, client{};
+        POINT origin{0, 0};
+        if (::GetWindowRect(handle, &frame) && ::GetClientRect(handle, &client) && ::ClientToScreen(handle, &origin)) {
+            const qreal ratio = window->devicePixelRatioF();
+            const auto dips = [ratio](long pixels) { return qRound(static_cast<qreal>(pixels) / ratio); };
+            return {dips(origin.x - frame.left), dips(origin.y - frame.top), dips(frame.right - origin.x - client.right),
+                    dips(frame.bottom - origin.y - client.bottom)};
+        }
+    }
+#endif
+    return window->windowHandle()->frameMargins();
+}
 
 // Watches the window, and its native window once there is one, until a placing has known
 // the frame's margins. A window that repaints nothing when framed (one shown with a message
@@ -51,9 +79,8 @@ private:
     void place() {
         const QWidget* anchor = anchor_ ? anchor_->window() : nullptr;
         const QScreen* screen = anchor && anchor->screen() ? anchor->screen() : window_->screen();
-        QWindow* handle = window_->windowHandle();
-        if (!screen || !handle) return;
-        const QMargins margins = handle->frameMargins();
+        if (!screen || !window_->windowHandle()) return;
+        const QMargins margins = frameMargins(window_);
         const QRect area = screen->availableGeometry();
         const QRect frame = window_->geometry().marginsAdded(margins);
         // Back inside at the right and the bottom first, so that a frame larger than the area

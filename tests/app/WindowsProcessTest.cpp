@@ -204,7 +204,9 @@ bool staysOnScreen(HWND w) {
             frame.bottom <= area.bottom)
             return true;
         if (Clock::now() > deadline) {
-            ADD_FAILURE() << "the frame " << frame.left << ", " << frame.top << " - " << frame.right << ", "
+            POINT client{0, 0};
+            ::ClientToScreen(w, &client);
+            ADD_FAILURE() << "(client at " << client.x << ", " << client.y << ") the frame " << frame.left << ", " << frame.top << " - " << frame.right << ", "
                           << frame.bottom << " reaches past the screen's free area " << area.left << ", " << area.top
                           << " - " << area.right << ", " << area.bottom;
             return false;
