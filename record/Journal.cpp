@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -89,10 +87,11 @@ std::optional<std::size_t> readFromStart(OpenFile& file, std::span<std::uint8_t>
     return done;
 }
 
-// Whether an open failed because nothing stands at the path, as the systems word it.
-bool namesNothing(const std::string& reason) {
-    return reason == std::strerror(ENOENT) || reason == "No such file or directory" ||
-           reason.starts_with("The system cannot find the");
+// Whether nothing stands at the path, as the system tells it: asked after an open failed,
+// so that a file that is gone is told from one that could not be opened, in no system's words.
+bool nothingAt(FileOps& ops, const std::string& path) {
+    FileStatus status;
+    return ops.statusAt(path, status) && status.type == FileType::Absent;
 }
 
 // A journal, read entry by entry.
@@ -207,7 +206,7 @@ RecoveredFile recoverWritten(FileOps& ops, const JournalEntry& entry, const Reco
     };
     std::unique_ptr<OpenFile> file;
     if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::ReadWrite, file); !opened) {
-        if (!namesNothing(opened.reason)) return failed(opened.reason);
+        if (!nothingAt(ops, entry.path)) return failed(opened.reason);
         result.outcome = Recovered::Gone;
         return result;
     }
@@ -250,7 +249,7 @@ RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry, const Reco
     RecoveredFile result{entry.path, Recovered::Failed, {}};
     std::unique_ptr<OpenFile> file;
     if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::Read, file); !opened) {
-        if (namesNothing(opened.reason))
+        if (nothingAt(ops, entry.path))
             result.outcome = Recovered::NeverMade;
         else
             result.reason = opened.reason;
@@ -378,7 +377,7 @@ JournalState readJournal(FileOps& ops, const std::string& path, const std::funct
                          std::string& reason) {
     std::unique_ptr<OpenFile> file;
     if (const FileOpResult opened = ops.open(path, FileOps::Access::Read, file); !opened) {
-        if (namesNothing(opened.reason)) return JournalState::Missing;
+        if (nothingAt(ops, path)) return JournalState::Missing;
         reason = opened.reason;
         return JournalState::Unreadable;
     }

@@ -50,6 +50,21 @@ std::optional<std::string> refusal(const std::string& path, FileOps::Access acce
     return win32::reservedDeviceName(path);
 }
 
+// Another program (an indexer, a virus scanner, or the system still closing a handle of a
+// program that has just ended) may hold a file for a moment without sharing it: a call that
+// the system refuses for that alone is made again for a short while. `call` returns true on
+// success and leaves its error for GetLastError.
+template <class Call>
+bool retriedWhileHeld(Call call) {
+    constexpr std::chrono::milliseconds kFor{1000}, kRetry{10};
+    const auto deadline = std::chrono::steady_clock::now() + kFor;
+    for (;;) {
+        if (call()) return true;
+        if (::GetLastError() != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= deadline) return false;
+        ::Sleep(static_cast<DWORD>(kRetry.count()));
+    }
+}
+
 // Whether the handle names a link: a reparse point that stands for another name (a symbolic
 // link or a junction), not one that only keeps the file elsewhere.
 bool namesLink(HANDLE handle) {
@@ -216,10 +231,14 @@ public:
         const DWORD disposition = access == Access::CreateNew ? CREATE_NEW : OPEN_EXISTING;
         // Other programs may go on reading, writing, renaming or deleting the file while it
         // is open here. Backup semantics let a folder open too, so that status() names it.
-        const HANDLE handle =
-            ::CreateFileW(native->c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                          nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) return lastError();
+        HANDLE handle = INVALID_HANDLE_VALUE;
+        if (!retriedWhileHeld([&] {
+                handle = ::CreateFileW(native->c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
+                                       nullptr);
+                return handle != INVALID_HANDLE_VALUE;
+            }))
+            return lastError();
         auto file = std::make_unique<Win32File>(handle);
         // Windows refuses to write a file marked read-only, administrators included; Wine run
         // by root does not, as it keeps the mark in permission bits that root passes. The
@@ -307,7 +326,7 @@ public:
             return FileOpResult::failed(std::move(*refused));
         const std::optional<std::wstring> native = win32::systemPath(path);
         if (!native) return FileOpResult::failed(win32::notUtf8Reason(path));
-        if (!::DeleteFileW(native->c_str())) return lastError();
+        if (!retriedWhileHeld([&] { return ::DeleteFileW(native->c_str()) != 0; })) return lastError();
         return FileOpResult::done();
     }
 
