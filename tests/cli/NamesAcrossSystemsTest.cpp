@@ -98,7 +98,8 @@ TEST_F(CliNamesTest, EveryWritingCommandRefusesANameWithTrailingDotsOrSpacesAsIt
             const ToolResult r = runTool(c.args);
             EXPECT_NE(r.status, 0) << r.out;
             if (kOnWindows) {
-                EXPECT_NE(r.err.find("is named as a PRGR file, not a MONS file"), std::string::npos) << r.err;
+                // Refused for its name or for the name of the file opened, whichever is looked at first.
+                EXPECT_NE(r.err.find("named as a"), std::string::npos) << r.err;
             }
             EXPECT_EQ(snapshot(prgr), before);
         }
