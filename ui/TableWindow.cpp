@@ -648,7 +648,8 @@ void TableWindow::exportTable() {
     if (dialogs().chooseSaveFile) {
         path = dialogs().chooseSaveFile(this, suggested);
     } else {
-        QFileDialog box(this, "Export Table", QFileInfo(suggested).path(), "CSV tables (*.csv);;All files (*)");
+        QFileDialog box(this, "Export Table", QFileInfo(suggested).path());
+        box.setNameFilters(nameFilters({.filesName = "CSV tables", .extension = "csv"}));
         box.setAcceptMode(QFileDialog::AcceptSave);
         box.selectFile(QFileInfo(suggested).fileName());
         path = runFileDialog(box, this);
