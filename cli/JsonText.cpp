@@ -264,7 +264,7 @@ void appendJsonString(std::string& out, std::string_view text) {
         case '\f': out += "\\f"; break;
         case '\r': out += "\\r"; break;
         default:
-            if (c < 0x20 || c == 0x7F) {
+            if (c < 0x20) {
                 out += "\\u00";
                 out += kDigits[c >> 4];
                 out += kDigits[c & 0x0F];

@@ -19,9 +19,9 @@ namespace tavo::cli {
 using Json = nlohmann::ordered_json;
 
 // A JSON string of `text`, quotes included. Characters are written as they are, except the
-// quote, the backslash, the control characters (C1 included) and the others that show
-// nothing or move the text on a terminal (record/Notation.h's unprintable), which are
-// escaped; a byte that is not part of well-formed UTF-8 becomes U+FFFD.
+// quote, the backslash, the C0 and C1 control characters and the others that show nothing
+// or move the text on a terminal (record/Notation.h's unprintable; DEL, which terminals pass
+// over, stays as JSON libraries write it), which are escaped; a byte that is not part of well-formed UTF-8 becomes U+FFFD.
 void appendJsonString(std::string& out, std::string_view text);
 
 // A file's name as JSON: a string where the name is UTF-8, and otherwise, so that its bytes

@@ -26,8 +26,8 @@ inline bool isFilePattern(std::string_view name) { return win32::holdsWildcard(n
 // Each name with a `*` or `?` (characters no Windows file name holds) becomes the paths that
 // match it; the wildcards may stand in any part of the path and match without regard to
 // letter case, as Windows compares file names, and a name that begins with a dot only where
-// the pattern's part begins with one. The matches of each folder come in the order of their
-// characters' code points. Folders are listed at any depth. A name that Windows allows but
+// the pattern's part begins with one. The matches of each folder come in the order file
+// managers list them (fileNameBefore). Folders are listed at any depth. A name that Windows allows but
 // UTF-8 cannot spell (an unpaired surrogate) is passed on as utf8KeepingLoneSurrogates spells
 // it, so that the command refuses it by name. A name that matches nothing, and every other
 // name, stays as it is, so that the command names it in its message.

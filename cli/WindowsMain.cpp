@@ -15,10 +15,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/Platform.h"
 #include "cli/Report.h"
+#include "record/FileNames.h"
 #include "record/Notation.h"
 #include "record/Utf8.h"
 #include "record/WindowsText.h"
@@ -125,11 +127,13 @@ std::vector<std::string> expand(const std::string& pattern) {
             for (const Found& prefix : found) {
                 std::vector<Entry> entries = listFolder(prefix.wide);
                 std::erase_if(entries, [&](const Entry& e) { return (!last && !e.folder) || !matches(wanted, upper(e.name)); });
-                std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-                for (const Entry& e : entries) {
-                    const std::string name = utf8KeepingLoneSurrogates(std::u16string(e.name.begin(), e.name.end()));
-                    next.push_back({prefix.text + name + separator, prefix.wide + e.name + wideSeparator});
-                }
+                std::vector<std::pair<std::string, const Entry*>> named;
+                for (const Entry& e : entries)
+                    named.emplace_back(utf8KeepingLoneSurrogates(std::u16string(e.name.begin(), e.name.end())), &e);
+                std::sort(named.begin(), named.end(),
+                          [](const auto& a, const auto& b) { return fileNameBefore(a.first, b.first); });
+                for (const auto& [name, e] : named)
+                    next.push_back({prefix.text + name + separator, prefix.wide + e->name + wideSeparator});
             }
         }
         found = std::move(next);

@@ -87,6 +87,10 @@ int run(int argc, char** argv, FileOps& files) {
                "2 bad usage or input, "
                "3 a file could not be read or written.");
     app.require_subcommand(1);
+    // Only -- and - begin an option, on Windows too: there the parser would also take /NAME
+    // for one, and so a path that begins with / (/units/x.MONS). Every command is defined
+    // below and takes this from the program's parser.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(kProgram) + " " + TAVO_VERSION,
                          "print the version and exit");
 

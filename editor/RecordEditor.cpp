@@ -58,11 +58,17 @@ void RecordEditor::show() {
 }
 
 void RecordEditor::open() {
-    // The dialog starts in the folder of the file the editor holds, if any.
-    std::string folder;
+    // The dialog starts in the folder of the file the editor holds, if any, and lists the
+    // files of the editor's kind first.
+    FileChoice choice{.title = "Open File"};
     if (const auto path = pathFromUtf8(path_); path && !path_.empty())
-        folder = utf8FromPath(path->parent_path()).value_or(std::string());
-    const auto chosen = window_->chooseFile(folder);
+        choice.startFolder = utf8FromPath(path->parent_path()).value_or(std::string());
+    for (const RecordKind& kind : recordKinds()) {
+        if (kind.id != definition_.kind) continue;
+        choice.title = "Open " + std::string(kind.title) + " File";
+        choice.extension = kind.title;
+    }
+    const auto chosen = window_->chooseFile(choice);
     if (!chosen || chosen->empty()) return;
     openChosen(*chosen);
 }

@@ -12,6 +12,7 @@
 
 #include "editor/frmPrgr.h"
 #include "exchange/ByteReader.h"
+#include "exchange/DocumentPaths.h"
 #include "exchange/Expression.h"
 #include "exchange/FieldValues.h"
 #include "exchange/TableFormat.h"
@@ -48,7 +49,7 @@ public:
     void onFileDropped(std::function<void(const std::string&)>) override {}
     void showRecordView(const RecordView&) override {}
     void updateRecordView(const RecordView&) override {}
-    std::optional<std::string> chooseFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> chooseFile(const FileChoice&) override { return std::nullopt; }
     void reportError(const std::string&, const std::string&) override {}
     Question::Choice ask(const Question&) override { return Question::Choice::Cancel; }
 };
@@ -160,11 +161,12 @@ void appendBlockCell(std::string& out, const std::string& cell) {
 std::vector<std::uint8_t> copyOf(std::span<const std::uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The name a File cell gives a file of the table: as table writes it, with a "./" in front of
-// a name that a spreadsheet would take for a formula, and / or \ between the parts.
-std::string nameOfCell(std::string cell) {
-    std::replace(cell.begin(), cell.end(), '\\', '/');
-    while (cell.starts_with("./")) cell.erase(0, 2);
-    return cell;
+// a name that a spreadsheet would take for a formula, and / or \ between the parts
+// (slashSeparated, as the table's own names are).
+std::string nameOfCell(const std::string& cell) {
+    std::string name = exchange::slashSeparated(cell);
+    while (name.starts_with("./")) name.erase(0, 2);
+    return name;
 }
 
 }  // namespace
@@ -191,15 +193,6 @@ FileResult readTableFile(const RecordKind& kind, const std::string& folder, cons
                          RecordImage& image, FileOps& files) {
     FileStatus seen;
     return RecordFile::readRecordAt(tableFile(kind, folder, name), image, files, false, seen);
-}
-
-bool fileNameBefore(const std::string& a, const std::string& b) {
-    const auto byLower = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                      [](char x, char y) { return lower(x) < lower(y); });
-    if (byLower) return true;
-    const auto afterLower = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                         [](char x, char y) { return lower(x) < lower(y); });
-    return !afterLower && a < b;
 }
 
 std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure) {

@@ -31,6 +31,7 @@
 #include "editor/FieldBinding.h"
 #include "editor/WindowModel.h"
 #include "editor/WritePolicy.h"
+#include "record/FileNames.h"
 #include "record/FileOps.h"
 #include "record/RecordFile.h"
 #include "record/RecordImage.h"
@@ -67,8 +68,8 @@ RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const 
 FileResult readTableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
                          RecordImage& image, FileOps& files);
 
-// The order of the table's file names: letter case aside first, then byte by byte.
-bool fileNameBefore(const std::string& a, const std::string& b);
+// The order of the table's file names is fileNameBefore's (record/FileNames.h), as file
+// managers list names.
 
 class RecordTable {
 public:

@@ -31,6 +31,16 @@ struct Question {
     std::string further;      // empty: the question has no such choice
 };
 
+// A file-open dialog: its title ("Open MONS File"), the folder it starts in (may be empty),
+// and the extension of the files it lists first ("MONS", in any letter case, as "MONS files"),
+// before all files; with no extension, all files only.
+struct FileChoice {
+    std::string title;
+    std::string startFolder;
+    std::string extension;
+    bool operator==(const FileChoice&) const = default;
+};
+
 class WindowModel {
 public:
     virtual ~WindowModel() = default;
@@ -78,9 +88,9 @@ public:
     // does nothing while there is no view.
     virtual void updateRecordView(const RecordView& view) = 0;
 
-    // The modal file-open dialog over all files, starting in startFolder (may be empty).
-    // Nothing when the user cancels or the name is empty.
-    virtual std::optional<std::string> chooseFile(const std::string& startFolder) = 0;
+    // The modal file-open dialog that `choice` describes. Nothing when the user cancels or
+    // the name is empty.
+    virtual std::optional<std::string> chooseFile(const FileChoice& choice) = 0;
     // A modal warning titled with the window's caption; then the focus goes to focusControl
     // (with its text selected), if one is named.
     virtual void reportError(const std::string& message, const std::string& focusControl = {}) = 0;

@@ -39,7 +39,7 @@ const Form frmMons{
     .border = Border::FixedSingle,
     .minimizeButton = false,
     .maximizeButton = false,
-    // Open shows the frame's file dialog over all files.
+    // Open shows the frame's file dialog, the MONS files first.
     .menus = {{"mnuFile",
                "&File",
                {{"mnuMONS", "&Open MONS..."}, separator("mnuLine"), {"mnuClose", "&Close"}}},

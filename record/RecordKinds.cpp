@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "record/FileNames.h"
 #include "record/modMonsDef.h"
 #include "record/modPrgrDef.h"
 #include "record/modProjDef.h"
@@ -44,9 +45,11 @@ const RecordKind* findKind(std::string_view name) {
 }
 
 const RecordKind* kindNamedBy(const std::string& path) {
-    // The extension is what follows the last dot of the last part of the path; a name that
-    // is all extension (".MONS") has none. The path's bytes are looked at as they are.
-    const std::string_view name = std::string_view(path).substr(path.find_last_of("/\\") + 1);
+    // The extension is what follows the last dot of the last part of the path as the system
+    // opens it (on Windows "g.PRGR." opens g.PRGR); a name that is all extension (".MONS")
+    // has none. Its bytes are looked at as they are.
+    const std::string_view opened = nameAsOpened(path);
+    const std::string_view name = opened.substr(opened.find_last_of("/\\") + 1);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return nullptr;
     for (const RecordKind& kind : kinds())

@@ -39,7 +39,8 @@ std::span<const RecordKind> recordKinds();
 // The kind of a command-line name ("mons"), or nullptr.
 const RecordKind* findKind(std::string_view name);
 
-// The kind that a file's extension names (".MONS", ".proj", ".PrGr": any letter case), or
+// The kind that a file's extension names (".MONS", ".proj", ".PrGr": any letter case), in
+// the name as the system opens it (nameAsOpened: on Windows "g.PRGR." is a PRGR file), or
 // nullptr for any other name.
 const RecordKind* kindNamedBy(const std::string& path);
 

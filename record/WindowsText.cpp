@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "record/FileNames.h"
 #include "record/Utf8.h"
 
 namespace tavo::win32 {
@@ -77,6 +78,7 @@ bool holdsWildcard(std::string_view path) {
 
 std::optional<std::string> reservedDeviceName(std::string_view path) {
     if (namesExactly(path)) return std::nullopt;
+    path = nameAsOpened(path);
     std::string_view name = path.substr(path.find_last_of("/\\") + 1);
     if (name.size() >= 2 && name[1] == ':' && name.size() == path.size()) name.remove_prefix(2);  // C:NUL
     // Windows reads the name only up to its extension or a colon, and without the spaces

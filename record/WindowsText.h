@@ -47,8 +47,8 @@ inline constexpr const char* kWildcardInNewName = "no Windows file name may hold
 
 // When the last part of the path is a name that Windows keeps for a device in every folder
 // and with any extension (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$ and
-// CONOUT$, in any letter case; so "nul.txt" and "Aux .MONS" too): the reason, which names
-// the device. A path that begins with \\?\ or \\.\ names exactly what it spells and is
+// CONOUT$, in any letter case; so "nul.txt" and "Aux .MONS" too), in the name as Windows
+// opens it (nameAsOpened, so "NUL. " too): the reason, which names the device. A path that begins with \\?\ or \\.\ names exactly what it spells and is
 // not looked at.
 std::optional<std::string> reservedDeviceName(std::string_view path);
 

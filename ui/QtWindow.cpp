@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
-#include <QWindow>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -21,6 +19,7 @@
 #include "ui/FileDrop.h"
 #include "ui/Fonts.h"
 #include "ui/Images.h"
+#include "ui/OnScreen.h"
 #include "ui/QtText.h"
 #include "ui/RecordViewWindow.h"
 
@@ -82,50 +81,16 @@ void bringToFront(QWidget* window) {
 
 }  // namespace
 
-// The title bar's close control runs the window's close handler instead of closing. A
-// window with a fixed place keeps its frame on the screen: once shown, as soon as the
-// window system tells the frame's margins, a frame that starts above or left of the
-// screen's free area moves down and right just enough. The margins are known once the
-// window is framed and exposed; a window that repaints nothing then (one shown with a
-// message box over it at once) gets no other event, so the exposure is watched too.
+// The title bar's close control runs the window's close handler instead of closing.
 class QtWindow::Frame : public QMainWindow {
 public:
     std::function<void()> closeRequest;
-    bool keepOnScreen = false;
-
-    void bringFrameOnScreen() {
-        const QScreen* s = screen();
-        if (!s || !windowHandle()) return;
-        const QMargins margins = windowHandle()->frameMargins();
-        const QRect area = s->availableGeometry();
-        const QPoint frameTopLeft = geometry().topLeft() - QPoint(margins.left(), margins.top());
-        const QPoint shift(std::max(0, area.left() - frameTopLeft.x()),
-                           std::max(0, area.top() - frameTopLeft.y()));
-        if (!shift.isNull()) move(pos() + shift);
-        // Margins arrive once the window system has framed the window; until then look again.
-        if (!margins.isNull()) keepOnScreen = false;
-    }
-
-    // Watches the native window, which exists once the frame is shown.
-    void watchExposure() { windowHandle()->installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (keepOnScreen && watched == windowHandle() && event->type() == QEvent::Expose)
-            bringFrameOnScreen();
-        return QMainWindow::eventFilter(watched, event);
-    }
     void closeEvent(QCloseEvent* event) override {
         if (!closeRequest) return QMainWindow::closeEvent(event);
         event->ignore();
         closeRequest();
-    }
-    bool event(QEvent* event) override {
-        const bool result = QMainWindow::event(event);
-        const QEvent::Type t = event->type();
-        if (keepOnScreen && (t == QEvent::Show || t == QEvent::Move || t == QEvent::UpdateRequest))
-            bringFrameOnScreen();
-        return result;
     }
 };
 
@@ -245,11 +210,8 @@ void QtWindow::show() {
     window_->show();
     if (!shownBefore_) {
         shownBefore_ = true;
-        window_->keepOnScreen = form_.position.has_value();
-        if (window_->keepOnScreen) {
-            window_->watchExposure();
-            window_->bringFrameOnScreen();
-        }
+        // A window with a fixed place keeps its frame wholly on the screen.
+        if (form_.position) keepOnScreen(window_.get());
         if (!form_.initialFocus.empty()) control(form_.initialFocus)->setFocus(Qt::OtherFocusReason);
     }
     raise();
@@ -296,6 +258,7 @@ void QtWindow::onFileDropped(std::function<void(const std::string&)> handler) {
 // deleted with it.
 void QtWindow::showRecordView(const RecordView& view) {
     if (!view_) view_ = new RecordViewWindow(form_.name + "Header", form_.caption, window_.get());
+    if (!view_->isVisible()) keepOnScreen(view_, window_.get());
     view_->setView(view);
     view_->show();
     bringToFront(view_);
@@ -305,8 +268,8 @@ void QtWindow::updateRecordView(const RecordView& view) {
     if (view_) view_->setView(view);
 }
 
-std::optional<std::string> QtWindow::chooseFile(const std::string& startFolder) {
-    const auto path = ui::chooseFile(window_.get(), fromUtf8Text(startFolder));
+std::optional<std::string> QtWindow::chooseFile(const FileChoice& choice) {
+    const auto path = ui::chooseFile(window_.get(), openDialogFor(choice));
     if (!path || path->isEmpty()) return std::nullopt;
     return pathFromQString(*path);
 }

@@ -57,7 +57,7 @@ public:
     void showRecordView(const RecordView& view) override;
     void updateRecordView(const RecordView& view) override;
 
-    std::optional<std::string> chooseFile(const std::string& startFolder) override;
+    std::optional<std::string> chooseFile(const FileChoice& choice) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
     Question::Choice ask(const Question& question) override;
 

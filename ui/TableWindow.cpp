@@ -35,6 +35,7 @@
 #include "ui/Fonts.h"
 #include "ui/LayersWindow.h"
 #include "ui/PlotWindow.h"
+#include "ui/OnScreen.h"
 #include "ui/QtText.h"
 
 namespace tavo::ui {
@@ -455,6 +456,8 @@ bool TableWindow::openFolder(const QString& folder) {
         activateWindow();
     }
     if (!mayDropEdits("Open Folder")) return false;
+    // Shown first, the window goes wholly onto the screen of the window it was opened from.
+    if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
     show();
     stopReading();
     folder_ = folder;
@@ -514,8 +517,11 @@ void TableWindow::chooseFolder() {
     if (dialogs().chooseFolder) {
         chosen = dialogs().chooseFolder(this, start);
     } else {
-        const QString path = QFileDialog::getExistingDirectory(this, QString(), start);
-        if (!path.isEmpty()) chosen = path;
+        QFileDialog box(this, "Open Folder", start);
+        box.setFileMode(QFileDialog::Directory);
+        box.setOption(QFileDialog::ShowDirsOnly);
+        // Before the window shows, the dialog goes onto the screen of the window it came from.
+        chosen = runFileDialog(box, isVisible() ? this : QApplication::activeWindow());
     }
     if (chosen) openFolder(*chosen);
 }
@@ -716,8 +722,11 @@ void TableWindow::exportTable() {
     if (dialogs().chooseSaveFile) {
         path = dialogs().chooseSaveFile(this, suggested);
     } else {
-        const QString chosen = QFileDialog::getSaveFileName(this, QString(), suggested, "CSV tables (*.csv);;All files (*)");
-        if (!chosen.isEmpty()) path = chosen;
+        QFileDialog box(this, "Export Table", QFileInfo(suggested).path());
+        box.setNameFilters(nameFilters({.filesName = "CSV tables", .extension = "csv"}));
+        box.setAcceptMode(QFileDialog::AcceptSave);
+        box.selectFile(QFileInfo(suggested).fileName());
+        path = runFileDialog(box, this);
     }
     if (!path) return;
     const std::string csv = table_.exportTable();
@@ -733,7 +742,7 @@ void TableWindow::exportTable() {
 }
 
 void TableWindow::importTable() {
-    const std::optional<QString> path = chooseFile(this, folder_);
+    const std::optional<QString> path = chooseFile(this, {"Import Table", folder_, "CSV tables", "csv"});
     if (!path) return;
     const std::string source = pathFromQString(*path);
     exchange::ByteReader reader(source, table_.files());

@@ -7,6 +7,7 @@
 #include "cli/Command.h"
 #include "cli/FileAccess.h"
 #include "exchange/ByteReader.h"
+#include "exchange/DocumentPaths.h"
 #include "exchange/TableReader.h"
 #include "cli/FolderJournal.h"
 #include "record/RecordFile.h"
@@ -66,7 +67,7 @@ int ApplyTable::run(Streams io) {
     std::vector<BatchFile> batch;
     SameFiles sameFiles(io.files);
     while (const TableRow* row = table.next()) {
-        BatchFile& f = batch.emplace_back(row->path, *kind.layout);
+        BatchFile& f = batch.emplace_back(pathNamedInDocument(row->path), *kind.layout);
         if (BatchRead read = readForBatch(kind, NamedBy::Document, reach_, io.files, f); read.status != kSuccess) {
             table.checkAgainst(nullptr);
             faults.add(table.message({std::string(kFileColumn), {}, read.fault}), read.status);

@@ -11,6 +11,7 @@
 #include "cli/JsonLines.h"
 #include "cli/JsonText.h"
 #include "cli/RecordJson.h"
+#include "exchange/DocumentPaths.h"
 #include "record/Notation.h"
 #include "record/RecordFile.h"
 
@@ -145,7 +146,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
             faults.add(where() + ": " + why, kBadInput);
             continue;
         }
-        BatchFile& f = batch.emplace_back(std::move(*path), *kind.layout);
+        BatchFile& f = batch.emplace_back(exchange::pathNamedInDocument(std::move(*path)), *kind.layout);
         if (BatchRead checked = readForBatch(kind, NamedBy::Document, reach, io.files, f); checked.status != kSuccess) {
             faults.add(where() + ": " + checked.fault, checked.status);
             batch.pop_back();

@@ -1,6 +1,8 @@
 // table: the fields of every file as one CSV table, a header row and then a row per file.
 #include "cli/Command.h"
+#include "exchange/DocumentPaths.h"
 #include "exchange/TableFormat.h"
+#include "record/Notation.h"
 #include "record/RecordFile.h"
 
 namespace tavo::cli {
@@ -21,7 +23,9 @@ public:
     }
 
     // A file that cannot be read is reported and the others still get their rows; past the
-    // hundredth such file the rest are counted, as a list of names can be of any length.
+    // hundredth such file the rest are counted, as a list of names can be of any length. So
+    // is a file that no table can name (a relative name that holds a \ where \ is no folder
+    // separator: apply-table would read it as one).
     int run(Streams io) override {
         const RecordKind& kind = *findKind(kind_);
         std::vector<std::string> files;
@@ -31,11 +35,19 @@ public:
         Faults unread(io);
         RecordImage image(*kind.layout);
         for (const std::string& path : files) {
+            const std::optional<std::string> named = exchange::tableNameOf(path);
+            if (!named) {
+                unread.add("Cannot list " + inQuotes(path) +
+                               " in a table: a table takes \\ in a relative name for a folder separator, so that "
+                               "a table written on Windows reads the same here; name this file by its absolute path.",
+                           kBadInput);
+                continue;
+            }
             if (FileResult read = RecordFile::readRecord(path, image, io.files); !read) {
                 unread.add(read.message, kFileFailed);
                 continue;
             }
-            exchange::appendTableRow(io.out.buffer(), path, kind, image, all_);
+            exchange::appendTableRow(io.out.buffer(), *named, kind, image, all_);
             io.out.maybeFlush();
         }
         unread.sayHowManyMore();

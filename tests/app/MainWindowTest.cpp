@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, QuitWritesNothingAndAsksNothing) {
     const std::string onePath = folder.file("one.dat", one), twoPath = folder.file("two.dat", two);
     for (const auto& [kind, path] : {std::pair{Kind::Proj, onePath}, std::pair{Kind::Prgr, twoPath}}) {
         program_.showEditor(kind);
-        ui::setFileChooser([p = path](QWidget*, const QString&) { return std::optional(QString::fromStdString(p)); });
+        ui::setFileChooser([p = path](QWidget*, const ui::OpenDialog&) { return std::optional(QString::fromStdString(p)); });
         program_.editor(kind)->open();
         program_.editor(kind)->window()->setText("txtValue", "99");
     }

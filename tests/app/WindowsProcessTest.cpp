@@ -189,4 +189,68 @@ TEST(WindowsProcessTest, FileNamedBeyondAsciiOpensAndApplyWritesExactlyTheTypedC
     EXPECT_EQ(*status, 0u);
 }
 
+// Whether the window's frame lies wholly on the free area of the screen that holds it,
+// looked at until it does or the bound has passed (the program places it as it shows).
+bool staysOnScreen(HWND w) {
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        RECT frame{};
+        MONITORINFO screen{};
+        screen.cbSize = sizeof screen;
+        const bool known = ::GetWindowRect(w, &frame) &&
+                           ::GetMonitorInfoW(::MonitorFromWindow(w, MONITOR_DEFAULTTONEAREST), &screen);
+        const RECT& area = screen.rcWork;
+        if (known && frame.left >= area.left && frame.top >= area.top && frame.right <= area.right &&
+            frame.bottom <= area.bottom)
+            return true;
+        if (Clock::now() > deadline) {
+            POINT client{0, 0};
+            ::ClientToScreen(w, &client);
+            ADD_FAILURE() << "(client at " << client.x << ", " << client.y << ") the frame " << frame.left << ", " << frame.top << " - " << frame.right << ", "
+                          << frame.bottom << " reaches past the screen's free area " << area.left << ", " << area.top
+                          << " - " << area.right << ", " << area.bottom;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// Edit > Header once showed its view centred on the editor, which stands near the screen's
+// top left corner, so that its frame began above and left of the screen; File > Open's
+// dialog is titled for the editor's kind. Both lie wholly on the screen.
+TEST(WindowsProcessTest, TheHeaderViewAndTheOpenDialogLieOnTheScreen) {
+    ASSERT_GT(::GetEnvironmentVariableW(L"DISPLAY", nullptr, 0), 0u)
+        << "Wine needs an X display to show the windows: scripts/test-windows starts one";
+    const tavo::testing::TempFolder folder;
+    const std::string unitPath = folder.file("unit.MONS", tavo::testing::unitFileThatApplyKeeps());
+    Program editor(L"\"" + wide(TAVO_EDITOR_EXE) + L"\" \"" + wide(unitPath) + L"\"");
+    ASSERT_TRUE(editor.started()) << "tavo-editor.exe did not start: error " << ::GetLastError();
+    const auto main = findWindow(editor, L"TAVO     v2.3");
+    const auto mons = findWindow(editor, L"MONS Editor");
+    ASSERT_TRUE(main && mons) << "the editor did not appear";
+
+    focus(*mons);
+    send({keyInput(VK_MENU, false), keyInput('F', false), keyInput('F', true), keyInput(VK_MENU, true)});
+    key(VK_RIGHT);   // the Edit menu, Header first
+    key(VK_RETURN);
+    const auto header = findWindow(editor, L"MONS Editor - Header");
+    ASSERT_TRUE(header) << "Edit > Header showed no view";
+    EXPECT_TRUE(staysOnScreen(*header));
+
+    focus(*mons);
+    send({keyInput(VK_MENU, false), keyInput('F', false), keyInput('F', true), keyInput(VK_MENU, true)});
+    key('O');  // Open MONS...
+    const auto dialog = findWindow(editor, L"Open MONS File");
+    ASSERT_TRUE(dialog) << "File > Open showed no dialog titled for MONS files";
+    EXPECT_TRUE(staysOnScreen(*dialog));
+    ::PostMessageW(*dialog, WM_CLOSE, 0, 0);
+
+    // The dialog, cancelled, leaves the editor to close with the program.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::PostMessageW(*main, WM_CLOSE, 0, 0);
+    const auto status = editor.wait();
+    ASSERT_TRUE(status) << "the program did not end when its main window was closed";
+    EXPECT_EQ(*status, 0u);
+}
+
 }  // namespace

@@ -74,6 +74,29 @@ TEST_F(CliFilePatternTest, APatternThatMatchesNothingIsNamed) {
     EXPECT_EQ(shownFiles(r.out), (std::vector<std::string>{in("a.MONS"), in("b.mons")}));
 }
 
+// A pattern's files come in the order Explorer lists them: numbers by their value, letter
+// case aside, names beyond ASCII after the ASCII ones; so does table's.
+TEST(CliFilePatternOrder, FilesComeAsFileManagersListThem) {
+    const std::vector<std::string> listed = {"Einheit 2.MONS", "einheit 3.MONS", "Einheit 10.MONS", "Zwerg.MONS",
+                                             "\xc3\x84pfel.MONS", "\xc3\xbc" "ber.MONS"};
+    TempFolder dir;
+    for (std::size_t i = listed.size(); i-- > 0;) dir.file(listed[i], randomBytes(576, static_cast<unsigned>(i)));
+    std::vector<std::string> expected;
+    for (const std::string& name : listed) expected.push_back(dir.pathTo(name));
+    const ToolResult shown = runTool({"show", "mons", dir.pathTo("*.MONS")});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shownFiles(shown.out), expected);
+    const ToolResult table = runTool({"table", "mons", dir.pathTo("*.MONS")});
+    ASSERT_EQ(table.status, 0) << table.err;
+    std::vector<std::string> rows;
+    for (const std::string& row : linesOf(table.out)) rows.push_back(row.substr(0, row.find(',')));
+    rows.erase(rows.begin());  // the header
+    for (std::string& name : expected)
+        for (char& c : name)
+            if (c == '\\') c = '/';  // as table names every file
+    EXPECT_EQ(rows, expected);
+}
+
 // set writes every file that its patterns name, and no other.
 TEST_F(CliFilePatternTest, SetWritesEveryFileThePatternsName) {
     const std::vector<std::string> others = {"[x].MONS", "\xc3\xb6lf.MONS", "c.PROJ", "sub2\\f.txt"};

@@ -7,16 +7,16 @@
 namespace tavo::cli {
 namespace {
 
-// A string written for a terminal holds no control character, C1 and DEL included, nor one
-// that moves the text around; each is escaped, and every JSON reader gets the text back as it
-// was.
+// A string written for a terminal holds no control character, C1 included, nor one that
+// moves the text around; each is escaped, and every JSON reader gets the text back as it was.
+// DEL, which terminals pass over, stays as JSON libraries write it.
 TEST(JsonDocumentTest, AStringHoldsNoCharacterThatDrivesATerminalAndReadsBackTheSame) {
     const struct {
         std::string text;
         std::string written;
     } cases[] = {
         {"a\x1B[2Jb", "\"a\\u001b[2Jb\""},
-        {"del\x7F", "\"del\\u007f\""},
+        {"del\x7F", "\"del\x7F\""},
         {"\xC2\x9B" "31m", "\"\\u009b31m\""},                 // CSI, as UTF-8
         {"\xC2\x9D" "0;x\xC2\x9C", "\"\\u009d0;x\\u009c\""},  // OSC ... ST
         {"evil\xE2\x80\xAEtxt.MONS", "\"evil\\u202etxt.MONS\""},  // right-to-left override

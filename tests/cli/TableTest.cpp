@@ -44,6 +44,14 @@ std::string joined(const std::vector<std::string>& cells) {
     return row;
 }
 
+// How table names the file at `path`: with / between its folders on every system, Windows too.
+std::string tabled(std::string path) {
+#ifdef _WIN32
+    std::replace(path.begin(), path.end(), '\\', '/');
+#endif
+    return path;
+}
+
 class CliTableTest : public ::testing::Test {
 protected:
     // A file whose modification time lies in the past, so that any write would show.
@@ -81,7 +89,7 @@ TEST_F(CliTableTest, TableQuotesTextsAndWritesNumbersBareAndOpaqueFieldsAfter0x)
     EXPECT_EQ(shown.out,
               "File,Sprite,DetEff,Effect,Type,Chance1,Chance2,Wait1,Wait2,Fail,DamType,DamType2,Damage,"
               "Damage2,Shape,Radius\r\n" +
-                  plain + "," + cells + "\"" + comma + "\"," + cells);
+                  tabled(plain) + "," + cells + "\"" + tabled(comma) + "\"," + cells);
 
     const ToolResult all = runTool({"table", "--all", "proj", plain});
     ASSERT_EQ(all.status, 0) << all.err;
@@ -89,7 +97,7 @@ TEST_F(CliTableTest, TableQuotesTextsAndWritesNumbersBareAndOpaqueFieldsAfter0x)
     EXPECT_EQ(all.out,
               "File,Raw000,Raw064,Sprite,Raw072,DetEff,Effect,Raw088,Type,Raw096,Chance1,Chance2,Wait1,Wait2,"
               "Raw110,Fail,Raw164,DamType,DamType2,Damage,Damage2,Shape,Raw180,Radius,Raw189\r\n" +
-                  plain + ",0x" + hexOf(proj, 0, 64) + "," + zeros(8) + ",\" ab \"," + zeros(16) +
+                  tabled(plain) + ",0x" + hexOf(proj, 0, 64) + "," + zeros(8) + ",\" ab \"," + zeros(16) +
                   ",\"a,b\"\"\",\"" + kNul + kCr + kLf + kDel + "\"," + zeros(8) + ",\"T" + kEAcute + "ST\"," +
                   zeros(20) + ",0,255,3,4," + zeros(100) + ",\"" + kNul + kNul + kNul + kNul + "\"," + zeros(22) +
                   ",0,0,0,0,0," + zeros(16) + ",9," + zeros(134) + "\r\n");
@@ -103,7 +111,7 @@ TEST_F(CliTableTest, TableGoesOnAfterAFileThatCannotBeRead) {
     EXPECT_NE(r.err.find("\"" + shortFile + "\""), std::string::npos) << r.err;
     const std::vector<std::string> rows = linesOf(r.out);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_TRUE(rows[1].starts_with(good + ",")) << rows[1];
+    EXPECT_TRUE(rows[1].starts_with(tabled(good) + ",")) << rows[1];
 }
 
 TEST_F(CliTableTest, AnUnchangedTableWritesNothing) {

@@ -101,6 +101,16 @@ run import-create import --create mons "Ёж.json" "Neu ñ.MONS"
 run import-exists import --create mons "Ёж.json" "Neu ñ.MONS"
 same_files import
 
+# Names that the systems once read apart: a table's \ between folders is a separator on both,
+# table writes / on both, and a path that begins with / is no option on either.
+for dir in "$work/linux" "$work/windows"; do
+  printf 'File,Health\r\n.\\Drachenz\303\244hmer.MONS,77\r\n' >"$dir/backslash.csv"
+done
+run apply-backslash apply-table mons backslash.csv
+run table-mons table mons "Drachenzähmer.MONS" "Ёж и ёлка.MONS"
+run show-slash-all show mons /all "Drachenzähmer.MONS"
+same_files names
+
 # A pattern that the Windows program expands itself and the Linux shell expands for it.
 set +e
 (cd "$work/linux" && "$linux_tool" show mons *.MONS >"$work/glob.linux.out" 2>/dev/null)
@@ -118,4 +128,4 @@ if [ "$failures" -ne 0 ]; then
   echo "same-output: $failures differences" >&2
   exit 1
 fi
-echo "same-output: show, set, export and import give the same bytes on Linux and Windows"
+echo "same-output: show, set, export, import and tables give the same bytes on Linux and Windows"

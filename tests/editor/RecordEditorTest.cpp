@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/RecordEditor.h"
+#include "editor/frmMons.h"
+#include "editor/frmPrgr.h"
+#include "editor/frmProj.h"
 #include "tests/support/FakeWindow.h"
 #include "tests/support/TestFiles.h"
 
@@ -344,6 +347,31 @@ TEST_F(RecordEditorTest, DialogStartsInTheFolderOfTheRememberedFile) {
     ASSERT_EQ(window().dialogFolders.size(), 2u);
     EXPECT_EQ(window().dialogFolders[0], "");
     EXPECT_EQ(window().dialogFolders[1], folder_.path().string());
+}
+
+// File > Open asks for a dialog titled for the editor's kind that lists the kind's files
+// first; an editor of no kind asks for all files.
+TEST(RecordEditorOpen, TheDialogIsTitledForTheKindAndListsItsFilesFirst) {
+    struct Case {
+        const EditorDefinition& definition;
+        FileChoice asked;
+    };
+    const EditorDefinition test{&frmTest, &TestRecord, &kTestBindings, "mnuOpen"};
+    const Case cases[] = {
+        {monsEditor(), {"Open MONS File", "", "MONS"}},
+        {projEditor(), {"Open PROJ File", "", "PROJ"}},
+        {prgrEditor(), {"Open PRGR File", "", "PRGR"}},
+        {test, {"Open File", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked.title);
+        testing::FakeWindows windows;
+        RecordEditor editor(c.definition, windows.factory());
+        editor.show();
+        windows.last().fileAnswers.push_back(std::nullopt);
+        windows.last().fire(c.definition.openCommand);
+        EXPECT_EQ(windows.last().dialogs, std::vector<FileChoice>{c.asked});
+    }
 }
 
 TEST(RecordEditorSteps, SpecialStepRunsAfterTheBindingsAndBeforeTheWrite) {

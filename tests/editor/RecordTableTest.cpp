@@ -82,6 +82,36 @@ TEST(RecordTableTest, RowsAreTheKindsFilesSortedByNameAndUnreadOnesAreListed) {
     EXPECT_EQ(contents(table.path(3)), unitFile(5));
 }
 
+// A folder's files come in the order a file manager lists them: numbers by their value,
+// letter case aside, and names beyond ASCII after the ASCII ones, not before everything; so do
+// the rows of its subfolders and those that could not be read.
+TEST(RecordTableTest, RowsComeInTheOrderFileManagersListNames) {
+    const std::vector<std::string> listed = {
+        "Einheit 2.MONS", "einheit 3.MONS", "Einheit 10.MONS", "Zwerg.MONS",
+        "\xC3\x84pfel.MONS",  // Äpfel
+        "\xC3\xBC" "ber.MONS",  // über
+    };
+    TempFolder folder;
+    for (std::size_t i = listed.size(); i-- > 0;) folder.file(listed[i], unitFile(static_cast<std::uint8_t>(i)));
+    std::filesystem::create_directory(folder.path() / "Teil 10");
+    std::filesystem::create_directory(folder.path() / "Teil 9");
+    folder.file("Teil 10/a.MONS", unitFile(20));
+    folder.file("Teil 9/a.MONS", unitFile(21));
+    folder.file("Teil 10/short.MONS", Bytes(10, 1));
+    folder.file("Teil 9/short.MONS", Bytes(10, 1));
+
+    RecordTable table(mons());
+    testing::readFolder(table, testing::utf8Of(folder.path()), true);
+    std::vector<std::string> rows;
+    for (std::size_t row = 0; row < table.rowCount(); ++row) rows.push_back(table.fileName(row));
+    std::vector<std::string> expected = listed;
+    expected.insert(expected.begin() + 3, {"Teil 9/a.MONS", "Teil 10/a.MONS"});
+    EXPECT_EQ(rows, expected);
+    ASSERT_EQ(table.unread().size(), 2u);
+    EXPECT_EQ(table.unread()[0].first, "Teil 9/short.MONS");
+    EXPECT_EQ(table.unread()[1].first, "Teil 10/short.MONS");
+}
+
 TEST(RecordTableTest, TheKindsOfAFolderAreThoseOfItsFilesNotOfItsSubfolders) {
     TempFolder folder;
     folder.file("a.prgr", unitFile(1));
@@ -464,6 +494,24 @@ TEST(RecordTableTest, ExportThenImportIsByteExactAndImportedCellsAreMarkedUntilA
         const std::string name = std::string("f").append(std::to_string(seed)).append(".MONS");
         EXPECT_EQ(contents(two.pathTo(name)), contents(one.pathTo(name))) << name;
     }
+}
+
+// A table written on Windows names a file of a subfolder with \ between the parts, one
+// written elsewhere with /: Import takes both on every system, and "./" before a name.
+TEST(RecordTableTest, ImportTakesEitherSeparatorInAFileCell) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.path() / "sub" / "deep");
+    folder.file("sub/deep/a.MONS", unitFile(81));
+    folder.file("sub/b.MONS", unitFile(82));
+    RecordTable table(mons());
+    testing::readFolder(table, testing::utf8Of(folder.path()), true);
+    const std::string csv = "File,Health\r\nsub\\deep\\a.MONS,5\r\n./sub/b.MONS,6\r\n";
+    exchange::ByteReader source(exchange::ByteReader::InMemory{csv});
+    const RecordTable::ImportResult imported = table.importTable(source, "the table");
+    ASSERT_TRUE(imported) << imported.faults.front();
+    EXPECT_EQ(imported.filesChanged, 2u);
+    EXPECT_EQ(table.cell(rowNamed(table, "sub/deep/a.MONS"), *table.columnOf("Health")), "5");
+    EXPECT_EQ(table.cell(rowNamed(table, "sub/b.MONS"), *table.columnOf("Health")), "6");
 }
 
 TEST(RecordTableTest, ImportChecksEveryCellAsApplyTableDoesAndAnyFaultTakesNothing) {

@@ -295,6 +295,8 @@ TEST_F(Win32FileOpsTest, DeviceNamesAndWildcardsAreRefusedByName) {
         {"NUL", "NUL"},           {"aux.mons", "AUX"},      {"Aux .MONS", "AUX"},     {"con", "CON"},
         {"prn.txt.MONS", "PRN"},  {"COM1.MONS", "COM1"},    {"lpt9", "LPT9"},         {"conout$", "CONOUT$"},
         {"COMX.MONS", ""},        {"NULL.MONS", ""},        {"console.MONS", ""},     {"LPT10", ""},
+        // As Windows opens the name: without the dots and spaces at its end.
+        {"nul. ", "NUL"},         {"Lpt1 . .", "LPT1"},     {"CON.MONS. ", "CON"},    {"NULL. ", ""},
     };
     using enum FileOps::Access;
     for (const Case& c : cases) {

@@ -79,8 +79,9 @@ bool FakeWindow::enabled(const std::string& name) const {
     return it->second;
 }
 
-std::optional<std::string> FakeWindow::chooseFile(const std::string& startFolder) {
-    dialogFolders.push_back(startFolder);
+std::optional<std::string> FakeWindow::chooseFile(const FileChoice& choice) {
+    dialogFolders.push_back(choice.startFolder);
+    dialogs.push_back(choice);
     if (fileAnswers.empty()) throw std::logic_error("the test gave no answer for the file dialog");
     auto answer = fileAnswers.front();
     fileAnswers.pop_front();

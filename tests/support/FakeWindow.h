@@ -44,7 +44,7 @@ public:
     void showRecordView(const RecordView& shown) override;
     void updateRecordView(const RecordView& shown) override;
 
-    std::optional<std::string> chooseFile(const std::string& startFolder) override;
+    std::optional<std::string> chooseFile(const FileChoice& choice) override;
     void reportError(const std::string& message, const std::string& focusControl) override;
     Question::Choice ask(const Question& question) override;
 
@@ -68,6 +68,7 @@ public:
     };
     std::deque<std::optional<std::string>> fileAnswers;  // what the dialog returns, in turn
     std::vector<std::string> dialogFolders;              // where each dialog started
+    std::vector<FileChoice> dialogs;                     // each dialog, in turn
     std::vector<Error> errors;
     std::deque<Question::Choice> questionAnswers;  // what the user chooses, in turn
     std::vector<Question> questions;               // every question asked

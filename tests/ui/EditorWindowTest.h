@@ -61,7 +61,7 @@ protected:
     }
     // File > Open, with the dialog answering this path.
     void open(const std::string& path) {
-        ui::setFileChooser([path](QWidget*, const QString&) -> std::optional<QString> {
+        ui::setFileChooser([path](QWidget*, const ui::OpenDialog&) -> std::optional<QString> {
             return QString::fromStdString(path);
         });
         qt_->action(editor_.definition().openCommand)->trigger();

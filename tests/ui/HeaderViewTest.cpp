@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
@@ -174,6 +175,22 @@ TEST_F(HeaderViewTest, SpawnEntriesAreGroupsThatOpenAndClose) {
     spawn2 = topItem(tree, "Spawn2");
     EXPECT_TRUE(spawn2->isExpanded());
     EXPECT_EQ(spawn2->child(2)->text(Column::ValueColumn), "200 (0xC8)");
+}
+
+// Under Wine the view first showed centred on its editor in the screen's top left corner,
+// above and left of the screen (at -56, -64): it goes wholly onto the editor's screen, each
+// time it shows again too.
+TEST_F(HeaderViewTest, TheViewShowsWhollyOnTheEditorsScreen) {
+    const QRect area = qt_->widget()->screen()->availableGeometry();
+    qt_->widget()->move(area.topLeft());
+    header();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(view()->frameGeometry())) << view()->x() << ", " << view()->y();
+    view()->hide();
+    view()->move(area.topLeft() - QPoint(56, 64));
+    header();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(view()->frameGeometry())) << view()->x() << ", " << view()->y();
 }
 
 TEST_F(HeaderViewTest, HeaderAgainRaisesTheOneView) {

@@ -10,7 +10,7 @@
 #include "ui/Fonts.h"
 
 tavo::ui::FileChooser tavo::testing::failingFileChooser() {
-    return [](QWidget*, const QString&) -> std::optional<QString> {
+    return [](QWidget*, const tavo::ui::OpenDialog&) -> std::optional<QString> {
         ADD_FAILURE() << "a file dialog opened that no test answers";
         return std::nullopt;
     };

@@ -208,8 +208,8 @@ TEST(QtEditorCycle, TypedValuesReachTheFile) {
     const testing::Bytes original = testing::randomBytes(40, 4);
     const std::string path = folder.file("small.dat", original);
     QString startedIn = "unset";
-    ui::setFileChooser([&](QWidget*, const QString& start) -> std::optional<QString> {
-        startedIn = start;
+    ui::setFileChooser([&](QWidget*, const ui::OpenDialog& dialog) -> std::optional<QString> {
+        startedIn = dialog.folder;
         return QString::fromStdString(path);
     });
     qt->action("mnuOpen")->trigger();

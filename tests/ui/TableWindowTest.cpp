@@ -228,7 +228,7 @@ TEST_F(TableWindowTest, ExportThenImportThroughTheFileMenuIsByteExact) {
     ASSERT_NE(cellAt, std::string::npos);
     csv.replace(cellAt, marker.size(), ",21,");
     testing::writeFile(csvPath, Bytes(csv.begin(), csv.end()));
-    ui::setFileChooser([&](QWidget*, const QString&) { return std::optional<QString>(ui::fromUtf8Text(csvPath)); });
+    ui::setFileChooser([&](QWidget*, const ui::OpenDialog&) { return std::optional<QString>(ui::fromUtf8Text(csvPath)); });
     action("mnuImport")->trigger();
     EXPECT_NE(status().indexOf("Imported"), -1) << status().toStdString();
 

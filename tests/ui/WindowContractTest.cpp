@@ -94,7 +94,7 @@ public:
     void answerFileDialog(std::optional<std::string> answer) {
         window_.fileAnswers.push_back(std::move(answer));
     }
-    std::vector<std::string> dialogFolders() const { return window_.dialogFolders; }
+    std::vector<FileChoice> dialogs() const { return window_.dialogs; }
     std::optional<Report> lastReport() const {
         if (window_.errors.empty()) return std::nullopt;
         return Report{window_.errors.back().message, window_.errors.back().focus};
@@ -120,8 +120,9 @@ private:
 class QtDriver {
 public:
     explicit QtDriver(const Form& form) : window_(form) {
-        ui::setFileChooser([this](QWidget*, const QString& start) -> std::optional<QString> {
-            folders_.push_back(start.toStdString());
+        ui::setFileChooser([this](QWidget*, const ui::OpenDialog& dialog) -> std::optional<QString> {
+            dialogs_.push_back({dialog.title.toStdString(), dialog.folder.toStdString(), dialog.extension.toStdString()});
+            EXPECT_EQ(dialog.filesName, dialog.extension.isEmpty() ? QString() : dialog.extension + " files");
             if (answers_.empty()) {
                 ADD_FAILURE() << "the test gave no answer for the file dialog";
                 return std::nullopt;
@@ -168,7 +169,7 @@ public:
         QApplication::processEvents();
     }
     void answerFileDialog(std::optional<std::string> answer) { answers_.push_back(std::move(answer)); }
-    std::vector<std::string> dialogFolders() const { return folders_; }
+    std::vector<FileChoice> dialogs() const { return dialogs_; }
     std::optional<Report> lastReport() const {
         if (!message_) return std::nullopt;
         const QWidget* focus = QApplication::focusWidget();
@@ -193,7 +194,7 @@ public:
 private:
     ui::QtWindow window_;
     std::vector<std::optional<std::string>> answers_;
-    std::vector<std::string> folders_;
+    std::vector<FileChoice> dialogs_;
     std::optional<std::string> message_;
     std::vector<Question::Choice> questionAnswers_;
     std::optional<Asked> question_;
@@ -443,26 +444,26 @@ TYPED_TEST(WindowContract, DroppedFileReachesTheHandlerOnce) {
     EXPECT_EQ(dropped, paths);
 }
 
-TYPED_TEST(WindowContract, FileDialogStartsWhereAskedAndGivesNothingForCancelOrNoName) {
+TYPED_TEST(WindowContract, FileDialogIsTheOneAskedForAndGivesNothingForCancelOrNoName) {
     struct Row {
-        std::string start;
+        FileChoice choice;
         std::optional<std::string> answer;
         std::optional<std::string> chosen;
     };
     const Row rows[] = {
-        {"", systemPath("/tmp/a.mons"), systemPath("/tmp/a.mons")},
-        {"/tmp/some folder", systemPath("/tmp/some folder/\xC3\xA9.proj"),
+        {{"Open MONS File", "", "MONS"}, systemPath("/tmp/a.mons"), systemPath("/tmp/a.mons")},
+        {{"Open PROJ File", "/tmp/some folder", "PROJ"}, systemPath("/tmp/some folder/\xC3\xA9.proj"),
          systemPath("/tmp/some folder/\xC3\xA9.proj")},
-        {"/tmp", std::nullopt, std::nullopt},
-        {"/tmp", "", std::nullopt},
+        {{"Open File", "/tmp", ""}, std::nullopt, std::nullopt},
+        {{"Open PRGR File", "/tmp", "PRGR"}, "", std::nullopt},
     };
-    std::vector<std::string> starts;
+    std::vector<FileChoice> asked;
     for (const Row& row : rows) {
         this->driver_.answerFileDialog(row.answer);
-        EXPECT_EQ(this->window().chooseFile(row.start), row.chosen) << row.start;
-        starts.push_back(row.start);
+        EXPECT_EQ(this->window().chooseFile(row.choice), row.chosen) << row.choice.title;
+        asked.push_back(row.choice);
     }
-    EXPECT_EQ(this->driver_.dialogFolders(), starts);
+    EXPECT_EQ(this->driver_.dialogs(), asked);
 }
 
 TYPED_TEST(WindowContract, ReportKeepsTheMessageAndFocusesTheNamedBox) {
