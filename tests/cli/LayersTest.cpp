@@ -77,8 +77,8 @@ protected:
         put("m1", "units/TAIL.MONS", withTail(tail, 1));
         put("m2", "units/TAIL.MONS", withTail(tail, 2));
         // The mod spells the name in other letter case, as the game's system takes it alike.
-        put("base", "Units/Case.MONS", kept);
-        put("m3", "UNITS/case.mons", with(kept, "Name", 'Z'));
+        put("base", "Extra/Case.MONS", kept);
+        put("m3", "EXTRA/case.mons", with(kept, "Name", 'Z'));
         // No mod has this file: it is never opened, so that it cannot be read does not matter.
         put("base", "units/SHORT.MONS", Bytes(3));
     }
@@ -107,7 +107,7 @@ TEST_F(LayersTest, EachPartHasTheStatusOfWhatTheModsDidToIt) {
         {"units/NEW.MONS", "Health", LayerStatus::New, {2}, 2},
         {"units/TAIL.MONS", "Health", LayerStatus::Unchanged, {}, 2},
         {"units/TAIL.MONS", std::string(exchange::kRestOfFile), LayerStatus::Conflict, {1, 2}, 2},
-        {"Units/Case.MONS", "Name", LayerStatus::Changed, {3}, 3},
+        {"Extra/Case.MONS", "Name", LayerStatus::Changed, {3}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + ", " + c.part);
@@ -119,7 +119,7 @@ TEST_F(LayersTest, EachPartHasTheStatusOfWhatTheModsDidToIt) {
     }
     // Only files that a mod has are read, the base's short file among none of them.
     EXPECT_EQ(set.files.size(), 8u);
-    EXPECT_EQ(file(set, "Units/Case.MONS").names[3], "UNITS/case.mons");
+    EXPECT_EQ(file(set, "Extra/Case.MONS").names[3], "EXTRA/case.mons");
 
     const LayerFile& copied = file(set, "units/COPY.MONS");
     EXPECT_TRUE(copied.isCopy(3));
@@ -140,7 +140,7 @@ TEST_F(LayersTest, TheTableListsWhatModsChangeAndTheCopiesAndNewFilesWhole) {
     // In the order of the file names, letter case aside; a file's whole-file row first, then
     // its parts in file order.
     const std::vector<std::string> expected = {
-        "Units/Case.MONS Name changed",
+        "Extra/Case.MONS Name changed",
         "units/CONFLICT.MONS Health conflict",
         "units/COPY.MONS (whole file) copy",
         "units/COPY.MONS Health changed",
@@ -177,7 +177,7 @@ TEST_F(LayersTest, MergeStopsOnConflictsUnlessTheUserChose) {
         EXPECT_EQ(out["units/NEW.MONS"], unit(8));
         EXPECT_EQ(out["units/ONE.MONS"], with(unit(1), "Health", 9));
         EXPECT_EQ(out["units/SAME.MONS"], with(unit(2), "Health", 5));
-        EXPECT_EQ(out["Units/Case.MONS"], with(unit(7), "Name", 'Z'));
+        EXPECT_EQ(out["Extra/Case.MONS"], with(unit(7), "Name", 'Z'));
         EXPECT_EQ(out.size(), 8u);
     }
 }

@@ -41,11 +41,13 @@ protected:
         // Health: m1 5, m2 6 (a conflict); Cost: m3 alone; m3's B.MONS is a copy; m2 alone has N.MONS.
         put("base", "units/A.MONS", with(with(unit(1), "Health", 1), "Cost", 1));
         put("m1", "units/A.MONS", with(with(unit(1), "Health", 5), "Cost", 1));
+        // m2's new file first: where the system folds letter case (Windows) its folder is
+        // then units, as the row that names the new file expects.
+        put("m2", "units/N.MONS", unit(3));
         put("m2", "UNITS/a.mons", with(with(unit(1), "Health", 6), "Cost", 1));
         put("m3", "units/A.MONS", with(with(unit(1), "Health", 1), "Cost", 9));
         put("base", "units/B.MONS", unit(2));
         put("m3", "units/B.MONS", unit(2));
-        put("m2", "units/N.MONS", unit(3));
     }
     void TearDown() override {
         ui::setLayersFolderChooser({});
