@@ -210,6 +210,28 @@ TEST_F(TableWindowTest, AFileChangedOnDiskIsAskedAboutInABoxTitledWithTheCaption
     EXPECT_EQ(cellText(row("c.mons"), column("Health")), "99");
 }
 
+// Write My Changes, the question's default, writes the typed cell over what the other program
+// wrote and keeps its change, as the editors' does.
+TEST_F(TableWindowTest, WriteMyChangesKeepsTheOtherProgramsField) {
+    open();
+    typeIntoCell(row("c.mons"), column("Health"), "99");
+    Bytes other = original_["c.mons"];
+    other[offsetOf("Ammo")] ^= 1;
+    testing::writeFile(paths_["c.mons"], other);
+    std::vector<Question> asked;
+    ui::setQuestionSink([&](QWidget*, const QString&, const Question& q) {
+        asked.push_back(q);
+        return q.defaultChoice;
+    });
+    pressApply();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].proceed, "Write My Changes");
+    EXPECT_EQ(asked[0].defaultChoice, Question::Choice::Proceed);
+    Bytes expected = other;
+    expected[offsetOf("Health")] = 99;
+    EXPECT_EQ(contents(paths_["c.mons"]), expected);
+}
+
 TEST_F(TableWindowTest, ExportThenImportThroughTheFileMenuIsByteExact) {
     open();
     const std::string csvPath = testing::utf8Of(folder_.path() / "t.csv");
