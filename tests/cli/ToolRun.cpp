@@ -17,6 +17,7 @@
 extern char** environ;
 #endif
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -264,6 +265,38 @@ ToolResult StartedTool::wait() {
 }
 
 namespace {
+
+// Each test program works in a temporary folder of its own: TMPDIR (TMP and TEMP on Windows)
+// points into it, so that its test folders and the folder the tool runs in lie there. Tests
+// run at once then never share the folder that a writing command locks and keeps its journal
+// in.
+class OwnTemporaryFolder : public ::testing::Environment {
+public:
+    void SetUp() override {
+#ifdef _WIN32
+        const auto id = static_cast<unsigned long>(::GetCurrentProcessId());
+#else
+        const auto id = static_cast<unsigned long>(::getpid());
+#endif
+        folder_ = std::filesystem::temp_directory_path() / ("tavo-run-" + std::to_string(id));
+        std::filesystem::create_directories(folder_);
+#ifdef _WIN32
+        ::SetEnvironmentVariableW(L"TMP", folder_.c_str());
+        ::SetEnvironmentVariableW(L"TEMP", folder_.c_str());
+#else
+        ::setenv("TMPDIR", folder_.c_str(), 1);
+#endif
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+[[maybe_unused]] ::testing::Environment* const ownTemporaryFolder =
+    ::testing::AddGlobalTestEnvironment(new OwnTemporaryFolder);
 
 std::string& currentRunFolder() {
     static std::string folder = std::filesystem::temp_directory_path().string();
