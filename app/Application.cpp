@@ -39,6 +39,8 @@ constexpr const char* kHelp =
     "\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
+    "      --mods     take the first FOLDER as the base game's and the others as its mods,\n"
+    "                 in the order the game loads them, and open them in the layers view\n"
     "      --         take every word after it as a FILE, even one that begins with -\n"
     "\n"
     "Qt's own options, such as -platform, -style and X11's -display and -title, go to Qt.\n"
@@ -114,6 +116,7 @@ CommandLine readCommandLine(std::span<char* const> args) {
     if (args.empty()) return line;
     line.qtArguments.push_back(args[0]);
     bool optionsEnded = false;
+    bool mods = false;
     bool platformOrDisplayGiven = false;
     std::string platformOption, displayOption;  // as the options name them, the last of each
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -122,6 +125,8 @@ CommandLine readCommandLine(std::span<char* const> args) {
             line.files.push_back(word);
         } else if (word == "--") {
             optionsEnded = true;
+        } else if (word == "--mods") {
+            mods = true;
         } else if (word == "--help" || word == "-h" || word == "--version") {
             const std::string text = word == "--version" ? std::string("tavo-editor ") + TAVO_VERSION + "\n" : kHelp;
             // A help that could not be written is a failure.
@@ -153,6 +158,15 @@ CommandLine readCommandLine(std::span<char* const> args) {
             line.exitStatus = 2;
             return line;
         }
+    }
+    if (mods) {
+        if (line.files.size() < 2) {
+            complain("--mods needs the base game's folder and at least one mod's folder (see tavo-editor --help)");
+            line.exitStatus = 2;
+            return line;
+        }
+        line.layers = std::move(line.files);
+        line.files.clear();
     }
     if (!hasDisplay(platformOrDisplayGiven)) {
         complain("needs a graphical display, but neither DISPLAY nor WAYLAND_DISPLAY is set");

@@ -6,7 +6,8 @@
 // (-platform, -style, ...) and their values go to QApplication, and nothing else does: every
 // word after "--" is a file, even one that Qt would take for an option. Without a display to
 // show the windows on, or with one that Qt cannot use, the program says so in one line and
-// ends with status 1 where Qt would abort.
+// ends with status 1 where Qt would abort. --mods takes the folders named for a base game and
+// its mods instead.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,9 @@ struct CommandLine {
     // The program's name and Qt's own options with their values, for QApplication.
     std::vector<char*> qtArguments;
     std::vector<std::string> files;
+    // With --mods, the folders named instead of `files`: the base game's, then each mod's in
+    // the order the game loads them, for the layers view.
+    std::vector<std::string> layers;
     // Set when the program ends at once with this status: after the help or the version, or
     // after a word that is no option or the lack of a display was reported on standard error.
     std::optional<int> exitStatus;

@@ -1,14 +1,16 @@
 // TAVO Unit Editor: shows the main window and runs until Quit; the editors and the table
 // windows come into being when their menu entries are chosen. It keeps no settings. Files
 // named on the command line open in the editors of their kinds once the main window is up,
-// folders in the table windows; the command line is read, and --help and --version
-// answered, before any window exists.
+// folders in the table windows, and with --mods a base and its mods in the layers view; the
+// command line is read, and --help and --version answered, before any window exists.
 #include <QApplication>
+#include <QStringList>
 #include <QTimer>
 
 #include "app/Application.h"
 #include "app/Editors.h"
 #include "editor/Program.h"
+#include "ui/LayersWindow.h"
 #include "ui/QtWindow.h"
 #include "ui/TableWindow.h"
 
@@ -33,5 +35,13 @@ int main(int argc, char** argv) {
     tavo::addTables(program, tables);
     program.start();
     if (!files.empty()) QTimer::singleShot(0, &app, [&] { program.openFiles(files); });
+    std::unique_ptr<tavo::ui::LayersWindow> layers;
+    if (!line.layers.empty())
+        QTimer::singleShot(0, &app, [&] {
+            QStringList mods;
+            for (std::size_t i = 1; i < line.layers.size(); ++i) mods << QString::fromStdString(line.layers[i]);
+            layers = std::make_unique<tavo::ui::LayersWindow>();
+            layers->open(QString::fromStdString(line.layers.front()), mods);
+        });
     return app.exec();
 }

@@ -1,7 +1,7 @@
 // The real program, started as a user starts it: on a (virtual) X display it ends at once and
 // cleanly when the user presses Ctrl+Q or closes the main window, opens the files named on
-// its command line in their editors and a folder in its table; --help and --version need no
-// display at all.
+// its command line in their editors, a folder in its table and a base with its mods in the
+// layers view; --help and --version need no display at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -490,6 +490,35 @@ TEST(EditorCommandLineTest, AFolderOpensInItsTableAndKeysWriteOneCell) {
     expected[health] = 123;
     EXPECT_TRUE(becomes(paths["A.MONS"], expected)) << "A.MONS did not get exactly the typed Health";
     EXPECT_EQ(tavo::testing::contents(paths["b.mons"]), files["b.mons"]);
+    xcb_disconnect(c);
+}
+
+// --mods opens the folders named, a base and its mods, in the layers view; a base alone is
+// refused before a display is looked for.
+TEST(EditorCommandLineTest, ModsOpenTheLayersViewAndABaseAloneIsRefused) {
+    tavo::testing::TempFolder folder;
+    const tavo::testing::Bytes unit = tavo::testing::randomBytes(576, 9);
+    tavo::testing::Bytes changed = unit;
+    changed[100] ^= 1;
+    for (const char* layer : {"base", "mod"}) std::filesystem::create_directory(folder.path() / layer);
+    folder.file("base/U.MONS", unit);
+    folder.file("mod/U.MONS", changed);
+    const std::string base = folder.pathTo("base");
+
+    const Printed alone = runWithoutDisplay({"--mods", base});
+    ASSERT_TRUE(alone.status) << "did not end";
+    ASSERT_TRUE(WIFEXITED(*alone.status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(*alone.status), 2) << alone.err;
+    EXPECT_TRUE(alone.err.starts_with("tavo-editor: --mods needs the base game's folder")) << alone.err;
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    Child editor({TAVO_EDITOR_EXE, "--mods", base, folder.pathTo("mod")},
+                 {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
+    xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    Desk desk(c);
+    EXPECT_TRUE(findWindow(c, desk.root(), "Mods")) << "the layers view did not appear";
     xcb_disconnect(c);
 }
 
