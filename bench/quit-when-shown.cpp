@@ -1,4 +1,4 @@
-// Loaded into a Qt program by scripts/bench-editor and scripts/bench-table (LD_PRELOAD) to
+// Loaded into a Qt program by scripts/bench-editor, bench-table and bench-layers (LD_PRELOAD) to
 // end it as soon as it is up: it takes the place of QApplication::exec, runs the program's
 // event loop as that would, and leaves it once every window that is shown has been painted
 // and no event is waiting (without closing a window, which a program may refuse). Then
