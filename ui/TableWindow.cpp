@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -321,13 +322,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         layers->chooseLayers();
     });
     entry(file, "mnuCompareWithBase", "Compare with &Base...", [this] {
-        std::optional<QString> chosen;
-        if (dialogs().chooseFolder) {
-            chosen = dialogs().chooseFolder(this, base_.folder().empty() ? folder_ : fromUtf8Text(base_.folder()));
-        } else if (const QString path = QFileDialog::getExistingDirectory(this, "Base Game Folder"); !path.isEmpty()) {
-            chosen = path;
-        }
-        if (chosen) compareWithBase(*chosen);
+        if (const std::optional<QString> chosen = askForFolder("Base Game Folder", base_.folder().empty() ? folder_ : fromUtf8Text(base_.folder()))) compareWithBase(*chosen);
     });
     entry(file, "mnuApply", "&Apply", [this] { apply(); }, QKeySequence("Ctrl+S"));
     file->addSeparator();
@@ -355,9 +350,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         setFirstCellCurrent();
     });
     opaqueAction_->setCheckable(true);
-    subfoldersAction_ = entry(viewMenu, "mnuSubfolders", "Include &Subfolders", [this](bool) {
-        if (!folder_.isEmpty() && !openFolder(folder_)) subfoldersAction_->toggle();
-    });
+    subfoldersAction_ = entry(viewMenu, "mnuSubfolders", "Include &Subfolders", [this](bool on) { includeSubfolders(on); });
     subfoldersAction_->setCheckable(true);
     changedOnlyAction_ = entry(viewMenu, "mnuChangedOnly", "&Changed Only", [this](bool on) { showChangedOnly(on); });
     changedOnlyAction_->setCheckable(true);
@@ -433,11 +426,13 @@ Question::Choice TableWindow::ask(const Question& question) { return askQuestion
 bool TableWindow::mayDropEdits(const QString& doing) {
     const std::size_t files = table_.unappliedFiles();
     if (files == 0) return true;
-    const Question question{
-        filesWord(files).toStdString() + (files == 1 ? " holds" : " hold") +
-            " values that Apply has not written. " + doing.toStdString() + " without writing them?",
-        doing.toStdString() + " Without Writing", Question::Choice::Cancel, "Apply"};
-    switch (ask(question)) {
+    return mayDropEdits(filesWord(files) + (files == 1 ? " holds" : " hold") + " values that Apply has not written. " +
+                            doing + " without writing them?",
+                        doing + " Without Writing");
+}
+
+bool TableWindow::mayDropEdits(const QString& text, const QString& proceed) {
+    switch (ask({text.toStdString(), proceed.toStdString(), Question::Choice::Cancel, "Apply"})) {
     case Question::Choice::Cancel:
     case Question::Choice::Further:  // not offered
         return false;
@@ -456,6 +451,28 @@ bool TableWindow::openFolder(const QString& folder) {
         activateWindow();
     }
     if (!mayDropEdits("Open Folder")) return false;
+    readFolder(folder);
+    return true;
+}
+
+// View > Include Subfolders reads the folder again, first asking in words of its own when
+// values are not yet written; kept, the entry goes back as it was.
+void TableWindow::includeSubfolders(bool on) {
+    if (folder_.isEmpty()) return;
+    if (const std::size_t files = table_.unappliedFiles(); files > 0) {
+        const QString text = QString("%1 subfolders means reading the folder again, and %2 %3 values that Apply has "
+                                     "not written. Read the folder again without writing them?")
+                                 .arg(on ? "Including" : "Leaving out", filesWord(files), files == 1 ? "holds" : "hold");
+        if (!mayDropEdits(text, "Read Again Without Writing")) {
+            const QSignalBlocker quiet(subfoldersAction_);
+            subfoldersAction_->setChecked(!on);
+            return;
+        }
+    }
+    readFolder(folder_);
+}
+
+void TableWindow::readFolder(const QString& folder) {
     // Shown first, the window goes wholly onto the screen of the window it was opened from.
     if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
     show();
@@ -470,7 +487,6 @@ bool TableWindow::openFolder(const QString& folder) {
     updateCaption();
     updateCommands();
     startReading();
-    return true;
 }
 
 bool TableWindow::compareWithBase(const QString& folder) {
@@ -512,18 +528,27 @@ void TableWindow::revertToBase() {
 }
 
 void TableWindow::chooseFolder() {
-    const QString start = folder_;
+    if (const std::optional<QString> chosen = askForFolder("Open Folder", folder_)) openFolder(*chosen);
+}
+
+// A folder dialog starts in the folder last chosen in a dialog of its title, in any table
+// window (the tables' folders, or the base game's); before the first choice, in `fallback`.
+std::optional<QString> TableWindow::askForFolder(const QString& title, const QString& fallback) {
+    static std::map<QString, QString> lastChosen;
+    QString& last = lastChosen[title];
+    const QString start = last.isEmpty() ? fallback : last;
     std::optional<QString> chosen;
     if (dialogs().chooseFolder) {
         chosen = dialogs().chooseFolder(this, start);
     } else {
-        QFileDialog box(this, "Open Folder", start);
+        QFileDialog box(this, title, start);
         box.setFileMode(QFileDialog::Directory);
         box.setOption(QFileDialog::ShowDirsOnly);
         // Before the window shows, the dialog goes onto the screen of the window it came from.
         chosen = runFileDialog(box, isVisible() ? this : QApplication::activeWindow());
     }
-    if (chosen) openFolder(*chosen);
+    if (chosen) last = *chosen;
+    return chosen;
 }
 
 void TableWindow::startReading() {

@@ -159,6 +159,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A folder dialog with that title, placed on the window's screen: the folder chosen, which
+    // the next dialog of that title in any table window starts in; nothing when cancelled.
+    std::optional<QString> askForFolder(const QString& title, const QString& fallback);
+    // The question before values that Apply has not written go: Apply, `proceed` or Cancel.
+    bool mayDropEdits(const QString& text, const QString& proceed);
+    void includeSubfolders(bool on);
+    // Shows the window and reads that folder into it, asking nothing.
+    void readFolder(const QString& folder);
     void startReading();
     void stopReading();
     void readerDone(unsigned generation, bool cancelled);

@@ -309,6 +309,99 @@ TEST_F(TableWindowTest, IncludeSubfoldersNamesASubfolderItCannotRead) {
 #endif
 }
 
+// Each folder dialog starts in the folder last chosen in a dialog of its kind, in this table
+// window or another, also when the folder chosen was then not opened; before any choice, in
+// the table's own folder.
+TEST_F(TableWindowTest, AFolderDialogStartsInTheFolderLastChosen) {
+    testing::TempFolder other;
+    const QString here = ui::fromUtf8Text(testing::utf8Of(folder_.path()));
+    const QString there = ui::fromUtf8Text(testing::utf8Of(other.path()));
+    QStringList offered;
+    QString answer = here;
+    ui::setTableDialogs({.chooseFolder = [&](QWidget*, const QString& start) {
+        offered << start;
+        return std::optional<QString>(answer);
+    }});
+    window_.chooseFolder();
+    window_.waitForRows();
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    // A value not yet written, and the question kept: the folder is not opened, but chosen.
+    typeIntoCell(0, column("Health"), "7");
+    ui::setQuestionSink([](QWidget*, const QString&, const Question&) { return Question::Choice::Cancel; });
+    answer = there;
+    window_.chooseFolder();
+    EXPECT_EQ(window_.model().rowCount(), 3) << "the folder that was open stays";
+    ui::TableWindow projects(*findKind("proj"));
+    projects.chooseFolder();
+    projects.waitForRows();
+    EXPECT_EQ(offered, QStringList({QString(), here, there}));
+    // The base game's folder has a memory of its own, from the table's folder at first.
+    offered.clear();
+    answer = here;
+    for (int i = 0; i < 2; ++i) action("mnuCompareWithBase")->trigger();
+    EXPECT_EQ(offered, QStringList({here, here}));
+    ui::setQuestionSink([](QWidget*, const QString&, const Question&) { return Question::Choice::Proceed; });
+    window_.close();
+}
+
+// Turning Include Subfolders on or off while values are not yet written asks in its own
+// words; kept, the entry goes back and the values stay; agreed, the folder is read again.
+TEST_F(TableWindowTest, IncludeSubfoldersAsksInItsOwnWordsBeforeReadingAgain) {
+    std::filesystem::create_directory(folder_.path() / "sub");
+    folder_.file("sub/d.MONS", testing::randomBytes(576, 9));
+    open();
+    typeIntoCell(0, column("Health"), "7");
+    std::vector<Question> asked;
+    Question::Choice answer = Question::Choice::Cancel;
+    ui::setQuestionSink([&](QWidget*, const QString&, const Question& q) {
+        asked.push_back(q);
+        return answer;
+    });
+    QAction* subfolders = action("mnuSubfolders");
+    subfolders->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text,
+              "Including subfolders means reading the folder again, and 1 file holds values that Apply has not "
+              "written. Read the folder again without writing them?");
+    EXPECT_EQ(asked[0].proceed, "Read Again Without Writing");
+    EXPECT_EQ(asked[0].alternative, "Apply");
+    EXPECT_EQ(asked[0].defaultChoice, Question::Choice::Cancel);
+    EXPECT_FALSE(subfolders->isChecked());
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    EXPECT_EQ(window_.table().unappliedFiles(), 1u);
+
+    answer = Question::Choice::Proceed;
+    subfolders->trigger();
+    window_.waitForRows();
+    EXPECT_TRUE(subfolders->isChecked());
+    EXPECT_EQ(window_.model().rowCount(), 4);
+    typeIntoCell(0, column("Health"), "8");
+    subfolders->trigger();
+    window_.waitForRows();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].text.substr(0, 38), "Leaving out subfolders means reading t");
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    for (const auto& [name, bytes] : original_) EXPECT_EQ(contents(paths_[name]), bytes) << name;
+}
+
+// Import Table's dialog lists the CSV tables first, in the table's folder.
+TEST_F(TableWindowTest, ImportTablesDialogListsCsvTablesFirst) {
+    open();
+    std::optional<ui::OpenDialog> shown;
+    ui::setFileChooser([&](QWidget*, const ui::OpenDialog& d) {
+        shown = d;
+        return std::optional<QString>();
+    });
+    action("mnuImport")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Import Table");
+    EXPECT_EQ(shown->folder, ui::fromUtf8Text(testing::utf8Of(folder_.path())));
+    const QStringList filters = ui::nameFilters(*shown);
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith("CSV tables (*.")) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], "All Files (*)");
+}
+
 // Screen readers hear each table by its window's name, each cell that takes typing as
 // editable, and the bytes that Windows-1252 leaves unassigned as the editors' boxes describe
 // them, in a cell and in the box that edits it; no cell is named with a raw control character.
