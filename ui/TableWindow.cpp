@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -252,7 +255,8 @@ void RecordTableModel::resetAround(const std::function<void()>& change) {
 
 // --- the window -------------------------------------------------------------------------
 
-TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(parent), table_(kind) {
+TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files)
+    : QMainWindow(parent), table_(kind, files) {
     setObjectName(QString::fromLatin1(kind.title) + "Table");
     setAttribute(Qt::WA_DeleteOnClose, false);
     model_ = new RecordTableModel(table_, this);
@@ -382,6 +386,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_->setDragDropMode(QAbstractItemView::DropOnly);
 
     setUpWorkbench(edit, viewMenu);
+    setUpUnreadList(viewMenu);
     resize(900, 500);
     updateCaption();
     updateCommands();
@@ -558,6 +563,7 @@ void TableWindow::startReading() {
     setProperty(kReadingProperty, true);
     toRead_ = 0;
     unreadFolders_ = 0;
+    updateUnreadList();
     progress_->hide();
     cancel_->hide();
     say("Reading " + QDir::toNativeSeparators(folder_) + " ...");
@@ -656,6 +662,7 @@ void TableWindow::readerDone(unsigned generation, bool cancelled) {
     } else {
         status_->setToolTip(QString());
     }
+    updateUnreadList();
     fitColumns();
     if (!firstCellSet_) setFirstCellCurrent();
     say(text);
@@ -816,8 +823,79 @@ void TableWindow::closeEvent(QCloseEvent* event) {
     folder_.clear();
     updateCaption();
     updateCommands();
+    updateUnreadList();
+    if (unreadList_) unreadList_->hide();
     say(QString());
     event->accept();
+}
+
+// --- the files that could not be read --------------------------------------------------
+
+void TableWindow::setUpUnreadList(QMenu* view) {
+    view->addSeparator();
+    unreadAction_ = view->addAction("&Unread Files");
+    unreadAction_->setObjectName("mnuUnreadFiles");
+    unreadAction_->setShortcut(QKeySequence("Ctrl+U"));
+    connect(unreadAction_, &QAction::triggered, this, [this] { showUnreadList(); });
+    // The count stays in the status bar, whatever the status line says later, and its button
+    // is reached by Tab as well as by the mouse.
+    unreadCount_ = new QPushButton(this);
+    unreadCount_->setObjectName("unreadCount");
+    unreadCount_->setFlat(true);
+    unreadCount_->setFocusPolicy(Qt::StrongFocus);
+    statusBar()->insertPermanentWidget(0, unreadCount_);
+    connect(unreadCount_, &QPushButton::clicked, this, [this] { showUnreadList(); });
+    allKindsAction_ = view->addAction("Open &All Kinds...");
+    allKindsAction_->setObjectName("mnuOpenAllKinds");
+    connect(allKindsAction_, &QAction::triggered, this, [this] {
+        if (const std::optional<QString> chosen = askForFolder("Open Folder", folder_); chosen && openAllKinds_)
+            openAllKinds_(pathFromQString(*chosen));
+    });
+    allKindsAction_->setEnabled(false);
+    updateUnreadList();
+}
+
+void TableWindow::setAllKindsOpener(std::function<void(const std::string&)> open) {
+    openAllKinds_ = std::move(open);
+    allKindsAction_->setEnabled(static_cast<bool>(openAllKinds_));
+}
+
+void TableWindow::updateUnreadList() {
+    const std::size_t n = table_.unread().size();
+    unreadAction_->setEnabled(n > 0);
+    unreadCount_->setVisible(n > 0);
+    unreadCount_->setText(QString("%1 unread").arg(n));
+    unreadCount_->setAccessibleName(QString("%1 could not be read; show them").arg(n == 1 ? "1 file or folder" : QString("%1 files and folders").arg(n)));
+    if (!unreadList_) return;
+    QString text;
+    for (const auto& [name, why] : table_.unread()) text += fromUtf8Text(why) + "\n";
+    unreadList_->findChild<QPlainTextEdit*>("unreadText")->setPlainText(text.trimmed());
+    unreadList_->setWindowTitle(windowTitle() + " - Unread Files");
+}
+
+void TableWindow::showUnreadList() {
+    if (!unreadList_) {
+        unreadList_ = new QDialog(this);
+        unreadList_->setObjectName("unreadFiles");
+        auto* layout = new QVBoxLayout(unreadList_);
+        auto* text = new QPlainTextEdit(unreadList_);
+        text->setObjectName("unreadText");
+        text->setReadOnly(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        text->setAccessibleName("Files that could not be read");
+        layout->addWidget(text);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, unreadList_);
+        connect(buttons, &QDialogButtonBox::rejected, unreadList_, &QWidget::hide);
+        layout->addWidget(buttons);
+        unreadList_->resize(640, 300);
+        updateUnreadList();
+    }
+    if (!unreadList_->isVisible()) keepOnScreen(unreadList_, this);
+    unreadList_->show();
+    unreadList_->raise();
+    unreadList_->activateWindow();
+    unreadList_->findChild<QPlainTextEdit*>("unreadText")->setFocus(Qt::OtherFocusReason);
 }
 
 // --- the program's table windows --------------------------------------------------------
@@ -833,6 +911,7 @@ TableWindow& TableWindows::window(const RecordKind& kind) {
         w->setFileOpener([this](const std::string& path) {
             if (openFile_) openFile_(path);
         });
+        w->setAllKindsOpener([this](const std::string& folder) { openFolder(folder); });
         // A folder dropped onto a table opens as one named at the start does; a file in the
         // editor of its kind.
         w->setFolderDropHandler([this](const std::string& path) {

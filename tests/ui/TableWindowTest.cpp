@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <cerrno>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 #endif
 
+#include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
@@ -400,6 +403,111 @@ TEST_F(TableWindowTest, ImportTablesDialogListsCsvTablesFirst) {
     ASSERT_EQ(filters.size(), 2);
     EXPECT_TRUE(filters[0].startsWith("CSV tables (*.")) << filters[0].toStdString();
     EXPECT_EQ(filters[1], "All Files (*)");
+}
+
+// The files that could not be read are listed in full in a window of their own, which Ctrl+U
+// and the count's button in the status bar show with the focus in the list; the count stays
+// when the status line says something else.
+TEST_F(TableWindowTest, UnreadFilesAreListedByKeyboardAndTheirCountStays) {
+    folder_.file("short.MONS", {1, 2, 3});
+    folder_.file("tiny.MONS", {1});
+    open();
+    auto* count = window_.findChild<QPushButton*>("unreadCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), "2 unread");
+    EXPECT_EQ(count->focusPolicy(), Qt::StrongFocus) << "Tab reaches it";
+    EXPECT_TRUE(action("mnuUnreadFiles")->isEnabled());
+    EXPECT_EQ(window_.unreadList(), nullptr);
+
+    typeIntoCell(0, column("Health"), "7");
+    EXPECT_EQ(status(), QString()) << "an edit clears the status line";
+    EXPECT_EQ(count->text(), "2 unread");
+
+    QTest::keyClick(&view(), Qt::Key_U, Qt::ControlModifier);
+    QWidget* list = window_.unreadList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    auto* text = list->findChild<QPlainTextEdit*>("unreadText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    const QStringList lines = text->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << text->toPlainText().toStdString();
+    EXPECT_NE(lines[0].indexOf("short.MONS"), -1) << lines[0].toStdString();
+    EXPECT_NE(lines[1].indexOf("tiny.MONS"), -1) << lines[1].toStdString();
+    EXPECT_EQ(list->focusWidget(), text) << "the list has the focus in its window";
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+
+    // The count's button, pressed by Space.
+    count->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(count, Qt::Key_Space);
+    EXPECT_TRUE(list->isVisible());
+    list->hide();
+
+    ui::setQuestionSink([](QWidget*, const QString&, const Question&) { return Question::Choice::Proceed; });
+    window_.close();
+    EXPECT_FALSE(count->isVisible()) << "a closed table has no unread files";
+    EXPECT_FALSE(action("mnuUnreadFiles")->isEnabled());
+}
+
+// A reading cancelled part way keeps the count of what could not be read so far, in the
+// status line and on the count's button, and lists those files.
+TEST(TableReading, CancelledKeepsTheCountOfUnreadFiles) {
+    testing::TempFolder folder;
+    folder.file("a.MONS", {1, 2});
+    folder.file("b.MONS", testing::randomBytes(576, 1));
+    folder.file("c.MONS", {3});
+    folder.file("d.MONS", testing::randomBytes(576, 2));
+    folder.file("e.MONS", {4});
+    testing::FaultyFileOps files;
+    ui::TableWindow window(*findKind("mons"), nullptr, files);
+    auto* cancel = window.findChild<QPushButton*>("cancelReading");
+    ASSERT_NE(cancel, nullptr);
+    // Cancel is pressed while the third file opens, on the window's own thread, which the
+    // reader waits for: the third file is read, and no later one.
+    files.beforeOpen = [&](const std::string& path, FileOps::Access) {
+        if (path.ends_with("c.MONS"))
+            QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::BlockingQueuedConnection);
+    };
+    ASSERT_TRUE(window.openFolder(ui::fromUtf8Text(testing::utf8Of(folder.path()))));
+    window.waitForRows();
+    files.beforeOpen = nullptr;
+    const QString said = window.findChild<QLabel*>("status")->text();
+    EXPECT_TRUE(said.startsWith("Reading cancelled: 1 of 5 read. 2 files could not be read: ")) << said.toStdString();
+    EXPECT_EQ(window.findChild<QPushButton*>("unreadCount")->text(), "2 unread");
+    window.showUnreadList();
+    const QString listed = window.unreadList()->findChild<QPlainTextEdit*>("unreadText")->toPlainText();
+    EXPECT_NE(listed.indexOf("a.MONS"), -1) << listed.toStdString();
+    EXPECT_NE(listed.indexOf("c.MONS"), -1) << listed.toStdString();
+    EXPECT_EQ(listed.indexOf("e.MONS"), -1) << listed.toStdString();
+}
+
+// View > Open All Kinds... asks for one folder and opens the table of each kind found in it;
+// a table window of its own, outside the program's, has the entry greyed.
+TEST(TableWindows, OpenAllKindsOpensATableOfEachKindFoundAfterOneDialog) {
+    testing::TempFolder folder;
+    folder.file("U.MONS", testing::randomBytes(576, 4));
+    folder.file("G.prgr", testing::randomBytes(576, 3));
+    int dialogs = 0;
+    ui::setTableDialogs({.chooseFolder = [&](QWidget*, const QString&) {
+        ++dialogs;
+        return std::optional<QString>(ui::fromUtf8Text(testing::utf8Of(folder.path())));
+    }});
+    ui::TableWindows tables;
+    ui::TableWindow& projects = tables.window(*findKind("proj"));
+    projects.findChild<QAction*>("mnuOpenAllKinds")->trigger();
+    EXPECT_EQ(dialogs, 1);
+    for (const char* kind : {"mons", "prgr"}) {
+        ui::TableWindow& w = tables.window(*findKind(kind));
+        w.waitForRows();
+        EXPECT_TRUE(w.isVisible()) << kind;
+        EXPECT_EQ(w.model().rowCount(), 1) << kind;
+    }
+    EXPECT_FALSE(projects.isVisible()) << "no PROJ file in the folder";
+    ui::TableWindow alone(*findKind("mons"));
+    EXPECT_FALSE(alone.findChild<QAction*>("mnuOpenAllKinds")->isEnabled());
+    ui::setTableDialogs({});
 }
 
 // Screen readers hear each table by its window's name, each cell that takes typing as
