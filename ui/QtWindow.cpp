@@ -1,6 +1,7 @@
 #include "ui/QtWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -252,8 +253,9 @@ void QtWindow::show() {
     window_->show();
     if (!shownBefore_) {
         shownBefore_ = true;
-        // A window with a fixed place keeps its frame wholly on the screen.
-        if (form_.position) keepOnScreen(window_.get());
+        // Its frame goes wholly onto the screen of the window it was opened from (the main
+        // window, a table), a fixed place moved no further than that takes.
+        keepOnScreen(window_.get(), QApplication::activeWindow());
         if (!form_.initialFocus.empty()) control(form_.initialFocus)->setFocus(Qt::OtherFocusReason);
     }
     raise();

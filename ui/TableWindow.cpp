@@ -323,6 +323,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
         auto* layers = new LayersWindow(table_.files(), this);
         layers->setWindowFlag(Qt::Window);
         layers->setAttribute(Qt::WA_DeleteOnClose);
+        keepOnScreen(layers, this);
         layers->chooseLayers();
     });
     entry(file, "mnuCompareWithBase", "Compare with &Base...", [this] {
