@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <cerrno>
@@ -28,6 +29,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
+#include "ui/PlotWindow.h"
 #include "ui/QtText.h"
 #include "ui/TableWindow.h"
 
@@ -508,6 +510,28 @@ TEST(TableWindows, OpenAllKindsOpensATableOfEachKindFoundAfterOneDialog) {
     ui::TableWindow alone(*findKind("mons"));
     EXPECT_FALSE(alone.findChild<QAction*>("mnuOpenAllKinds")->isEnabled());
     ui::setTableDialogs({});
+}
+
+// The windows a table opens go wholly onto its screen when they show: the list of unread
+// files, and the plot, each time they show again too.
+TEST_F(TableWindowTest, ItsWindowsShowWhollyOnItsScreen) {
+    folder_.file("short.MONS", {1});
+    open();
+    const QRect area = window_.screen()->availableGeometry();
+    const auto placed = [&](const std::function<void()>& show, const std::function<QWidget*()>& shown) {
+        show();
+        QWidget* w = shown();
+        ASSERT_NE(w, nullptr);
+        w->hide();
+        w->move(area.bottomRight() - QPoint(30, 20));
+        show();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->objectName().toStdString() << " at " << w->x() << ", "
+                                                       << w->y();
+        w->hide();
+    };
+    placed([&] { window_.showUnreadList(); }, [&] { return window_.unreadList(); });
+    placed([&] { window_.showPlot(); }, [&]() -> QWidget* { return window_.plotWindow(); });
 }
 
 // Screen readers hear each table by its window's name, each cell that takes typing as
