@@ -355,7 +355,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
         setFirstCellCurrent();
     });
     opaqueAction_->setCheckable(true);
-    subfoldersAction_ = entry(viewMenu, "mnuSubfolders", "Include &Subfolders", [this](bool on) { includeSubfolders(on); });
+    subfoldersAction_ = entry(viewMenu, "mnuSubfolders", "Include Su&bfolders", [this](bool on) { includeSubfolders(on); });
     subfoldersAction_->setCheckable(true);
     changedOnlyAction_ = entry(viewMenu, "mnuChangedOnly", "&Changed Only", [this](bool on) { showChangedOnly(on); });
     changedOnlyAction_->setCheckable(true);
@@ -866,7 +866,7 @@ void TableWindow::updateUnreadList() {
     unreadAction_->setEnabled(n > 0);
     unreadCount_->setVisible(n > 0);
     unreadCount_->setText(QString("%1 unread").arg(n));
-    unreadCount_->setAccessibleName(QString("%1 could not be read; show them").arg(n == 1 ? "1 file or folder" : QString("%1 files and folders").arg(n)));
+    unreadCount_->setToolTip("The files and folders that could not be read (Ctrl+U)");
     if (!unreadList_) return;
     QString text;
     for (const auto& [name, why] : table_.unread()) text += fromUtf8Text(why) + "\n";

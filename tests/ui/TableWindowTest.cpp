@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -532,6 +534,31 @@ TEST_F(TableWindowTest, ItsWindowsShowWhollyOnItsScreen) {
     };
     placed([&] { window_.showUnreadList(); }, [&] { return window_.unreadList(); });
     placed([&] { window_.showPlot(); }, [&]() -> QWidget* { return window_.plotWindow(); });
+}
+
+// Every menu of a table window and every entry in it has an access key, and no two in one
+// menu share a letter, so that each letter chooses at once (a shared one only moves between
+// them).
+TEST_F(TableWindowTest, EveryMenuAndEntryHasAnAccessKeyOfItsOwn) {
+    open();  // the Sort entry names the current column
+    const auto key = [](const QString& text) {
+        const qsizetype at = text.indexOf('&');
+        return at < 0 || at + 1 >= text.size() ? QChar() : text[at + 1].toUpper();
+    };
+    const auto distinct = [&](const QList<QAction*>& actions, const QString& where) {
+        QString seen;
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            const QChar k = key(a->text());
+            EXPECT_FALSE(k.isNull()) << where.toStdString() << ": " << a->text().toStdString();
+            EXPECT_FALSE(seen.contains(k)) << where.toStdString() << ": " << a->text().toStdString();
+            seen += k;
+        }
+    };
+    const QList<QAction*> menus = window_.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    distinct(menus, "the menu bar");
+    for (QAction* m : menus) distinct(m->menu()->actions(), m->text());
 }
 
 // Screen readers hear each table by its window's name, each cell that takes typing as
