@@ -170,8 +170,8 @@ void QtWindow::buildMenus() {
         const QChar letter = QChar(m.caption.front()).toUpper();
         if (!letter.isLetter() || claimed.contains(letter)) continue;
         claimed += letter;
-        auto* key = new QShortcut(QKeySequence(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(letter.unicode()))),
-                                  window_.get());
+        const QKeyCombination keys(Qt::AltModifier, static_cast<Qt::Key>(letter.unicode()));
+        auto* key = new QShortcut(QKeySequence(keys), window_.get());
         QObject::connect(key, &QShortcut::activated, window_.get(),
                          [this, menu] { window_->menuBar()->setActiveAction(menu->menuAction()); });
     }

@@ -327,7 +327,9 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
         layers->chooseLayers();
     });
     entry(file, "mnuCompareWithBase", "Compare with &Base...", [this] {
-        if (const std::optional<QString> chosen = askForFolder("Base Game Folder", base_.folder().empty() ? folder_ : fromUtf8Text(base_.folder()))) compareWithBase(*chosen);
+        const QString start = base_.folder().empty() ? folder_ : fromUtf8Text(base_.folder());
+        if (const std::optional<QString> chosen = askForFolder("Base Game Folder", start))
+            compareWithBase(*chosen);
     });
     entry(file, "mnuApply", "&Apply", [this] { apply(); }, QKeySequence("Ctrl+S"));
     file->addSeparator();
@@ -355,7 +357,8 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
         setFirstCellCurrent();
     });
     opaqueAction_->setCheckable(true);
-    subfoldersAction_ = entry(viewMenu, "mnuSubfolders", "Include Su&bfolders", [this](bool on) { includeSubfolders(on); });
+    subfoldersAction_ =
+        entry(viewMenu, "mnuSubfolders", "Include Su&bfolders", [this](bool on) { includeSubfolders(on); });
     subfoldersAction_->setCheckable(true);
     changedOnlyAction_ = entry(viewMenu, "mnuChangedOnly", "&Changed Only", [this](bool on) { showChangedOnly(on); });
     changedOnlyAction_->setCheckable(true);
@@ -388,6 +391,7 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
 
     setUpWorkbench(edit, viewMenu);
     setUpUnreadList(viewMenu);
+    setUpAllKinds(viewMenu);
     resize(900, 500);
     updateCaption();
     updateCommands();
@@ -432,9 +436,10 @@ Question::Choice TableWindow::ask(const Question& question) { return askQuestion
 bool TableWindow::mayDropEdits(const QString& doing) {
     const std::size_t files = table_.unappliedFiles();
     if (files == 0) return true;
-    return mayDropEdits(filesWord(files) + (files == 1 ? " holds" : " hold") + " values that Apply has not written. " +
-                            doing + " without writing them?",
-                        doing + " Without Writing");
+    const QString hold = files == 1 ? " holds" : " hold";
+    return mayDropEdits(
+        filesWord(files) + hold + " values that Apply has not written. " + doing + " without writing them?",
+        doing + " Without Writing");
 }
 
 bool TableWindow::mayDropEdits(const QString& text, const QString& proceed) {
@@ -466,9 +471,10 @@ bool TableWindow::openFolder(const QString& folder) {
 void TableWindow::includeSubfolders(bool on) {
     if (folder_.isEmpty()) return;
     if (const std::size_t files = table_.unappliedFiles(); files > 0) {
-        const QString text = QString("%1 subfolders means reading the folder again, and %2 %3 values that Apply has "
-                                     "not written. Read the folder again without writing them?")
-                                 .arg(on ? "Including" : "Leaving out", filesWord(files), files == 1 ? "holds" : "hold");
+        const QString text =
+            QString("%1 subfolders means reading the folder again, and %2 %3 values that Apply has not "
+                    "written. Read the folder again without writing them?")
+                .arg(on ? "Including" : "Leaving out", filesWord(files), files == 1 ? "holds" : "hold");
         if (!mayDropEdits(text, "Read Again Without Writing")) {
             const QSignalBlocker quiet(subfoldersAction_);
             subfoldersAction_->setChecked(!on);
@@ -830,7 +836,7 @@ void TableWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// --- the files that could not be read --------------------------------------------------
+// --- the files that could not be read, and all kinds at once ---------------------------
 
 void TableWindow::setUpUnreadList(QMenu* view) {
     view->addSeparator();
@@ -846,14 +852,17 @@ void TableWindow::setUpUnreadList(QMenu* view) {
     unreadCount_->setFocusPolicy(Qt::StrongFocus);
     statusBar()->insertPermanentWidget(0, unreadCount_);
     connect(unreadCount_, &QPushButton::clicked, this, [this] { showUnreadList(); });
+    updateUnreadList();
+}
+
+void TableWindow::setUpAllKinds(QMenu* view) {
     allKindsAction_ = view->addAction("Open &All Kinds...");
     allKindsAction_->setObjectName("mnuOpenAllKinds");
     connect(allKindsAction_, &QAction::triggered, this, [this] {
-        if (const std::optional<QString> chosen = askForFolder("Open Folder", folder_); chosen && openAllKinds_)
-            openAllKinds_(pathFromQString(*chosen));
+        const std::optional<QString> chosen = askForFolder("Open Folder", folder_);
+        if (chosen && openAllKinds_) openAllKinds_(pathFromQString(*chosen));
     });
     allKindsAction_->setEnabled(false);
-    updateUnreadList();
 }
 
 void TableWindow::setAllKindsOpener(std::function<void(const std::string&)> open) {

@@ -174,6 +174,8 @@ private:
     // The question before values that Apply has not written go: Apply, `proceed` or Cancel.
     bool mayDropEdits(const QString& text, const QString& proceed);
     void includeSubfolders(bool on);
+    // Shows the window and reads that folder into it, asking nothing.
+    void readFolder(const QString& folder);
     // The entry and the status bar's button of the unread files, and the list they show,
     // kept up to date with the table's unread files (a reading cancelled keeps its count).
     void setUpUnreadList(QMenu* view);
@@ -181,10 +183,10 @@ private:
     QAction* unreadAction_ = nullptr;
     QPushButton* unreadCount_ = nullptr;
     QWidget* unreadList_ = nullptr;  // made on first use
+    // View > Open All Kinds..., greyed until the window has an opener for it.
+    void setUpAllKinds(QMenu* view);
     QAction* allKindsAction_ = nullptr;
     std::function<void(const std::string&)> openAllKinds_;
-    // Shows the window and reads that folder into it, asking nothing.
-    void readFolder(const QString& folder);
     void startReading();
     void stopReading();
     void readerDone(unsigned generation, bool cancelled);

@@ -368,8 +368,8 @@ TEST_F(TableWindowTest, IncludeSubfoldersAsksInItsOwnWordsBeforeReadingAgain) {
     subfolders->trigger();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text,
-              "Including subfolders means reading the folder again, and 1 file holds values that Apply has not "
-              "written. Read the folder again without writing them?");
+              "Including subfolders means reading the folder again, and 1 file holds values that Apply "
+              "has not written. Read the folder again without writing them?");
     EXPECT_EQ(asked[0].proceed, "Read Again Without Writing");
     EXPECT_EQ(asked[0].alternative, "Apply");
     EXPECT_EQ(asked[0].defaultChoice, Question::Choice::Cancel);
@@ -478,7 +478,8 @@ TEST(TableReading, CancelledKeepsTheCountOfUnreadFiles) {
     window.waitForRows();
     files.beforeOpen = nullptr;
     const QString said = window.findChild<QLabel*>("status")->text();
-    EXPECT_TRUE(said.startsWith("Reading cancelled: 1 of 5 read. 2 files could not be read: ")) << said.toStdString();
+    EXPECT_TRUE(said.startsWith("Reading cancelled: 1 of 5 read. 2 files could not be read: "))
+        << said.toStdString();
     EXPECT_EQ(window.findChild<QPushButton*>("unreadCount")->text(), "2 unread");
     window.showUnreadList();
     const QString listed = window.unreadList()->findChild<QPlainTextEdit*>("unreadText")->toPlainText();
@@ -528,8 +529,8 @@ TEST_F(TableWindowTest, ItsWindowsShowWhollyOnItsScreen) {
         w->move(area.bottomRight() - QPoint(30, 20));
         show();
         QApplication::processEvents();
-        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->objectName().toStdString() << " at " << w->x() << ", "
-                                                       << w->y();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->objectName().toStdString() << " at " << w->x() << ", " << w->y();
         w->hide();
     };
     placed([&] { window_.showUnreadList(); }, [&] { return window_.unreadList(); });
