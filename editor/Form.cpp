@@ -167,8 +167,8 @@ FormMenu editorEditMenu() {
             "Edit",
             {{"mnuHeader", "Header"},
              separator("mnuEditLine"),
-             {"mnuUndoApply", "Undo Apply", "", false},
-             {"mnuRedoApply", "Redo Apply", "", false}}};
+             {"mnuUndoApply", "&Undo Apply", "Ctrl+Z", false},
+             {"mnuRedoApply", "&Redo Apply", "Ctrl+Y", false}}};
 }
 
 }  // namespace tavo

@@ -140,8 +140,9 @@ FormControl optionButton(std::string name, std::string caption, TwipsRect rect, 
 FormControl frame(std::string name, std::string caption, TwipsRect rect);
 FormControl button(std::string name, std::string caption, TwipsRect rect);
 MenuEntry separator(std::string name);
-// The Edit menu of every editor: Header first, then Undo Apply and Redo Apply, both off
-// until there is something to undo or redo.
+// The Edit menu of every editor: Header first, then Undo Apply (Ctrl+Z) and Redo Apply
+// (Ctrl+Y), both off until there is something to undo or redo. The menu's and Header's
+// captions are the form's own; the two entries the program added have access keys.
 FormMenu editorEditMenu();
 
 }  // namespace tavo

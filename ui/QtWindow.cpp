@@ -1,14 +1,17 @@
 #include "ui/QtWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -79,6 +82,24 @@ void bringToFront(QWidget* window) {
     window->activateWindow();
 }
 
+// The window's menu shortcuts reach it from a text box too: a box takes Ctrl+Z and Ctrl+Y
+// for its own typing, which in an editor would leave Undo Apply and Redo Apply out of reach
+// of their keys wherever the focus stands in a box.
+class MenuKeysFirst final : public QObject {
+public:
+    MenuKeysFirst(QList<QKeySequence> keys, QObject* parent) : QObject(parent), keys_(std::move(keys)) {}
+
+protected:
+    // Kept from the box, the key is left unaccepted, so the window's shortcut takes it.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        return keys_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()));
+    }
+
+private:
+    QList<QKeySequence> keys_;
+};
+
 }  // namespace
 
 // The title bar's close control runs the window's close handler instead of closing.
@@ -108,6 +129,13 @@ QtWindow::QtWindow(const Form& form) : form_(form), window_(std::make_unique<Fra
     window_->setCentralWidget(new ClientArea(form, window_.get()));
     buildMenus();
     controls_ = std::make_unique<ControlWidgets>(form, clientArea(), dropFilter_);
+    QList<QKeySequence> keys;
+    for (const auto& [name, a] : actions_)
+        if (!a->shortcut().isEmpty()) keys << a->shortcut();
+    if (!keys.isEmpty()) {
+        auto* first = new MenuKeysFirst(keys, window_.get());
+        for (QLineEdit* box : clientArea()->findChildren<QLineEdit*>()) box->installEventFilter(first);
+    }
     place();
 }
 
@@ -117,7 +145,14 @@ QMainWindow* QtWindow::widget() const { return window_.get(); }
 
 QWidget* QtWindow::clientArea() const { return window_->centralWidget(); }
 
+// A menu whose caption has no access key (the form's own caption, kept as it is) opens all
+// the same with Alt and its first letter, as Alt+F opens File, unless another menu's access
+// key is that letter; a disabled menu opens by none.
 void QtWindow::buildMenus() {
+    QString claimed;  // the letters of the menus' access keys
+    for (const FormMenu& m : form_.menus)
+        if (const std::size_t at = m.caption.find('&'); at != std::string::npos && at + 1 < m.caption.size())
+            claimed += QChar(m.caption[at + 1]).toUpper();
     for (const FormMenu& m : form_.menus) {
         QMenu* menu = window_->menuBar()->addMenu(qs(m.caption));
         menu->setObjectName(qs(m.name));
@@ -131,6 +166,14 @@ void QtWindow::buildMenus() {
             if (!e.shortcut.empty()) action->setShortcut(QKeySequence::fromString(qs(e.shortcut)));
             actions_[e.name] = action;
         }
+        if (!m.enabled || m.caption.empty() || m.caption.find('&') != std::string::npos) continue;
+        const QChar letter = QChar(m.caption.front()).toUpper();
+        if (!letter.isLetter() || claimed.contains(letter)) continue;
+        claimed += letter;
+        const QKeyCombination keys(Qt::AltModifier, static_cast<Qt::Key>(letter.unicode()));
+        auto* key = new QShortcut(QKeySequence(keys), window_.get());
+        QObject::connect(key, &QShortcut::activated, window_.get(),
+                         [this, menu] { window_->menuBar()->setActiveAction(menu->menuAction()); });
     }
 }
 
@@ -210,8 +253,9 @@ void QtWindow::show() {
     window_->show();
     if (!shownBefore_) {
         shownBefore_ = true;
-        // A window with a fixed place keeps its frame wholly on the screen.
-        if (form_.position) keepOnScreen(window_.get());
+        // Its frame goes wholly onto the screen of the window it was opened from (the main
+        // window, a table), a fixed place moved no further than that takes.
+        keepOnScreen(window_.get(), QApplication::activeWindow());
         if (!form_.initialFocus.empty()) control(form_.initialFocus)->setFocus(Qt::OtherFocusReason);
     }
     raise();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,9 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -251,7 +255,8 @@ void RecordTableModel::resetAround(const std::function<void()>& change) {
 
 // --- the window -------------------------------------------------------------------------
 
-TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(parent), table_(kind) {
+TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files)
+    : QMainWindow(parent), table_(kind, files) {
     setObjectName(QString::fromLatin1(kind.title) + "Table");
     setAttribute(Qt::WA_DeleteOnClose, false);
     model_ = new RecordTableModel(table_, this);
@@ -318,16 +323,13 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         auto* layers = new LayersWindow(table_.files(), this);
         layers->setWindowFlag(Qt::Window);
         layers->setAttribute(Qt::WA_DeleteOnClose);
+        keepOnScreen(layers, this);
         layers->chooseLayers();
     });
     entry(file, "mnuCompareWithBase", "Compare with &Base...", [this] {
-        std::optional<QString> chosen;
-        if (dialogs().chooseFolder) {
-            chosen = dialogs().chooseFolder(this, base_.folder().empty() ? folder_ : fromUtf8Text(base_.folder()));
-        } else if (const QString path = QFileDialog::getExistingDirectory(this, "Base Game Folder"); !path.isEmpty()) {
-            chosen = path;
-        }
-        if (chosen) compareWithBase(*chosen);
+        const QString start = base_.folder().empty() ? folder_ : fromUtf8Text(base_.folder());
+        if (const std::optional<QString> chosen = askForFolder("Base Game Folder", start))
+            compareWithBase(*chosen);
     });
     entry(file, "mnuApply", "&Apply", [this] { apply(); }, QKeySequence("Ctrl+S"));
     file->addSeparator();
@@ -355,9 +357,8 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
         setFirstCellCurrent();
     });
     opaqueAction_->setCheckable(true);
-    subfoldersAction_ = entry(viewMenu, "mnuSubfolders", "Include &Subfolders", [this](bool) {
-        if (!folder_.isEmpty() && !openFolder(folder_)) subfoldersAction_->toggle();
-    });
+    subfoldersAction_ =
+        entry(viewMenu, "mnuSubfolders", "Include Su&bfolders", [this](bool on) { includeSubfolders(on); });
     subfoldersAction_->setCheckable(true);
     changedOnlyAction_ = entry(viewMenu, "mnuChangedOnly", "&Changed Only", [this](bool on) { showChangedOnly(on); });
     changedOnlyAction_->setCheckable(true);
@@ -389,6 +390,8 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent) : QMainWindow(
     view_->setDragDropMode(QAbstractItemView::DropOnly);
 
     setUpWorkbench(edit, viewMenu);
+    setUpUnreadList(viewMenu);
+    setUpAllKinds(viewMenu);
     resize(900, 500);
     updateCaption();
     updateCommands();
@@ -433,11 +436,14 @@ Question::Choice TableWindow::ask(const Question& question) { return askQuestion
 bool TableWindow::mayDropEdits(const QString& doing) {
     const std::size_t files = table_.unappliedFiles();
     if (files == 0) return true;
-    const Question question{
-        filesWord(files).toStdString() + (files == 1 ? " holds" : " hold") +
-            " values that Apply has not written. " + doing.toStdString() + " without writing them?",
-        doing.toStdString() + " Without Writing", Question::Choice::Cancel, "Apply"};
-    switch (ask(question)) {
+    const QString hold = files == 1 ? " holds" : " hold";
+    return mayDropEdits(
+        filesWord(files) + hold + " values that Apply has not written. " + doing + " without writing them?",
+        doing + " Without Writing");
+}
+
+bool TableWindow::mayDropEdits(const QString& text, const QString& proceed) {
+    switch (ask({text.toStdString(), proceed.toStdString(), Question::Choice::Cancel, "Apply"})) {
     case Question::Choice::Cancel:
     case Question::Choice::Further:  // not offered
         return false;
@@ -456,6 +462,29 @@ bool TableWindow::openFolder(const QString& folder) {
         activateWindow();
     }
     if (!mayDropEdits("Open Folder")) return false;
+    readFolder(folder);
+    return true;
+}
+
+// View > Include Subfolders reads the folder again, first asking in words of its own when
+// values are not yet written; kept, the entry goes back as it was.
+void TableWindow::includeSubfolders(bool on) {
+    if (folder_.isEmpty()) return;
+    if (const std::size_t files = table_.unappliedFiles(); files > 0) {
+        const QString text =
+            QString("%1 subfolders means reading the folder again, and %2 %3 values that Apply has not "
+                    "written. Read the folder again without writing them?")
+                .arg(on ? "Including" : "Leaving out", filesWord(files), files == 1 ? "holds" : "hold");
+        if (!mayDropEdits(text, "Read Again Without Writing")) {
+            const QSignalBlocker quiet(subfoldersAction_);
+            subfoldersAction_->setChecked(!on);
+            return;
+        }
+    }
+    readFolder(folder_);
+}
+
+void TableWindow::readFolder(const QString& folder) {
     // Shown first, the window goes wholly onto the screen of the window it was opened from.
     if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
     show();
@@ -470,7 +499,6 @@ bool TableWindow::openFolder(const QString& folder) {
     updateCaption();
     updateCommands();
     startReading();
-    return true;
 }
 
 bool TableWindow::compareWithBase(const QString& folder) {
@@ -512,18 +540,27 @@ void TableWindow::revertToBase() {
 }
 
 void TableWindow::chooseFolder() {
-    const QString start = folder_;
+    if (const std::optional<QString> chosen = askForFolder("Open Folder", folder_)) openFolder(*chosen);
+}
+
+// A folder dialog starts in the folder last chosen in a dialog of its title, in any table
+// window (the tables' folders, or the base game's); before the first choice, in `fallback`.
+std::optional<QString> TableWindow::askForFolder(const QString& title, const QString& fallback) {
+    static std::map<QString, QString> lastChosen;
+    QString& last = lastChosen[title];
+    const QString start = last.isEmpty() ? fallback : last;
     std::optional<QString> chosen;
     if (dialogs().chooseFolder) {
         chosen = dialogs().chooseFolder(this, start);
     } else {
-        QFileDialog box(this, "Open Folder", start);
+        QFileDialog box(this, title, start);
         box.setFileMode(QFileDialog::Directory);
         box.setOption(QFileDialog::ShowDirsOnly);
         // Before the window shows, the dialog goes onto the screen of the window it came from.
         chosen = runFileDialog(box, isVisible() ? this : QApplication::activeWindow());
     }
-    if (chosen) openFolder(*chosen);
+    if (chosen) last = *chosen;
+    return chosen;
 }
 
 void TableWindow::startReading() {
@@ -533,6 +570,7 @@ void TableWindow::startReading() {
     setProperty(kReadingProperty, true);
     toRead_ = 0;
     unreadFolders_ = 0;
+    updateUnreadList();
     progress_->hide();
     cancel_->hide();
     say("Reading " + QDir::toNativeSeparators(folder_) + " ...");
@@ -631,6 +669,7 @@ void TableWindow::readerDone(unsigned generation, bool cancelled) {
     } else {
         status_->setToolTip(QString());
     }
+    updateUnreadList();
     fitColumns();
     if (!firstCellSet_) setFirstCellCurrent();
     say(text);
@@ -791,8 +830,82 @@ void TableWindow::closeEvent(QCloseEvent* event) {
     folder_.clear();
     updateCaption();
     updateCommands();
+    updateUnreadList();
+    if (unreadList_) unreadList_->hide();
     say(QString());
     event->accept();
+}
+
+// --- the files that could not be read, and all kinds at once ---------------------------
+
+void TableWindow::setUpUnreadList(QMenu* view) {
+    view->addSeparator();
+    unreadAction_ = view->addAction("&Unread Files");
+    unreadAction_->setObjectName("mnuUnreadFiles");
+    unreadAction_->setShortcut(QKeySequence("Ctrl+U"));
+    connect(unreadAction_, &QAction::triggered, this, [this] { showUnreadList(); });
+    // The count stays in the status bar, whatever the status line says later, and its button
+    // is reached by Tab as well as by the mouse.
+    unreadCount_ = new QPushButton(this);
+    unreadCount_->setObjectName("unreadCount");
+    unreadCount_->setFlat(true);
+    unreadCount_->setFocusPolicy(Qt::StrongFocus);
+    statusBar()->insertPermanentWidget(0, unreadCount_);
+    connect(unreadCount_, &QPushButton::clicked, this, [this] { showUnreadList(); });
+    updateUnreadList();
+}
+
+void TableWindow::setUpAllKinds(QMenu* view) {
+    allKindsAction_ = view->addAction("Open &All Kinds...");
+    allKindsAction_->setObjectName("mnuOpenAllKinds");
+    connect(allKindsAction_, &QAction::triggered, this, [this] {
+        const std::optional<QString> chosen = askForFolder("Open Folder", folder_);
+        if (chosen && openAllKinds_) openAllKinds_(pathFromQString(*chosen));
+    });
+    allKindsAction_->setEnabled(false);
+}
+
+void TableWindow::setAllKindsOpener(std::function<void(const std::string&)> open) {
+    openAllKinds_ = std::move(open);
+    allKindsAction_->setEnabled(static_cast<bool>(openAllKinds_));
+}
+
+void TableWindow::updateUnreadList() {
+    const std::size_t n = table_.unread().size();
+    unreadAction_->setEnabled(n > 0);
+    unreadCount_->setVisible(n > 0);
+    unreadCount_->setText(QString("%1 unread").arg(n));
+    unreadCount_->setToolTip("The files and folders that could not be read (Ctrl+U)");
+    if (!unreadList_) return;
+    QString text;
+    for (const auto& [name, why] : table_.unread()) text += fromUtf8Text(why) + "\n";
+    unreadList_->findChild<QPlainTextEdit*>("unreadText")->setPlainText(text.trimmed());
+    unreadList_->setWindowTitle(windowTitle() + " - Unread Files");
+}
+
+void TableWindow::showUnreadList() {
+    if (!unreadList_) {
+        unreadList_ = new QDialog(this);
+        unreadList_->setObjectName("unreadFiles");
+        auto* layout = new QVBoxLayout(unreadList_);
+        auto* text = new QPlainTextEdit(unreadList_);
+        text->setObjectName("unreadText");
+        text->setReadOnly(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        text->setAccessibleName("Files that could not be read");
+        layout->addWidget(text);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, unreadList_);
+        connect(buttons, &QDialogButtonBox::rejected, unreadList_, &QWidget::hide);
+        layout->addWidget(buttons);
+        unreadList_->resize(640, 300);
+        updateUnreadList();
+    }
+    if (!unreadList_->isVisible()) keepOnScreen(unreadList_, this);
+    unreadList_->show();
+    unreadList_->raise();
+    unreadList_->activateWindow();
+    unreadList_->findChild<QPlainTextEdit*>("unreadText")->setFocus(Qt::OtherFocusReason);
 }
 
 // --- the program's table windows --------------------------------------------------------
@@ -808,6 +921,7 @@ TableWindow& TableWindows::window(const RecordKind& kind) {
         w->setFileOpener([this](const std::string& path) {
             if (openFile_) openFile_(path);
         });
+        w->setAllKindsOpener([this](const std::string& folder) { openFolder(folder); });
         // A folder dropped onto a table opens as one named at the start does; a file in the
         // editor of its kind.
         w->setFolderDropHandler([this](const std::string& path) {

@@ -86,7 +86,8 @@ void setTableDialogs(TableDialogs dialogs);
 class TableWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TableWindow(const RecordKind& kind, QWidget* parent = nullptr);
+    // The files are read and written through `files`.
+    explicit TableWindow(const RecordKind& kind, QWidget* parent = nullptr, FileOps& files = systemFileOps());
     ~TableWindow() override;
 
     // Shows the window (raising it when visible) and reads that folder into it, first asking
@@ -150,6 +151,14 @@ public:
     // expression or any cell's value is refused, none (the refusal is shown); true when set.
     bool setCellsFrom(const QString& expression, bool clamp);
 
+    // View > Unread Files (Ctrl+U), or the count's button in the status bar: the window that
+    // lists every file and folder that could not be read, each with the reason, shown and
+    // raised. Nothing before the first.
+    void showUnreadList();
+    QWidget* unreadList() const { return unreadList_; }
+    // View > Open All Kinds...: the folder dialog, then the table of each kind found in it.
+    void setAllKindsOpener(std::function<void(const std::string& folder)> open);
+
     // Before the rows' values go: true when none is unwritten or the user agrees; `doing`
     // names what drops them ("Close", "Open Folder", "Quit").
     bool mayDropEdits(const QString& doing);
@@ -159,6 +168,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A folder dialog with that title, placed on the window's screen: the folder chosen, which
+    // the next dialog of that title in any table window starts in; nothing when cancelled.
+    std::optional<QString> askForFolder(const QString& title, const QString& fallback);
+    // The question before values that Apply has not written go: Apply, `proceed` or Cancel.
+    bool mayDropEdits(const QString& text, const QString& proceed);
+    void includeSubfolders(bool on);
+    // Shows the window and reads that folder into it, asking nothing.
+    void readFolder(const QString& folder);
+    // The entry and the status bar's button of the unread files, and the list they show,
+    // kept up to date with the table's unread files (a reading cancelled keeps its count).
+    void setUpUnreadList(QMenu* view);
+    void updateUnreadList();
+    QAction* unreadAction_ = nullptr;
+    QPushButton* unreadCount_ = nullptr;
+    QWidget* unreadList_ = nullptr;  // made on first use
+    // View > Open All Kinds..., greyed until the window has an opener for it.
+    void setUpAllKinds(QMenu* view);
+    QAction* allKindsAction_ = nullptr;
+    std::function<void(const std::string&)> openAllKinds_;
     void startReading();
     void stopReading();
     void readerDone(unsigned generation, bool cancelled);

@@ -19,6 +19,7 @@
 #include "exchange/Expression.h"
 #include "ui/Dialogs.h"
 #include "ui/FileDrop.h"
+#include "ui/OnScreen.h"
 #include "ui/PlotWindow.h"
 #include "ui/QtText.h"
 #include "ui/SetCellsDialog.h"
@@ -230,6 +231,7 @@ void TableWindow::showPlot() {
     std::size_t column = at.isValid() ? static_cast<std::size_t>(at.column()) : 1;
     if (table_.columnKind(column) != RecordTable::CellKind::Number) column = table_.columnOf("Health").value_or(1);
     plot_->setColumns(column, std::nullopt);
+    if (!plot_->isVisible()) keepOnScreen(plot_, this);
     plot_->show();
     plot_->raise();
     plot_->activateWindow();
@@ -351,6 +353,7 @@ void TableWindow::chooseSetCells() {
     }
     SetCellsDialog dialog(this, static_cast<int>(cells.size()),
                           [this](const QString& e, bool clamp) { return previewSetCells(e, clamp); });
+    keepOnScreen(&dialog, this);
     if (dialog.exec() == QDialog::Accepted) setCellsFrom(dialog.expression(), dialog.clamp());
 }
 

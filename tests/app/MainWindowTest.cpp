@@ -146,6 +146,27 @@ TEST_F(MainWindowTest, MenusHoldTheirEntriesInOrder) {
         EXPECT_TRUE(entry(name)->shortcut().isEmpty()) << name;
 }
 
+// The File menu's caption has no access key and keeps none; Alt+F opens it all the same.
+// The Edit menu is disabled, and Alt+E opens nothing.
+TEST_F(MainWindowTest, AltFOpensTheFileMenuAndAltENothing) {
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_->widget()));
+    QMenuBar* bar = window_->widget()->menuBar();
+    QMenu* file = bar->actions()[0]->menu();
+    QMenu* edit = bar->actions()[1]->menu();
+    QTest::keyClick(window_->widget(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_FALSE(file->isVisible());
+    QTest::keyClick(window_->widget(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(file->isVisible());
+    EXPECT_EQ(bar->actions()[0]->text(), "File");
+    // The menu is open as if clicked: Down and Return run its first entry.
+    QTest::keyClick(file, Qt::Key_Down);
+    QTest::keyClick(file, Qt::Key_Return);
+    EXPECT_FALSE(file->isVisible());
+    file->hide();
+}
+
 TEST_F(MainWindowTest, EntriesShowOneEditorEachAndInertOnesNothing) {
     const int before = QApplication::topLevelWidgets().size();
     for (const char* inert : {"mnuUNIT", "mnuSTLI", "mnuLPGR", "mnuCORE", "mnuMONS"}) entry(inert)->trigger();

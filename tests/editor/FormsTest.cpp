@@ -139,7 +139,8 @@ TEST_P(EveryForm, BindingsAndCommandsNameControlsOfTheirKind) {
 }
 
 // Edit: Header first, so that the menu's first entry only shows; then, apart from it, the two
-// entries that write, greyed until there is something to undo or redo.
+// entries that write, greyed until there is something to undo or redo, with access keys and
+// the shortcuts of the table windows' same entries.
 TEST_P(EveryForm, EditMenuHasHeaderThenUndoAndRedoApply) {
     const EditorDefinition* editor = GetParam().editor;
     if (!editor) GTEST_SKIP() << form().name << " edits no record";
@@ -156,10 +157,12 @@ TEST_P(EveryForm, EditMenuHasHeaderThenUndoAndRedoApply) {
     EXPECT_TRUE(header.enabled);
     EXPECT_TRUE(edit->entries[1].isSeparator());
     EXPECT_EQ(undo.name, editor->undoCommand);
-    EXPECT_EQ(undo.caption, "Undo Apply");
+    EXPECT_EQ(undo.caption, "&Undo Apply");
+    EXPECT_EQ(undo.shortcut, "Ctrl+Z");
     EXPECT_EQ(redo.name, editor->redoCommand);
-    EXPECT_EQ(redo.caption, "Redo Apply");
-    for (const MenuEntry& e : edit->entries) EXPECT_TRUE(e.shortcut.empty()) << e.name;
+    EXPECT_EQ(redo.caption, "&Redo Apply");
+    EXPECT_EQ(redo.shortcut, "Ctrl+Y");
+    EXPECT_TRUE(header.shortcut.empty());
     EXPECT_FALSE(undo.enabled);
     EXPECT_FALSE(redo.enabled);
 }

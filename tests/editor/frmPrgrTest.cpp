@@ -132,13 +132,15 @@ TEST(PrgrWindowContract, WindowAndMenus) {
     EXPECT_EQ(w.menus[1].entries[0].caption, "Header");
     EXPECT_TRUE(w.menus[1].entries[1].isSeparator());
     EXPECT_EQ(w.menus[1].entries[2].name, "mnuUndoApply");
-    EXPECT_EQ(w.menus[1].entries[2].caption, "Undo Apply");
+    EXPECT_EQ(w.menus[1].entries[2].caption, "&Undo Apply");
     EXPECT_FALSE(w.menus[1].entries[2].enabled);
     EXPECT_EQ(w.menus[1].entries[3].name, "mnuRedoApply");
-    EXPECT_EQ(w.menus[1].entries[3].caption, "Redo Apply");
+    EXPECT_EQ(w.menus[1].entries[3].caption, "&Redo Apply");
     EXPECT_FALSE(w.menus[1].entries[3].enabled);
+    // Only the two entries the program added have shortcuts.
     for (const FormMenu& m : w.menus)
-        for (const MenuEntry& e : m.entries) EXPECT_TRUE(e.shortcut.empty()) << e.name;
+        for (const MenuEntry& e : m.entries)
+            EXPECT_EQ(e.shortcut.empty(), e.name != "mnuUndoApply" && e.name != "mnuRedoApply") << e.name;
 
     for (const FormControl& c : w.controls) EXPECT_TRUE(c.toolTip.empty()) << c.name;
     EXPECT_EQ(w.describe("txtNumber"), "Number of Proj codes:");

@@ -131,7 +131,7 @@ TEST_F(ProjWindowBesideOthersTest, UndoApplyGoesBackOverTwoAppliesWithAChangedFi
     const Bytes original = contents(path);
     open(path);
     EXPECT_FALSE(undo()->isEnabled());
-    EXPECT_TRUE(undo()->shortcut().isEmpty());
+    EXPECT_EQ(undo()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     applyDamage("1");
     applyDamage("2");
     EXPECT_TRUE(undo()->isEnabled());

@@ -3,7 +3,8 @@
 // palette a desktop theme sets; ordinary values and captions stay in the form's font, and a
 // box that only shows still reads at 4.5:1; every control has a name for screen readers, and
 // hears what the screen shows; every character of the map is drawn by a real glyph;
-// Alt+letters that open no menu type nothing; the editors' menus hold the forms' entries;
+// Alt+letters that open no menu type nothing, Alt+F and Alt+E open File and Edit, Ctrl+Z and
+// Ctrl+Y reach Undo Apply and Redo Apply from a box; the editors' menus hold the forms' entries;
 // Tab enters an option group at its selected button.
 #include <gtest/gtest.h>
 
@@ -608,17 +609,14 @@ protected:
                 return qobject_cast<QLineEdit*>(qt_->control(c.name));
         return nullptr;
     }
-    bool hasAccessKey(char key) const {
-        for (const FormMenu& m : GetParam()->window->menus)
-            if (m.caption.find(std::string("&") + key) != std::string::npos) return true;
-        return false;
-    }
 
     RecordEditor editor_;
     ui::QtWindow* qt_ = nullptr;
 };
 
-TEST_P(KeyTest, AltLettersTypeNothingAndAltFStillOpensTheFileMenu) {
+// Alt+F opens File and Alt+E opens Edit in every editor, with the form's access key or, where
+// the form's caption has none, by the window's own key for it; no Alt+letter types.
+TEST_P(KeyTest, AltLettersTypeNothingAndAltFAndAltEOpenTheirMenus) {
     ASSERT_NE(qt_, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
     QLineEdit* e = box();
@@ -626,20 +624,49 @@ TEST_P(KeyTest, AltLettersTypeNothingAndAltFStillOpensTheFileMenu) {
     e->setFocus();
     QTest::keyClicks(e, "ab");
     auto* file = qt_->widget()->findChild<QMenu*>("mnuFile");
+    auto* edit = qt_->widget()->findChild<QMenu*>("mnuEdit");
     ASSERT_NE(file, nullptr);
+    ASSERT_NE(edit, nullptr);
     for (const char key : {'F', 'E', 'X'}) {
         const Qt::Key code = static_cast<Qt::Key>(Qt::Key_A + (key - 'A'));
         QTest::keyClick(e, code, Qt::AltModifier);
         EXPECT_EQ(e->text(), "ab") << "Alt+" << key;
-        const bool opens = key == 'F' && hasAccessKey('F');
-        EXPECT_EQ(file->isVisible(), opens) << "Alt+" << key;
+        EXPECT_EQ(file->isVisible(), key == 'F') << "Alt+" << key;
+        EXPECT_EQ(edit->isVisible(), key == 'E') << "Alt+" << key;
         file->hide();
+        edit->hide();
         e->setFocus();
     }
     // Typing without Alt still types, and AltGr (sent as Ctrl+Alt by some systems) too.
     QTest::keyClick(e, Qt::Key_C);
     QTest::keyClick(e, Qt::Key_At, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(e->text(), "abc@");
+}
+
+// Ctrl+Z and Ctrl+Y are Undo Apply and Redo Apply wherever the focus stands, in a text box
+// too, which would otherwise keep them for its own typing.
+TEST_P(KeyTest, CtrlZAndCtrlYReachUndoAndRedoApplyFromATextBox) {
+    ASSERT_NE(qt_, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(qt_->widget()));
+    QLineEdit* e = box();
+    ASSERT_NE(e, nullptr);
+    e->setFocus();
+    QTest::keyClicks(e, "ab");  // the box has typing of its own to undo
+    int undone = 0, redone = 0;
+    QAction* undo = qt_->action("mnuUndoApply");
+    QAction* redo = qt_->action("mnuRedoApply");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    undo->setEnabled(true);
+    redo->setEnabled(true);
+    QObject::connect(undo, &QAction::triggered, [&] { ++undone; });
+    QObject::connect(redo, &QAction::triggered, [&] { ++redone; });
+    QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone, 1);
+    EXPECT_EQ(e->text(), "ab") << "the box's own undo took no key";
+    QTest::keyClick(e, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(redone, 1);
+    EXPECT_EQ(undone, 1);
 }
 
 std::string editorName(const ::testing::TestParamInfo<const EditorDefinition*>& info) {
@@ -651,7 +678,7 @@ INSTANTIATE_TEST_SUITE_P(Editors, KeyTest, ::testing::Values(&monsEditor(), &pro
 
 // Each editor's menu bar: File with its Open entry, a separator and Close; Edit with Header,
 // a separator, Undo Apply and Redo Apply, which have nothing to undo or redo before an Apply;
-// every other entry enabled, and no entry with a shortcut key.
+// every other entry enabled, and only those two with shortcut keys, Ctrl+Z and Ctrl+Y.
 TEST(EditorMenus, HoldTheFormsEntriesWithNothingToUndoAtFirst) {
     struct Row {
         const EditorDefinition* editor;
@@ -683,12 +710,16 @@ TEST(EditorMenus, HoldTheFormsEntriesWithNothingToUndoAtFirst) {
         ASSERT_EQ(edit.size(), 4);
         EXPECT_EQ(edit[0]->text(), "Header");
         EXPECT_TRUE(edit[1]->isSeparator());
-        EXPECT_EQ(edit[2]->text(), "Undo Apply");
-        EXPECT_EQ(edit[3]->text(), "Redo Apply");
+        EXPECT_EQ(edit[2]->text(), "&Undo Apply");
+        EXPECT_EQ(edit[3]->text(), "&Redo Apply");
+        EXPECT_EQ(edit[2]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        EXPECT_EQ(edit[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
         for (QAction* a : file + edit) {
             const bool history = a == edit[2] || a == edit[3];
             EXPECT_EQ(a->isEnabled(), !history) << a->objectName().toStdString();
-            EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+            if (!history) {
+                EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+            }
         }
     }
 }

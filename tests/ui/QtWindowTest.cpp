@@ -13,9 +13,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "editor/RecordEditor.h"
+#include "editor/frmPrgr.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
@@ -231,6 +233,22 @@ TEST(QtEditorCycle, TypedValuesReachTheFile) {
     expected[7] = 201;
     EXPECT_EQ(testing::contents(path), expected);
     testing::installFailingDialogs();
+}
+
+// A window that the window system places, as the PRGR editor is, goes wholly onto the
+// screen of the window it was opened from all the same, when it is first shown.
+TEST(QtWindowPlace, AWindowWithoutAFixedPlaceShowsWhollyOnTheScreen) {
+    QWidget opener;
+    opener.show();
+    QApplication::setActiveWindow(&opener);
+    const QRect area = opener.screen()->availableGeometry();
+    ui::QtWindow window(frmPrgr);
+    window.widget()->move(area.bottomRight() - QPoint(40, 30));
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(window.widget()->frameGeometry()))
+        << window.widget()->x() << ", " << window.widget()->y();
+    window.hide();
 }
 
 }  // namespace

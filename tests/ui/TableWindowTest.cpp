@@ -10,6 +10,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 #include <cerrno>
@@ -22,9 +27,11 @@
 #include <unistd.h>
 #endif
 
+#include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
 #include "ui/Dialogs.h"
+#include "ui/PlotWindow.h"
 #include "ui/QtText.h"
 #include "ui/TableWindow.h"
 
@@ -329,6 +336,252 @@ TEST_F(TableWindowTest, IncludeSubfoldersNamesASubfolderItCannotRead) {
         << listed;
     EXPECT_NE(listed.find("short.MONS"), std::string::npos) << listed;
 #endif
+}
+
+// Each folder dialog starts in the folder last chosen in a dialog of its kind, in this table
+// window or another, also when the folder chosen was then not opened; before any choice, in
+// the table's own folder.
+TEST_F(TableWindowTest, AFolderDialogStartsInTheFolderLastChosen) {
+    testing::TempFolder other;
+    const QString here = ui::fromUtf8Text(testing::utf8Of(folder_.path()));
+    const QString there = ui::fromUtf8Text(testing::utf8Of(other.path()));
+    QStringList offered;
+    QString answer = here;
+    ui::setTableDialogs({.chooseFolder = [&](QWidget*, const QString& start) {
+        offered << start;
+        return std::optional<QString>(answer);
+    }});
+    window_.chooseFolder();
+    window_.waitForRows();
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    // A value not yet written, and the question kept: the folder is not opened, but chosen.
+    typeIntoCell(0, column("Health"), "7");
+    ui::setQuestionSink([](QWidget*, const QString&, const Question&) { return Question::Choice::Cancel; });
+    answer = there;
+    window_.chooseFolder();
+    EXPECT_EQ(window_.model().rowCount(), 3) << "the folder that was open stays";
+    ui::TableWindow projects(*findKind("proj"));
+    projects.chooseFolder();
+    projects.waitForRows();
+    EXPECT_EQ(offered, QStringList({QString(), here, there}));
+    // The base game's folder has a memory of its own, from the table's folder at first.
+    offered.clear();
+    answer = here;
+    for (int i = 0; i < 2; ++i) action("mnuCompareWithBase")->trigger();
+    EXPECT_EQ(offered, QStringList({here, here}));
+    ui::setQuestionSink([](QWidget*, const QString&, const Question&) { return Question::Choice::Proceed; });
+    window_.close();
+}
+
+// Turning Include Subfolders on or off while values are not yet written asks in its own
+// words; kept, the entry goes back and the values stay; agreed, the folder is read again.
+TEST_F(TableWindowTest, IncludeSubfoldersAsksInItsOwnWordsBeforeReadingAgain) {
+    std::filesystem::create_directory(folder_.path() / "sub");
+    folder_.file("sub/d.MONS", testing::randomBytes(576, 9));
+    open();
+    typeIntoCell(0, column("Health"), "7");
+    std::vector<Question> asked;
+    Question::Choice answer = Question::Choice::Cancel;
+    ui::setQuestionSink([&](QWidget*, const QString&, const Question& q) {
+        asked.push_back(q);
+        return answer;
+    });
+    QAction* subfolders = action("mnuSubfolders");
+    subfolders->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text,
+              "Including subfolders means reading the folder again, and 1 file holds values that Apply "
+              "has not written. Read the folder again without writing them?");
+    EXPECT_EQ(asked[0].proceed, "Read Again Without Writing");
+    EXPECT_EQ(asked[0].alternative, "Apply");
+    EXPECT_EQ(asked[0].defaultChoice, Question::Choice::Cancel);
+    EXPECT_FALSE(subfolders->isChecked());
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    EXPECT_EQ(window_.table().unappliedFiles(), 1u);
+
+    answer = Question::Choice::Proceed;
+    subfolders->trigger();
+    window_.waitForRows();
+    EXPECT_TRUE(subfolders->isChecked());
+    EXPECT_EQ(window_.model().rowCount(), 4);
+    typeIntoCell(0, column("Health"), "8");
+    subfolders->trigger();
+    window_.waitForRows();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[2].text.substr(0, 38), "Leaving out subfolders means reading t");
+    EXPECT_EQ(window_.model().rowCount(), 3);
+    for (const auto& [name, bytes] : original_) EXPECT_EQ(contents(paths_[name]), bytes) << name;
+}
+
+// Import Table's dialog lists the CSV tables first, in the table's folder.
+TEST_F(TableWindowTest, ImportTablesDialogListsCsvTablesFirst) {
+    open();
+    std::optional<ui::OpenDialog> shown;
+    ui::setFileChooser([&](QWidget*, const ui::OpenDialog& d) {
+        shown = d;
+        return std::optional<QString>();
+    });
+    action("mnuImport")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Import Table");
+    EXPECT_EQ(shown->folder, ui::fromUtf8Text(testing::utf8Of(folder_.path())));
+    const QStringList filters = ui::nameFilters(*shown);
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].startsWith("CSV tables (*.")) << filters[0].toStdString();
+    EXPECT_EQ(filters[1], "All Files (*)");
+}
+
+// The files that could not be read are listed in full in a window of their own, which Ctrl+U
+// and the count's button in the status bar show with the focus in the list; the count stays
+// when the status line says something else.
+TEST_F(TableWindowTest, UnreadFilesAreListedByKeyboardAndTheirCountStays) {
+    folder_.file("short.MONS", {1, 2, 3});
+    folder_.file("tiny.MONS", {1});
+    open();
+    auto* count = window_.findChild<QPushButton*>("unreadCount");
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(count->text(), "2 unread");
+    EXPECT_EQ(count->focusPolicy(), Qt::StrongFocus) << "Tab reaches it";
+    EXPECT_TRUE(action("mnuUnreadFiles")->isEnabled());
+    EXPECT_EQ(window_.unreadList(), nullptr);
+
+    typeIntoCell(0, column("Health"), "7");
+    EXPECT_EQ(status(), QString()) << "an edit clears the status line";
+    EXPECT_EQ(count->text(), "2 unread");
+
+    QTest::keyClick(&view(), Qt::Key_U, Qt::ControlModifier);
+    QWidget* list = window_.unreadList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    auto* text = list->findChild<QPlainTextEdit*>("unreadText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->isReadOnly());
+    const QStringList lines = text->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2) << text->toPlainText().toStdString();
+    EXPECT_NE(lines[0].indexOf("short.MONS"), -1) << lines[0].toStdString();
+    EXPECT_NE(lines[1].indexOf("tiny.MONS"), -1) << lines[1].toStdString();
+    EXPECT_EQ(list->focusWidget(), text) << "the list has the focus in its window";
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+
+    // The count's button, pressed by Space.
+    count->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(count, Qt::Key_Space);
+    EXPECT_TRUE(list->isVisible());
+    list->hide();
+
+    ui::setQuestionSink([](QWidget*, const QString&, const Question&) { return Question::Choice::Proceed; });
+    window_.close();
+    EXPECT_FALSE(count->isVisible()) << "a closed table has no unread files";
+    EXPECT_FALSE(action("mnuUnreadFiles")->isEnabled());
+}
+
+// A reading cancelled part way keeps the count of what could not be read so far, in the
+// status line and on the count's button, and lists those files.
+TEST(TableReading, CancelledKeepsTheCountOfUnreadFiles) {
+    testing::TempFolder folder;
+    folder.file("a.MONS", {1, 2});
+    folder.file("b.MONS", testing::randomBytes(576, 1));
+    folder.file("c.MONS", {3});
+    folder.file("d.MONS", testing::randomBytes(576, 2));
+    folder.file("e.MONS", {4});
+    testing::FaultyFileOps files;
+    ui::TableWindow window(*findKind("mons"), nullptr, files);
+    auto* cancel = window.findChild<QPushButton*>("cancelReading");
+    ASSERT_NE(cancel, nullptr);
+    // Cancel is pressed while the third file opens, on the window's own thread, which the
+    // reader waits for: the third file is read, and no later one.
+    files.beforeOpen = [&](const std::string& path, FileOps::Access) {
+        if (path.ends_with("c.MONS"))
+            QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::BlockingQueuedConnection);
+    };
+    ASSERT_TRUE(window.openFolder(ui::fromUtf8Text(testing::utf8Of(folder.path()))));
+    window.waitForRows();
+    files.beforeOpen = nullptr;
+    const QString said = window.findChild<QLabel*>("status")->text();
+    EXPECT_TRUE(said.startsWith("Reading cancelled: 1 of 5 read. 2 files could not be read: "))
+        << said.toStdString();
+    EXPECT_EQ(window.findChild<QPushButton*>("unreadCount")->text(), "2 unread");
+    window.showUnreadList();
+    const QString listed = window.unreadList()->findChild<QPlainTextEdit*>("unreadText")->toPlainText();
+    EXPECT_NE(listed.indexOf("a.MONS"), -1) << listed.toStdString();
+    EXPECT_NE(listed.indexOf("c.MONS"), -1) << listed.toStdString();
+    EXPECT_EQ(listed.indexOf("e.MONS"), -1) << listed.toStdString();
+}
+
+// View > Open All Kinds... asks for one folder and opens the table of each kind found in it;
+// a table window of its own, outside the program's, has the entry greyed.
+TEST(TableWindows, OpenAllKindsOpensATableOfEachKindFoundAfterOneDialog) {
+    testing::TempFolder folder;
+    folder.file("U.MONS", testing::randomBytes(576, 4));
+    folder.file("G.prgr", testing::randomBytes(576, 3));
+    int dialogs = 0;
+    ui::setTableDialogs({.chooseFolder = [&](QWidget*, const QString&) {
+        ++dialogs;
+        return std::optional<QString>(ui::fromUtf8Text(testing::utf8Of(folder.path())));
+    }});
+    ui::TableWindows tables;
+    ui::TableWindow& projects = tables.window(*findKind("proj"));
+    projects.findChild<QAction*>("mnuOpenAllKinds")->trigger();
+    EXPECT_EQ(dialogs, 1);
+    for (const char* kind : {"mons", "prgr"}) {
+        ui::TableWindow& w = tables.window(*findKind(kind));
+        w.waitForRows();
+        EXPECT_TRUE(w.isVisible()) << kind;
+        EXPECT_EQ(w.model().rowCount(), 1) << kind;
+    }
+    EXPECT_FALSE(projects.isVisible()) << "no PROJ file in the folder";
+    ui::TableWindow alone(*findKind("mons"));
+    EXPECT_FALSE(alone.findChild<QAction*>("mnuOpenAllKinds")->isEnabled());
+    ui::setTableDialogs({});
+}
+
+// The windows a table opens go wholly onto its screen when they show: the list of unread
+// files, and the plot, each time they show again too.
+TEST_F(TableWindowTest, ItsWindowsShowWhollyOnItsScreen) {
+    folder_.file("short.MONS", {1});
+    open();
+    const QRect area = window_.screen()->availableGeometry();
+    const auto placed = [&](const std::function<void()>& show, const std::function<QWidget*()>& shown) {
+        show();
+        QWidget* w = shown();
+        ASSERT_NE(w, nullptr);
+        w->hide();
+        w->move(area.bottomRight() - QPoint(30, 20));
+        show();
+        QApplication::processEvents();
+        EXPECT_TRUE(area.contains(w->frameGeometry()))
+            << w->objectName().toStdString() << " at " << w->x() << ", " << w->y();
+        w->hide();
+    };
+    placed([&] { window_.showUnreadList(); }, [&] { return window_.unreadList(); });
+    placed([&] { window_.showPlot(); }, [&]() -> QWidget* { return window_.plotWindow(); });
+}
+
+// Every menu of a table window and every entry in it has an access key, and no two in one
+// menu share a letter, so that each letter chooses at once (a shared one only moves between
+// them).
+TEST_F(TableWindowTest, EveryMenuAndEntryHasAnAccessKeyOfItsOwn) {
+    open();  // the Sort entry names the current column
+    const auto key = [](const QString& text) {
+        const qsizetype at = text.indexOf('&');
+        return at < 0 || at + 1 >= text.size() ? QChar() : text[at + 1].toUpper();
+    };
+    const auto distinct = [&](const QList<QAction*>& actions, const QString& where) {
+        QString seen;
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            const QChar k = key(a->text());
+            EXPECT_FALSE(k.isNull()) << where.toStdString() << ": " << a->text().toStdString();
+            EXPECT_FALSE(seen.contains(k)) << where.toStdString() << ": " << a->text().toStdString();
+            seen += k;
+        }
+    };
+    const QList<QAction*> menus = window_.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    distinct(menus, "the menu bar");
+    for (QAction* m : menus) distinct(m->menu()->actions(), m->text());
 }
 
 // Screen readers hear each table by its window's name, each cell that takes typing as
