@@ -15,7 +15,10 @@ namespace tavo {
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kMagic = {'T', 'A', 'V', 'O', '-', 'J', 'N', 'L'};
-constexpr std::uint32_t kVersion = 1;
+// Version 1 held each entry's record whole; version 2 holds it as its runs of changed bytes.
+// Both are read: a journal that an earlier program left is undone as it meant.
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kWholeRecords = 1;
 constexpr std::uint32_t kEntryTag = 0x4e454a54;    // "TJEN"
 constexpr std::uint32_t kTrailerTag = 0x444e4a54;  // "TJND"
 constexpr std::uint32_t kIdentified = 1, kCreated = 2;
@@ -40,11 +43,58 @@ std::uint64_t get(std::span<const std::uint8_t> in, std::size_t at, int bytes) {
     return v;
 }
 
-std::vector<std::uint8_t> header() {
+std::vector<std::uint8_t> header(std::uint32_t version = kVersion) {
     std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-    put32(out, kVersion);
+    put32(out, version);
     put32(out, 0);
     return out;
+}
+
+// A run header: u32 offset, u32 length.
+constexpr std::size_t kRunHeaderBytes = 8;
+
+// The bytes of `after` where it differs from `before` (a byte past the end of `before` counts
+// as 0), as runs: u32 offset, u32 length, the bytes. Runs fewer than a run header apart are
+// one run, which is shorter.
+void putRuns(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> before,
+             std::span<const std::uint8_t> after) {
+    const auto differs = [&](std::size_t i) { return after[i] != (i < before.size() ? before[i] : 0); };
+    std::size_t i = 0;
+    while (i < after.size()) {
+        if (!differs(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;  // one past the last differing byte of the run
+        for (std::size_t j = end; j < after.size() && j < end + kRunHeaderBytes; ++j)
+            if (differs(j)) end = j + 1;
+        put32(out, static_cast<std::uint32_t>(i));
+        put32(out, static_cast<std::uint32_t>(end - i));
+        out.insert(out.end(), after.begin() + static_cast<std::ptrdiff_t>(i),
+                   after.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+    }
+}
+
+// The record that putRuns described: `before` (0 past its end) with the runs over it; false
+// for runs that do not fit the record's `size` bytes, one after the other.
+bool applyRuns(std::span<const std::uint8_t> runs, std::span<const std::uint8_t> before, std::size_t size,
+               std::vector<std::uint8_t>& after) {
+    after.assign(size, 0);
+    std::copy_n(before.begin(), std::min(before.size(), size), after.begin());
+    std::size_t at = 0, next = 0;  // `next`: where the record's next run may start
+    while (at < runs.size()) {
+        if (runs.size() - at < kRunHeaderBytes) return false;
+        const std::size_t offset = get(runs, at, 4), length = get(runs, at + 4, 4);
+        at += kRunHeaderBytes;
+        if (offset < next || length == 0 || length > size || offset > size - length || length > runs.size() - at)
+            return false;
+        std::copy_n(runs.begin() + static_cast<std::ptrdiff_t>(at), length,
+                    after.begin() + static_cast<std::ptrdiff_t>(offset));
+        at += length;
+        next = offset + length;
+    }
+    return true;
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
@@ -105,7 +155,11 @@ public:
     bool start() {
         std::array<std::uint8_t, kHeaderBytes> bytes{};
         if (!readExactly(file_, 0, bytes, failure)) return false;
-        if (!std::ranges::equal(header(), bytes)) return false;
+        if (std::ranges::equal(header(kWholeRecords), bytes)) {
+            version_ = kWholeRecords;
+        } else if (!std::ranges::equal(header(), bytes)) {
+            return false;
+        }
         checksum = journalChecksum(bytes);
         offset_ = kHeaderBytes;
         return true;
@@ -122,10 +176,14 @@ public:
         const auto pathBytes = static_cast<std::uint32_t>(get(fixed, 24, 4));
         const auto beforeBytes = static_cast<std::uint32_t>(get(fixed, 28, 4));
         const auto afterBytes = static_cast<std::uint32_t>(get(fixed, 32, 4));
+        // Version 1: 0, the record follows whole.
+        const auto runBytes = static_cast<std::uint32_t>(get(fixed, 36, 4));
+        const bool whole = version_ == kWholeRecords;
         if ((flags & ~(kIdentified | kCreated)) != 0 || pathBytes > kMostPathBytes ||
-            beforeBytes > kMostRecordBytes || afterBytes > kMostRecordBytes || get(fixed, 36, 4) != 0)
+            beforeBytes > kMostRecordBytes || afterBytes > kMostRecordBytes || (whole && runBytes != 0) ||
+            runBytes > (kRunHeaderBytes + 1) * kMostRecordBytes)
             return broken();
-        const std::size_t rest = std::size_t{pathBytes} + beforeBytes + afterBytes + 8;
+        const std::size_t rest = std::size_t{pathBytes} + beforeBytes + (whole ? afterBytes : runBytes) + 8;
         bytes_.assign(fixed.begin(), fixed.end());
         bytes_.resize(kEntryFixedBytes + rest);
         if (!readExactly(file_, offset_ + kEntryFixedBytes, std::span(bytes_).subspan(kEntryFixedBytes), failure))
@@ -143,7 +201,11 @@ public:
         at += pathBytes;
         entry.before.assign(at, at + beforeBytes);
         at += beforeBytes;
-        entry.after.assign(at, at + afterBytes);
+        if (whole) {
+            entry.after.assign(at, at + afterBytes);
+        } else if (!applyRuns({at, runBytes}, entry.before, afterBytes, entry.after)) {
+            return Next::Broken;
+        }
         checksum = mix(checksum, sum);
         ++entries_;
         offset_ += bytes_.size();
@@ -173,6 +235,7 @@ private:
     OpenFile& file_;
     std::uint64_t offset_ = 0;
     std::uint64_t entries_ = 0;
+    std::uint32_t version_ = kVersion;
     std::vector<std::uint8_t> bytes_;
 };
 
@@ -456,10 +519,14 @@ FileResult JournalWriter::add(const JournalEntry& entry) {
     put32(buffer_, static_cast<std::uint32_t>(entry.path.size()));
     put32(buffer_, static_cast<std::uint32_t>(entry.before.size()));
     put32(buffer_, static_cast<std::uint32_t>(entry.after.size()));
+    const std::size_t runBytesAt = buffer_.size();
     put32(buffer_, 0);
     buffer_.insert(buffer_.end(), entry.path.begin(), entry.path.end());
     buffer_.insert(buffer_.end(), entry.before.begin(), entry.before.end());
-    buffer_.insert(buffer_.end(), entry.after.begin(), entry.after.end());
+    const std::size_t runsAt = buffer_.size();
+    putRuns(buffer_, entry.before, entry.after);
+    const auto runBytes = static_cast<std::uint32_t>(buffer_.size() - runsAt);
+    for (int i = 0; i < 4; ++i) buffer_[runBytesAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(runBytes >> (8 * i));
     const std::uint64_t sum = journalChecksum(std::span(buffer_).subspan(start));
     put64(buffer_, sum);
     checksum_ = mix(checksum_, sum);

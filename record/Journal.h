@@ -21,10 +21,13 @@
 // journal that stands while nobody holds the lock is one whose batch is gone.
 //
 // The format, little-endian throughout:
-//   header   "TAVO-JNL", u32 version (1), u32 0
+//   header   "TAVO-JNL", u32 version (2), u32 0
 //   entry    u32 "TJEN", u32 flags (1: identified, 2: created), u64 device, u64 index,
-//            u32 path bytes, u32 pre-image bytes, u32 record bytes, u32 0,
-//            the path, the pre-image, the record, u64 checksum of the entry's bytes so far
+//            u32 path bytes, u32 pre-image bytes, u32 record bytes, u32 run bytes,
+//            the path, the pre-image, the runs, u64 checksum of the entry's bytes so far
+//   run      u32 offset, u32 length (not 0), the record's bytes there: the record is the
+//            pre-image (0 past its end) with its runs, in order of offset and apart, over it
+// Version 1 held the record itself in place of the runs (run bytes 0); it is still read.
 //   trailer  u32 "TJND", u32 0, u64 entries, u64 checksum of the journal
 // The journal's checksum starts from the header's and takes in each entry's in turn.
 #pragma once
