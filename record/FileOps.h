@@ -225,6 +225,8 @@ inline const char* lockRefusal(Lock kind) {
 template <class Attempt>
 FileOpResult lockWithin(Lock kind, std::chrono::milliseconds wait, Attempt attempt) {
     constexpr std::chrono::milliseconds kRetry{5};
+    // The clock is read only once a try finds a conflicting lock, as the first mostly does not.
+    if (std::optional<FileOpResult> tried = attempt()) return std::move(*tried);
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (std::optional<FileOpResult> tried = attempt()) return std::move(*tried);

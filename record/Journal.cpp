@@ -58,13 +58,21 @@ constexpr std::size_t kRunHeaderBytes = 8;
 // one run, which is shorter.
 void putRuns(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> before,
              std::span<const std::uint8_t> after) {
-    const auto differs = [&](std::size_t i) { return after[i] != (i < before.size() ? before[i] : 0); };
-    std::size_t i = 0;
-    while (i < after.size()) {
-        if (!differs(i)) {
-            ++i;
-            continue;
-        }
+    const std::size_t common = std::min(before.size(), after.size());
+    const auto differs = [&](std::size_t i) { return after[i] != (i < common ? before[i] : 0); };
+    // The first byte from `i` on that differs, or the end: mostly a long stretch of equal
+    // bytes, compared as a block.
+    const auto nextDiffering = [&](std::size_t i) {
+        if (i < common)
+            i = static_cast<std::size_t>(std::mismatch(after.begin() + static_cast<std::ptrdiff_t>(i),
+                                                       after.begin() + static_cast<std::ptrdiff_t>(common),
+                                                       before.begin() + static_cast<std::ptrdiff_t>(i))
+                                             .first -
+                                         after.begin());
+        while (i < after.size() && !differs(i)) ++i;
+        return i;
+    };
+    for (std::size_t i = nextDiffering(0); i < after.size(); i = nextDiffering(i)) {
         std::size_t end = i + 1;  // one past the last differing byte of the run
         for (std::size_t j = end; j < after.size() && j < end + kRunHeaderBytes; ++j)
             if (differs(j)) end = j + 1;
