@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -61,14 +62,13 @@ void putRuns(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> befor
     const std::size_t common = std::min(before.size(), after.size());
     const auto differs = [&](std::size_t i) { return after[i] != (i < common ? before[i] : 0); };
     // The first byte from `i` on that differs, or the end: mostly a long stretch of equal
-    // bytes, compared as a block.
+    // bytes, compared a word at a time.
     const auto nextDiffering = [&](std::size_t i) {
-        if (i < common)
-            i = static_cast<std::size_t>(std::mismatch(after.begin() + static_cast<std::ptrdiff_t>(i),
-                                                       after.begin() + static_cast<std::ptrdiff_t>(common),
-                                                       before.begin() + static_cast<std::ptrdiff_t>(i))
-                                             .first -
-                                         after.begin());
+        for (std::uint64_t a = 0, b = 0; i + sizeof a <= common; i += sizeof a) {
+            std::memcpy(&a, after.data() + i, sizeof a);
+            std::memcpy(&b, before.data() + i, sizeof b);
+            if (a != b) break;
+        }
         while (i < after.size() && !differs(i)) ++i;
         return i;
     };
@@ -528,7 +528,7 @@ FileResult JournalWriter::add(const JournalEntry& entry) {
     put32(buffer_, static_cast<std::uint32_t>(entry.before.size()));
     put32(buffer_, static_cast<std::uint32_t>(entry.after.size()));
     const std::size_t runBytesAt = buffer_.size();
-    put32(buffer_, 0);
+    put32(buffer_, 0);  // set once the runs are made
     buffer_.insert(buffer_.end(), entry.path.begin(), entry.path.end());
     buffer_.insert(buffer_.end(), entry.before.begin(), entry.before.end());
     const std::size_t runsAt = buffer_.size();
