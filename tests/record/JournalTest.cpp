@@ -113,6 +113,51 @@ TEST_F(JournalTest, WhatIsWrittenReadsBackEntryByEntry) {
     }
 }
 
+// An entry holds its new record as the runs where it differs from the record as read: every
+// shape of change reads back byte for byte, and a change of a few bytes takes few in the
+// journal.
+TEST_F(JournalTest, ARecordReadsBackFromItsRunsOfChangedBytes) {
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> changed;  // the bytes of the record that the batch changes
+    };
+    std::vector<std::size_t> every(kRecord);
+    for (std::size_t i = 0; i < kRecord; ++i) every[i] = i;
+    const Case cases[] = {
+        {"none", {}},
+        {"the first byte", {0}},
+        {"the last byte", {kRecord - 1}},
+        {"two bytes 8 apart", {100, 108}},
+        {"two bytes 9 apart", {100, 109}},
+        {"the first and the last", {0, kRecord - 1}},
+        {"every other byte", {1, 3, 5, 7, 9, 11, 13, 15, 17}},
+        {"every byte", every},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetFiles();
+        entries_.clear();
+        JournalEntry entry = addFile("here/a.MONS", 7);
+        entry.after = entry.before;
+        for (const std::size_t i : c.changed) entry.after[i] ^= 0x5a;
+        entries_ = {entry};
+        writeJournal();
+        const std::size_t journalBytes = files_.files.at(places_.beside.path).size();
+        if (c.changed.size() < 10) {
+            EXPECT_LT(journalBytes, 2 * kRecord) << "the record is not held whole";
+        }
+
+        std::vector<JournalEntry> read;
+        std::string reason;
+        ASSERT_EQ(readJournal(files_, places_.beside.path, [&](const JournalEntry& e) { read.push_back(e); }, reason),
+                  JournalState::Whole)
+            << reason;
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].before, entry.before);
+        EXPECT_EQ(read[0].after, entry.after);
+    }
+}
+
 TEST_F(JournalTest, ABatchOfManyFilesGoesOutABufferAtATimeAndReadsBackWhole) {
     constexpr std::size_t kFiles = 5000;  // some 6 MB of journal
     JournalWriter writer(files_);
