@@ -116,7 +116,7 @@ protected:
         EXPECT_LT(r.peakKiB, kMemoryBoundKiB);
         const std::string name = document == "-" ? "standard input" : "\"" + document + "\"";
         EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
-        EXPECT_LT(r.err.size(), 300u) << r.err;
+        EXPECT_LT(r.err.size(), 250u + name.size()) << r.err;  // the name, and a short sentence
         for (const char c : r.err) {
             const auto b = static_cast<unsigned char>(c);
             EXPECT_TRUE(c == '\n' || (b >= 0x20 && b < 0x7F)) << "raw byte " << int(b) << " in: " << r.err;
