@@ -142,6 +142,14 @@ protected:
         }
     }
 
+    // A finished journal of one entry in the folder, as a stranger's archive may carry one.
+    void plantJournal(const JournalEntry& entry) const {
+        JournalWriter journal(systemFileOps());
+        ASSERT_TRUE(journal.create(journalPlaces(folder_)));
+        ASSERT_TRUE(journal.add(entry));
+        ASSERT_TRUE(journal.commit());
+    }
+
     TempFolder work_, inputs_;
     std::string folder_;
     Files old_;
@@ -328,10 +336,7 @@ TEST_F(CliCrashTest, APlantedJournalPutsNothingBackIntoAFileOfNoRecordKind) {
     entry.path = ".bashrc";
     entry.before = bytesOf(std::string(kFileSize, '#'));
     entry.after = now;
-    JournalWriter journal(systemFileOps());
-    ASSERT_TRUE(journal.create(journalPlaces(folder_)));
-    ASSERT_TRUE(journal.add(entry));
-    ASSERT_TRUE(journal.commit());
+    plantJournal(entry);
 
     const ToolResult recovered = run({"recover"});
     EXPECT_EQ(recovered.status, 3) << recovered.err;
@@ -352,10 +357,7 @@ TEST_F(CliCrashTest, APlantedJournalPutsNothingBackThroughALinkThatLeadsOut) {
     entry.path = "sub/u.MONS";
     entry.before = randomBytes(kRecord, 52);
     entry.after.assign(now.begin(), now.begin() + kRecord);
-    JournalWriter journal(systemFileOps());
-    ASSERT_TRUE(journal.create(journalPlaces(folder_)));
-    ASSERT_TRUE(journal.add(entry));
-    ASSERT_TRUE(journal.commit());
+    plantJournal(entry);
 
     const ToolResult recovered = run({"recover"});
     EXPECT_EQ(recovered.status, 3) << recovered.err;
