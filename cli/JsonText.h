@@ -32,7 +32,8 @@ void appendJsonPath(std::string& out, std::string_view path);
 // value (an empty string included).
 std::optional<std::string> pathFromJson(const Json& value);
 
-// One field's value: a text as a string through the character map, a byte as a number, an
+// One field's value: a text as a string through the character map (its C1 control
+// characters, of the bytes 0x81 0x8D 0x8F 0x90 0x9D, as \u escapes), a byte as a number, an
 // opaque field as a string of hexadecimal digits.
 void appendFieldJson(std::string& out, const RecordImage& image, const ValueField& field);
 

@@ -78,13 +78,20 @@ Json nameAsJson(const std::string& path) {
     }
 }
 
-// The document of one file as a JSON library writes it, from the record's export.
+// The document of one file as a JSON library writes it, from the record's export, but for
+// the C1 control characters of the map (U+0081 U+008D U+008F U+0090 U+009D), which the
+// library writes as they are and show as their escapes, so that none reaches a terminal.
 std::string libraryLine(const std::string& kind, const std::string& path, bool all) {
     const ToolResult exported = runTool({"export", kind, path});
     EXPECT_EQ(exported.status, 0) << exported.err;
     const Json fields = Json::parse(exported.out);
     const Json line = {{"file", nameAsJson(path)}, {"fields", all ? fields : withoutOpaque(fields)}};
-    return line.dump();
+    std::string out = line.dump();
+    for (const char* c1 : {"81", "8d", "8f", "90", "9d"}) {
+        const std::string raw = {'\xC2', static_cast<char>(std::stoi(c1, nullptr, 16))};
+        for (std::size_t at; (at = out.find(raw)) != std::string::npos;) out.replace(at, 2, std::string("\\u00") + c1);
+    }
+    return out;
 }
 
 TEST_F(CliLinesTest, ShowJsonWritesExactlyWhatAJsonLibraryWrites) {
