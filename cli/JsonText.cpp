@@ -237,6 +237,25 @@ std::optional<std::string> pathFromJson(const Json& value) {
     return bytes;
 }
 
+std::string dumpJson(const Json& document, int indent) {
+    const std::string text = document.dump(indent);
+    // In UTF-8 a C2 always leads a character, and C2 80 to C2 9F are U+0080 to U+009F.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto next = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
+        if (static_cast<std::uint8_t>(text[i]) != 0xC2 || next < 0x80 || next > 0x9F) {
+            out += text[i];
+            continue;
+        }
+        out += "\\u00";
+        out += kDigits[next >> 4];
+        out += kDigits[next & 0x0F];
+        ++i;
+    }
+    return out;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t i = 0;

@@ -24,6 +24,10 @@ using Json = nlohmann::ordered_json;
 // over, stays as JSON libraries write it), which are escaped; a byte that is not part of well-formed UTF-8 becomes U+FFFD.
 void appendJsonString(std::string& out, std::string_view text);
 
+// A document as the JSON library writes it with `indent`, but with each C1 control character
+// as its \u escape, as appendJsonString writes it: the library writes them as they are.
+std::string dumpJson(const Json& document, int indent);
+
 // A file's name as JSON: a string where the name is UTF-8, and otherwise, so that its bytes
 // come back exactly, an object {"bytes": BASE64} of the name's bytes in standard base64.
 void appendJsonPath(std::string& out, std::string_view path);
