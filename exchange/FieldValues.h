@@ -1,5 +1,6 @@
 // Field values as tables and the command line write and read them: texts in double quotes
-// in the text notation (record/CharMap.h), numbers in decimal, opaque fields as hexadecimal, two digits a byte.
+// in the text notation (record/CharMap.h), numbers in decimal, opaque fields as hexadecimal,
+// two digits a byte.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,9 @@ void appendShownValue(std::string& out, const RecordImage& image, const ValueFie
 
 // The same written at `at`, which has room for shownValueRoom(field) bytes (a text's quotes
 // and the room that putText needs); returns its end.
-inline std::size_t shownValueRoom(const ValueField& field) { return kTextBytesPerByte * field.ref.width() + 4; }
+inline std::size_t shownValueRoom(const ValueField& field) {
+    return kTextBytesPerByte * field.ref.width() + 4;
+}
 inline char* putShownValue(char* at, const RecordImage& image, const ValueField& field) {
     const std::span<const std::uint8_t> bytes = valueBytes(image, field);
     switch (field.ref.valueKind()) {

@@ -75,13 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Typed in the text notation: as through the map wherever no backslash stands before u00
     // and 81, 8D, 8F, 90 or 9D (in either case).
     bool escape = false;
-    for (std::size_t at = input.find("\\u00"); at != std::string_view::npos; at = input.find("\\u00", at + 1)) {
+    for (std::size_t at = input.find("\\u00"); at != std::string_view::npos;
+         at = input.find("\\u00", at + 1)) {
         std::string digits(input.substr(at + 4, 2));
         for (char& c : digits)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        escape = escape || digits == "81" || digits == "8D" || digits == "8F" || digits == "90" || digits == "9D";
+        escape =
+            escape || digits == "81" || digits == "8D" || digits == "8F" || digits == "90" || digits == "9D";
     }
-    if (!escape) require(fromText(input) == expected, "fromText disagrees with the map on a text without escapes");
+    if (!escape)
+        require(fromText(input) == expected, "fromText disagrees with the map on a text without escapes");
     // The same into room of its own, exactly as large as the text's bytes and one byte short.
     std::string room(input.size(), '\0');
     const std::optional<std::size_t> count = fromUtf8(input, room);

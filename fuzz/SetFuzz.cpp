@@ -48,7 +48,8 @@ int referenceEscape(std::string_view text) {
     std::string digits(text.substr(3, 2));
     for (char& c : digits)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    for (const auto& [spelled, byte] : {std::pair{"81", 0x81}, {"8D", 0x8D}, {"8F", 0x8F}, {"90", 0x90}, {"9D", 0x9D}})
+    for (const auto& [spelled, byte] :
+         {std::pair{"81", 0x81}, {"8D", 0x8D}, {"8F", 0x8F}, {"90", 0x90}, {"9D", 0x9D}})
         if (digits == spelled) return byte;
     return -1;
 }

@@ -135,8 +135,8 @@ char* putText(char* at, std::span<const std::uint8_t> bytes, bool csvQuotes) {
             // The whole run, doubled where an escape or the characters of one follow it.
             const std::size_t run = std::min(text.find_first_not_of('\\', i), text.size()) - i;
             i += run;
-            const bool before = i < text.size() &&
-                                (escapedInText(static_cast<std::uint8_t>(text[i])) || escapedByte(text.substr(i)) >= 0);
+            const bool before = i < text.size() && (escapedInText(static_cast<std::uint8_t>(text[i])) ||
+                                                    escapedByte(text.substr(i)) >= 0);
             at = std::fill_n(at, before ? 2 * run : run, '\\');
             continue;
         }
@@ -156,7 +156,8 @@ char* putText(char* at, std::span<const std::uint8_t> bytes, bool csvQuotes) {
 
 std::string toText(std::string_view bytes) {
     std::string out(kTextBytesPerByte * bytes.size() + 3, '\0');
-    const char* end = putText(out.data(), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const char* end =
+        putText(out.data(), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     out.resize(static_cast<std::size_t>(end - out.data()));
     return out;
 }

@@ -105,7 +105,8 @@ private:
         const auto value = [&](std::size_t layer) {
             if (text && file.has(layer)) {
                 const std::span<const std::uint8_t> bytes = file.partBytes(layer, row.part);
-                appendJsonString(out, toUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+                appendJsonString(
+                    out, toUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
             } else if (const std::optional<std::string> v = cellOf(file, row, layer, false))
                 appendJsonString(out, *v);
             else

@@ -89,7 +89,8 @@ std::string libraryLine(const std::string& kind, const std::string& path, bool a
     std::string out = line.dump();
     for (const char* c1 : {"81", "8d", "8f", "90", "9d"}) {
         const std::string raw = {'\xC2', static_cast<char>(std::stoi(c1, nullptr, 16))};
-        for (std::size_t at; (at = out.find(raw)) != std::string::npos;) out.replace(at, 2, std::string("\\u00") + c1);
+        for (std::size_t at; (at = out.find(raw)) != std::string::npos;)
+            out.replace(at, 2, std::string("\\u00") + c1);
     }
     return out;
 }

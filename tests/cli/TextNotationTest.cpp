@@ -4,6 +4,7 @@
 // same bytes back through set, apply-table, import --lines and import.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string_view>
 
 #include "record/RecordKinds.h"
@@ -15,7 +16,8 @@ namespace {
 
 // Texts of four bytes, a text field's width: each C1 byte, backslashes before them (which
 // the notation doubles) and elsewhere, and quotes.
-const std::string kTexts[] = {"A\x81\x9DZ", "\\\x81\\\x8D", "\x8F\x90\\\\", "\\\\\x9D\"", "\"\x81\"\\", "\\u\x90u"};
+const std::string kTexts[] = {"A\x81\x9DZ", "\\\x81\\\x8D", "\x8F\x90\\\\",
+                              "\\\\\x9D\"", "\"\x81\"\\",   "\\u\x90u"};
 
 // The record of a kind in random bytes, each text field holding one of kTexts in turn.
 Bytes recordWithTexts(const RecordKind& kind, unsigned seed) {
@@ -38,7 +40,11 @@ std::optional<std::string> firstControl(std::string_view out) {
         const std::optional<char32_t> cp = decodeUtf8(out, at);
         if (!cp) return "a byte that is not UTF-8 at " + std::to_string(start);
         if (*cp == '\n' || *cp == '\r') continue;
-        if (*cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F)) return "U+" + std::to_string(*cp) + " at " + std::to_string(start);
+        if (*cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*cp));
+            return code + std::string(" at ") + std::to_string(start);
+        }
     }
     return std::nullopt;
 }
@@ -89,7 +95,8 @@ TEST_F(CliTextNotationTest, PrintedTextsHoldNoControlCharacterAndGiveTheBytesBac
         Bytes expected = other;
         for (const ValueField& field : kind.fields)
             if (field.kind() == ValueKind::Text)
-                std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(field.ref.offset()), field.ref.width(),
+                std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(field.ref.offset()),
+                            field.ref.width(),
                             expected.begin() + static_cast<std::ptrdiff_t>(field.ref.offset()));
         EXPECT_EQ(hexOfAll(contents(setArgs.back())), hexOfAll(expected)) << "set from show";
 
@@ -129,8 +136,8 @@ TEST_F(CliTextNotationTest, PrintedTextsHoldNoControlCharacterAndGiveTheBytesBac
 TEST_F(CliTextNotationTest, TheFiveBytesAreWrittenAsEscapes) {
     Bytes bytes(600, ' ');
     const std::string written[] = {"A\x81\x9DZ", "\\\x81\"\\"};
-    std::copy(written[0].begin(), written[0].end(), bytes.begin() + 68);    // SpriteSet
-    std::copy(written[1].begin(), written[1].end(), bytes.begin() + 220);   // PCode
+    std::copy(written[0].begin(), written[0].end(), bytes.begin() + 68);   // SpriteSet
+    std::copy(written[1].begin(), written[1].end(), bytes.begin() + 220);  // PCode
     const std::string path = file("A.MONS", bytes);
     const std::string shown = printed({"show", "mons", path});
     EXPECT_NE(shown.find("SpriteSet = \"A\\u0081\\u009DZ\"\n"), std::string::npos) << shown;

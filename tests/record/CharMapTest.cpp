@@ -307,8 +307,9 @@ TEST(TextNotation, AnEscapeIsOneCharacterOfAField) {
 TEST(TextNotation, CsvQuotesAreDoubled) {
     const std::string bytes = "\"a\\\x81\"";
     std::string out(kTextBytesPerByte * bytes.size() + 3, '\0');
-    const char* end = putText(out.data(), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), true);
-    EXPECT_EQ(std::string_view(out.data(), static_cast<std::size_t>(end - out.data())), "\"\"a\\\\\\u0081\"\"");
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const char* end = putText(out.data(), std::span(data, bytes.size()), true);
+    EXPECT_EQ(std::string(out.c_str(), end), "\"\"a\\\\\\u0081\"\"");
 }
 
 }  // namespace tavo
