@@ -87,7 +87,8 @@ struct LineShape {
 
 // Reads a line that holds exactly the bytes that show --all --json writes, with no JSON
 // parser at all: the text around the values must be the kind's LineShape byte for byte, a
-// string may hold no escape but \" and \\ and no control character, and a number is
+// string may hold no escape but \" and \\ (and in a text field's value the \u escapes of
+// the map's five C1 characters, as show writes them) and no control character, and a number is
 // written as JSON writes it without a fraction or an exponent. Whatever else it meets (a
 // space, another escape, a value its field does not take) makes it give up, and the line
 // goes through the JSON library and the checked document, which take every way of writing
@@ -195,8 +196,9 @@ private:
     }
 
     // A text of exactly `width` characters of the map, through the map into `into` as the
-    // bytes are read: an escaped quote or backslash as the byte it is, every other character
-    // as mappedCharacter reads it. Anything else gives up.
+    // bytes are read: an escaped quote or backslash as the byte it is, a \u escape of one of
+    // the map's C1 characters (digits in either case) as its byte, every other character but
+    // those C1 characters as mappedCharacter reads it. Anything else gives up.
     bool text(char* into, std::size_t width) {
         if (at_ == end_ || *at_ != '"') return false;
         ++at_;
@@ -210,12 +212,20 @@ private:
             if (count == width) return false;  // a character more than the field holds
             int byte;
             if (c == '\\') {
-                if (end_ - at_ < 2 || (at_[1] != '"' && at_[1] != '\\')) return false;
-                byte = static_cast<unsigned char>(at_[1]);
-                at_ += 2;
+                if (end_ - at_ < 2) return false;
+                if (at_[1] == '"' || at_[1] == '\\') {
+                    byte = static_cast<unsigned char>(at_[1]);
+                    at_ += 2;
+                } else {
+                    byte = escapedByte(std::string_view(at_ + 1, static_cast<std::size_t>(end_ - at_ - 1)));
+                    if (byte < 0) return false;
+                    at_ += 6;
+                }
             } else {
                 const MappedCharacter mapped = mappedCharacter(reinterpret_cast<const unsigned char*>(at_),
                                                                reinterpret_cast<const unsigned char*>(end_));
+                // A C1 control character stands raw in no line that show writes.
+                if (mapped.byte >= 0 && escapedInText(static_cast<std::uint8_t>(mapped.byte))) return false;
                 byte = mapped.byte;
                 at_ += mapped.length;
             }

@@ -17,7 +17,6 @@ namespace tavo::cli {
 
 using exchange::foreignEncoding;
 using exchange::kSpellings;
-using exchange::putMappedEscaped;
 using exchange::putSpelled;
 using exchange::valueBytes;
 
@@ -25,6 +24,9 @@ namespace {
 
 // How much of a document a message that it is no JSON shows from the fault on.
 constexpr std::size_t kNearCharacters = 16;
+
+// The digits of a \u escape, in lower case as JSON libraries write them.
+constexpr char kDigits[] = "0123456789abcdef";
 
 // Builds the document from the parser's events. Nesting deeper than allowed and a key that
 // its object already holds are refused at the event that shows them, so that nothing ever
@@ -235,8 +237,26 @@ std::optional<std::string> pathFromJson(const Json& value) {
     return bytes;
 }
 
+std::string dumpJson(const Json& document, int indent) {
+    const std::string text = document.dump(indent);
+    // In UTF-8 a C2 always leads a character, and C2 80 to C2 9F are U+0080 to U+009F.
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto next = i + 1 < text.size() ? static_cast<std::uint8_t>(text[i + 1]) : 0;
+        if (static_cast<std::uint8_t>(text[i]) != 0xC2 || next < 0x80 || next > 0x9F) {
+            out += text[i];
+            continue;
+        }
+        out += "\\u00";
+        out += kDigits[next >> 4];
+        out += kDigits[next & 0x0F];
+        ++i;
+    }
+    return out;
+}
+
 void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char kDigits[] = "0123456789abcdef";
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
@@ -280,9 +300,29 @@ void appendJsonString(std::string& out, std::string_view text) {
 namespace {
 
 // The most bytes that putFieldJson writes for a field, with room for the spellings, which are
-// copied four bytes at a time: a text byte takes at most three (a character of the map, or a
-// quote or backslash with its escape), a byte two for hexadecimal.
-std::size_t fieldJsonRoom(const ValueField& field) { return 3 * field.ref.width() + 4; }
+// copied four bytes at a time: a text byte takes at most six (an escape), a byte two for
+// hexadecimal.
+std::size_t fieldJsonRoom(const ValueField& field) { return kTextBytesPerByte * field.ref.width() + 4; }
+
+// A text's bytes inside a JSON string: each as its character of the map, but the quote and
+// the backslash escaped, and the five bytes whose characters are C1 control characters as
+// their \u escapes, as appendJsonString writes every C1 character.
+char* putTextJson(char* at, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t b = bytes[i];
+        if (b == '"' || b == '\\') {
+            *at++ = '\\';
+            *at++ = static_cast<char>(b);
+        } else if (escapedInText(b)) {
+            at = std::copy_n("\\u00", 4, at);
+            *at++ = kDigits[b >> 4];
+            *at++ = kDigits[b & 0x0F];
+        } else {
+            at = putSpelled(at, kSpellings.mapped, bytes.subspan(i, 1));
+        }
+    }
+    return at;
+}
 
 // A field's value as appendFieldJson appends it, written at `at`; returns its end.
 char* putFieldJson(char* at, const RecordImage& image, const ValueField& field) {
@@ -290,10 +330,7 @@ char* putFieldJson(char* at, const RecordImage& image, const ValueField& field) 
     const ValueKind kind = field.ref.valueKind();
     if (kind == ValueKind::Byte) return putSpelled(at, kSpellings.decimal, bytes);
     *at++ = '"';
-    // Through the character map a text holds no control character: only the quote and the
-    // backslash need escapes.
-    at = kind == ValueKind::Opaque ? putSpelled(at, kSpellings.hex, bytes)
-                                   : putMappedEscaped(at, bytes, '"', '\\', '\\');
+    at = kind == ValueKind::Opaque ? putSpelled(at, kSpellings.hex, bytes) : putTextJson(at, bytes);
     *at++ = '"';
     return at;
 }

@@ -24,6 +24,10 @@ using Json = nlohmann::ordered_json;
 // over, stays as JSON libraries write it), which are escaped; a byte that is not part of well-formed UTF-8 becomes U+FFFD.
 void appendJsonString(std::string& out, std::string_view text);
 
+// A document as the JSON library writes it with `indent`, but with each C1 control character
+// as its \u escape, as appendJsonString writes it: the library writes them as they are.
+std::string dumpJson(const Json& document, int indent);
+
 // A file's name as JSON: a string where the name is UTF-8, and otherwise, so that its bytes
 // come back exactly, an object {"bytes": BASE64} of the name's bytes in standard base64.
 void appendJsonPath(std::string& out, std::string_view path);
@@ -32,7 +36,8 @@ void appendJsonPath(std::string& out, std::string_view path);
 // value (an empty string included).
 std::optional<std::string> pathFromJson(const Json& value);
 
-// One field's value: a text as a string through the character map, a byte as a number, an
+// One field's value: a text as a string through the character map (its C1 control
+// characters, of the bytes 0x81 0x8D 0x8F 0x90 0x9D, as \u escapes), a byte as a number, an
 // opaque field as a string of hexadecimal digits.
 void appendFieldJson(std::string& out, const RecordImage& image, const ValueField& field);
 

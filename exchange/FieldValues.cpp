@@ -65,7 +65,7 @@ std::optional<Assignment> Assignment::make(const FieldRef& ref, std::string_view
     switch (ref.valueKind()) {
     case ValueKind::Opaque: break;
     case ValueKind::Byte: return makeByte(ref, value, why);
-    case ValueKind::Text: return makeText(ref, value, fromUtf8(value), why);
+    case ValueKind::Text: return makeText(ref, value, fromText(value), why);
     }
     // The field's name is made only for a message: most values are sound.
     std::vector<std::uint8_t> bytes(ref.width());

@@ -1,5 +1,6 @@
 // Field values as tables and the command line write and read them: texts in double quotes
-// through the character map, numbers in decimal, opaque fields as hexadecimal, two digits a byte.
+// in the text notation (record/CharMap.h), numbers in decimal, opaque fields as hexadecimal,
+// two digits a byte.
 #pragma once
 
 #include <cstdint>
@@ -51,24 +52,15 @@ inline char* putSpelled(char* at, const Spellings::Short (&table)[256], std::spa
     return at;
 }
 
-// A text field's bytes through the character map, with `escape` written before each byte
-// that is `special1` or `special2` (a quote doubled in CSV, a quote or a backslash escaped in
-// JSON): at most three bytes a byte.
-inline char* putMappedEscaped(char* at, std::span<const std::uint8_t> bytes, char special1, char special2,
-                              char escape) {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == static_cast<std::uint8_t>(special1) || bytes[i] == static_cast<std::uint8_t>(special2))
-            *at++ = escape;
-        at = putSpelled(at, kSpellings.mapped, bytes.subspan(i, 1));
-    }
-    return at;
-}
-
-// The value of a field as show prints it.
+// The value of a field as show prints it: a text in the text notation (CharMap.h) between
+// double quotes, which stand as they are inside it.
 void appendShownValue(std::string& out, const RecordImage& image, const ValueField& field);
 
-// The same written at `at`, which has room for shownValueRoom(field) bytes; returns its end.
-inline std::size_t shownValueRoom(const ValueField& field) { return 3 * field.ref.width() + 3; }
+// The same written at `at`, which has room for shownValueRoom(field) bytes (a text's quotes
+// and the room that putText needs); returns its end.
+inline std::size_t shownValueRoom(const ValueField& field) {
+    return kTextBytesPerByte * field.ref.width() + 4;
+}
 inline char* putShownValue(char* at, const RecordImage& image, const ValueField& field) {
     const std::span<const std::uint8_t> bytes = valueBytes(image, field);
     switch (field.ref.valueKind()) {
@@ -77,7 +69,7 @@ inline char* putShownValue(char* at, const RecordImage& image, const ValueField&
     case ValueKind::Text: break;
     }
     *at++ = '"';
-    at = putSpelled(at, kSpellings.mapped, bytes);
+    at = putText(at, bytes);
     *at++ = '"';
     return at;
 }
@@ -95,8 +87,8 @@ public:
     static std::optional<Assignment> make(const FieldRef& ref, std::string_view value, std::string& why);
     // The same for a byte field that is not opaque, which a caller has told apart already.
     static std::optional<Assignment> makeByte(const FieldRef& ref, std::string_view value, std::string& why);
-    // The same for a text field whose value a caller has already put through the character
-    // map: `bytes` is fromUtf8(value), given so that a table's cell is converted only once.
+    // The same for a text field whose value a caller has already read in the text notation:
+    // `bytes` is fromText(value), given so that a table's cell is converted only once.
     static std::optional<Assignment> makeText(const FieldRef& ref, std::string_view value,
                                               std::optional<std::string> bytes, std::string& why);
 

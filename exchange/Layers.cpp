@@ -223,7 +223,7 @@ std::optional<std::string> LayerFile::cell(std::size_t layer, LayerPart part) co
     case ValueKind::Byte: return std::to_string(value[0]);
     case ValueKind::Text: break;
     }
-    return toUtf8(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
+    return toText(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
 }
 
 std::optional<std::string> LayerFile::shown(std::size_t layer, LayerPart part) const {

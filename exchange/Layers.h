@@ -89,7 +89,7 @@ struct LayerFile {
     // The mods that change a part, in their order.
     std::vector<std::size_t> changers(LayerPart part) const;
     LayerStatus status(LayerPart part) const;
-    // The part's value in a layer as a table's cell writes it (a text through the character map,
+    // The part's value in a layer as a table's cell writes it (a text in the text notation,
     // a number in decimal, an opaque field in hexadecimal; the rest of the file as its length and
     // a checksum of its bytes, "40 bytes 1f0c..."), or nothing where the layer has no file.
     std::optional<std::string> cell(std::size_t layer, LayerPart part) const;

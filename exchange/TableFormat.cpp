@@ -151,7 +151,7 @@ std::string shape(std::string_view text) {
 // Whether `now` is the text `was` saved in a code page that lacks some of its characters:
 // each of those, a control character or one beyond ASCII in the record, became ?.
 bool codePageLoss(std::span<const std::uint8_t> was, std::string_view now) {
-    const std::optional<std::string> bytes = fromUtf8(now);
+    const std::optional<std::string> bytes = fromText(now);
     if (!bytes || bytes->size() != was.size()) return false;
     bool lost = false;
     for (std::size_t i = 0; i < was.size(); ++i) {
@@ -173,12 +173,14 @@ char* putOpaque(char* at, std::span<const std::uint8_t> bytes) {
 
 // The text that table writes for a field of a record, quotes left out.
 std::string tableText(const ValueField& field, std::span<const std::uint8_t> bytes) {
-    std::string text(3 * bytes.size() + 3, '\0');
+    std::string text(kTextBytesPerByte * bytes.size() + 3, '\0');
     char* at = text.data();
     if (field.kind() == ValueKind::Opaque)
         at = putOpaque(at, bytes);
+    else if (field.ref.kind() == FieldKind::Byte)
+        at = putSpelled(at, kSpellings.decimal, bytes);
     else
-        at = putSpelled(at, field.ref.kind() == FieldKind::Byte ? kSpellings.decimal : kSpellings.mapped, bytes);
+        at = putText(at, bytes);
     text.resize(static_cast<std::size_t>(at - text.data()));
     return text;
 }
@@ -237,7 +239,7 @@ void appendCell(std::string& row, const RecordImage& image, const ValueField& fi
     } else {
         // A quoted cell as appendCsvCell writes it: each quote doubled, nothing else changed.
         *at++ = '"';
-        at = putMappedEscaped(at, bytes, '"', '"', '"');
+        at = putText(at, bytes, true);
         *at++ = '"';
     }
     row.resize(static_cast<std::size_t>(at - row.data()));
@@ -250,7 +252,7 @@ std::string characters(std::size_t count) {
 // A spreadsheet that took a text column for numbers, dates or formulas gives back cells of
 // another width ("0012" as "12", "1E3 " as "1000"), and pandas gives an empty cell for "#N/A";
 // table never writes either. The reason a text cell is refused, or nothing; `bytes` is the
-// cell through the character map (fromUtf8), nothing when it cannot be.
+// cell read in the text notation (fromText), nothing when it cannot be.
 std::optional<std::string> bentText(const ValueField& field, std::string_view cell,
                                     const std::optional<std::string>& bytes, bool pad) {
     if (!bytes || bytes->size() > field.ref.width()) return std::nullopt;  // Assignment names these
@@ -271,18 +273,18 @@ bool isAscii(std::string_view text) {
     return any < 0x80;
 }
 
-// Whether a column holds texts that go through the character map, as bentText judges them.
+// Whether a column holds texts in the text notation, as bentText judges them.
 bool isTextColumn(const ValueField& field) {
     return field.kind() == ValueKind::Text;
 }
 
 // Why a cell that its field does not take is refused: as bentText says, or as set's
-// Assignment says, whose decoders (fromHex, parseByte, the character map) checkRow uses too;
+// Assignment says, whose decoders (fromHex, parseByte, the text notation) checkRow uses too;
 // without the field's name, which the message gives already.
 std::string refusal(const ValueField& field, std::string_view cell, bool pad) {
     std::string why;
     if (isTextColumn(field)) {
-        std::optional<std::string> bytes = fromUtf8(cell);
+        std::optional<std::string> bytes = fromText(cell);
         if (std::optional<std::string> bent = bentText(field, cell, bytes, pad)) return std::move(*bent);
         const bool longer = bytes && bytes->size() > field.ref.width();
         Assignment::makeText(field.ref, cell, std::move(bytes), why);
@@ -316,7 +318,7 @@ bool cellBytes(const Columns::Place& place, std::string_view cell, bool pad, std
     case ValueKind::Text: {
         // As wide as the field, or with `pad` narrower but not empty, filled with spaces.
         const std::optional<std::size_t> count =
-            fromUtf8(cell, std::span<char>(reinterpret_cast<char*>(at), place.width));
+            fromText(cell, std::span<char>(reinterpret_cast<char*>(at), place.width));
         if (!count || *count == 0 || (*count < place.width && !pad)) return false;
         std::fill(at + *count, at + place.width, std::uint8_t{' '});
         return true;

@@ -1,6 +1,6 @@
 // The records of many files as one CSV table, for a spreadsheet: a header row `File` and the
-// names of the fields, then a row per file with its path as given, texts through the
-// character map and always quoted, numbers in decimal, opaque fields as 0x and hexadecimal
+// names of the fields, then a row per file with its path as given, texts in the text
+// notation (record/CharMap.h) and always quoted, numbers in decimal, opaque fields as 0x and hexadecimal
 // (which no spreadsheet reads as a number, as it reads 725082e2 as 725082 x 10^2). Written
 // by tavo-record's table and the table window's Export, read back with the same checks by
 // apply-table and the window's Import (TableReader.h).

@@ -1,6 +1,7 @@
 // set's NAME=VALUE and the number rule, against a reference written here from the rules
 // alone: a byte field takes decimal digits only, 0 to 255, leading zeros allowed; a text
-// field takes characters of the character map, cut to its width or filled with spaces; an
+// field takes a text in the text notation (characters of the character map, and the escapes
+// of five of them), refused when longer than its width or filled with spaces; an
 // opaque field takes exactly its width as hexadecimal digits. A sound assignment changes
 // exactly its field's bytes to the expected ones; any other is refused.
 //
@@ -40,7 +41,22 @@ std::optional<std::uint8_t> referenceNumber(std::string_view text) {
     return static_cast<std::uint8_t>(value);
 }
 
-// The bytes of a text in the character map: each byte's own spelling, matched in turn.
+// The byte of an escape of the text notation at the start of `text`, after its backslash:
+// u00 and 81, 8D, 8F, 90 or 9D, in either case; -1 for anything else.
+int referenceEscape(std::string_view text) {
+    if (text.size() < 5 || text.substr(0, 3) != "u00") return -1;
+    std::string digits(text.substr(3, 2));
+    for (char& c : digits)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const auto& [spelled, byte] :
+         {std::pair{"81", 0x81}, {"8D", 0x8D}, {"8F", 0x8F}, {"90", 0x90}, {"9D", 0x9D}})
+        if (digits == spelled) return byte;
+    return -1;
+}
+
+// The bytes of a text in the text notation: a run of backslashes before an escape stands for
+// half as many backslashes, and for the escape's byte where the run is odd; every other
+// character is a byte's own spelling in the character map, matched in turn.
 std::optional<Bytes> referenceText(std::string_view text) {
     static const std::array<std::string, 256> spellings = [] {
         std::array<std::string, 256> out;
@@ -49,6 +65,18 @@ std::optional<Bytes> referenceText(std::string_view text) {
     }();
     Bytes out;
     while (!text.empty()) {
+        if (text.front() == '\\') {
+            std::size_t run = 0;
+            while (run < text.size() && text[run] == '\\') ++run;
+            const int escaped = referenceEscape(text.substr(run));
+            out.insert(out.end(), escaped < 0 ? run : run / 2, '\\');
+            text.remove_prefix(run);
+            if (escaped >= 0 && run % 2 == 1) {
+                out.push_back(static_cast<std::uint8_t>(escaped));
+                text.remove_prefix(5);
+            }
+            continue;
+        }
         int found = -1;
         for (int b = 0; b < 256 && found < 0; ++b)
             if (text.starts_with(spellings[b])) found = b;

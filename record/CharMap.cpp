@@ -1,6 +1,8 @@
 #include "record/CharMap.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "record/Utf8.h"
 
@@ -39,6 +41,37 @@ constexpr CodePointBytes tableOfMap() {
             throw "a character of the map lies outside the table";
     }
     return table;
+}
+
+// The UTF-8 of each byte's character, with room to be copied four bytes at a time.
+struct Spelling {
+    char text[4];
+    std::uint8_t size;
+};
+constexpr std::array<Spelling, 256> spellingsOfMap() {
+    std::array<Spelling, 256> out{};
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = codePointOf(static_cast<std::uint8_t>(b));
+        Spelling& s = out[b];
+        if (cp < 0x80) {
+            s = {{static_cast<char>(cp)}, 1};
+        } else if (cp < 0x800) {
+            s = {{static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F))}, 2};
+        } else {
+            s = {{static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                  static_cast<char>(0x80 | (cp & 0x3F))},
+                 3};
+        }
+    }
+    return out;
+}
+constinit const std::array<Spelling, 256> kSpellingOfByte = spellingsOfMap();
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
 }
 
 }  // namespace
@@ -81,6 +114,85 @@ std::optional<std::size_t> fromUtf8(std::string_view utf8, std::span<char> out) 
 std::optional<std::string> fromUtf8(std::string_view utf8) {
     std::string out(utf8.size(), '\0');  // a character of the map takes at least one byte of UTF-8
     const std::optional<std::size_t> count = fromUtf8(utf8, out);
+    if (!count) return std::nullopt;
+    out.resize(*count);
+    return out;
+}
+
+int escapedByte(std::string_view text) {
+    if (text.size() < 5 || !text.starts_with("u00")) return -1;
+    const int high = hexDigit(text[3]), low = hexDigit(text[4]);
+    if (high < 0 || low < 0 || !escapedInText(static_cast<std::uint8_t>(high << 4 | low))) return -1;
+    return high << 4 | low;
+}
+
+char* putText(char* at, std::span<const std::uint8_t> bytes, bool csvQuotes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<std::uint8_t>(text[i]);
+        if (b == '\\') {
+            // The whole run, doubled where an escape or the characters of one follow it.
+            const std::size_t run = std::min(text.find_first_not_of('\\', i), text.size()) - i;
+            i += run;
+            const bool before = i < text.size() && (escapedInText(static_cast<std::uint8_t>(text[i])) ||
+                                                    escapedByte(text.substr(i)) >= 0);
+            at = std::fill_n(at, before ? 2 * run : run, '\\');
+            continue;
+        }
+        ++i;
+        if (escapedInText(b)) {
+            at = std::copy_n("\\u00", 4, at);
+            *at++ = kDigits[b >> 4];
+            *at++ = kDigits[b & 0x0F];
+            continue;
+        }
+        if (csvQuotes && b == '"') *at++ = '"';
+        std::memcpy(at, kSpellingOfByte[b].text, sizeof kSpellingOfByte[b].text);
+        at += kSpellingOfByte[b].size;
+    }
+    return at;
+}
+
+std::string toText(std::string_view bytes) {
+    std::string out(kTextBytesPerByte * bytes.size() + 3, '\0');
+    const char* end =
+        putText(out.data(), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
+}
+
+std::optional<std::size_t> fromText(std::string_view text, std::span<char> out) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\\') {
+            std::size_t run = std::min(text.find_first_not_of('\\', i), text.size()) - i;
+            i += run;
+            const int byte = escapedByte(text.substr(i));
+            const bool escapes = byte >= 0 && run % 2 == 1;
+            if (byte >= 0) run /= 2;
+            if (run + escapes > out.size() - count) return std::nullopt;
+            std::fill_n(out.data() + count, run, '\\');
+            count += run;
+            if (escapes) {
+                out[count++] = static_cast<char>(byte);
+                i += 5;
+            }
+            continue;
+        }
+        if (count == out.size()) return std::nullopt;
+        const auto* at = reinterpret_cast<const unsigned char*>(text.data()) + i;
+        const MappedCharacter c = mappedCharacter(at, at + (text.size() - i));
+        if (c.byte < 0) return std::nullopt;
+        out[count++] = static_cast<char>(c.byte);
+        i += c.length;
+    }
+    return count;
+}
+
+std::optional<std::string> fromText(std::string_view text) {
+    std::string out(text.size(), '\0');  // no character of the notation stands for more than one byte
+    const std::optional<std::size_t> count = fromText(text, out);
     if (!count) return std::nullopt;
     out.resize(*count);
     return out;

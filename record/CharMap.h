@@ -5,7 +5,9 @@
 //   0x7F       U+2421, the DEL picture
 //   0x80-0xFF  Windows-1252; its unassigned 0x81 0x8D 0x8F 0x90 0x9D stand for themselves
 // Every reader of UTF-8 text through the map reads it with mappedCharacter, one table
-// look-up a character.
+// look-up a character. The text notation at the end writes the texts that leave the
+// program outside JSON (show, table, diff), where those five would reach a terminal as C1
+// control characters.
 #pragma once
 
 #include <cstddef>
@@ -65,5 +67,40 @@ std::optional<std::string> fromUtf8(std::string_view utf8);
 // text stands for more bytes than `out` holds. A table or a stream holds a text for each
 // field of each file, and this makes no string for one.
 std::optional<std::size_t> fromUtf8(std::string_view utf8, std::span<char> out);
+
+// The text notation: a text through the map, but for the five bytes whose characters are
+// C1 control characters, each written as its escape \u0081, \u008D, \u008F, \u0090 or
+// \u009D. Read, an escape (hexadecimal digits in either case) after a run of 2n+1
+// backslashes stands for n backslashes and its byte, and after a run of 2n for n backslashes
+// and the escape's own six characters; every other backslash is itself, as Windows reads
+// backslashes before a double quote. So a text that holds no escape reads as through
+// fromUtf8. Written, a run of backslashes right before one of the five bytes, or before the
+// characters of an escape, is doubled: "\\u0081" is the record's \u0081, "\\\u0081" a
+// backslash and the byte 0x81. A field's width counts the escape as one character.
+
+// Whether a byte is one of the five that the notation writes as an escape.
+constexpr bool escapedInText(std::uint8_t byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// The byte whose escape follows a backslash at the start of `text` (u00 and the byte's two
+// hexadecimal digits, in either case), or -1. JSON's \u escapes of the same five code
+// points read the same.
+int escapedByte(std::string_view text);
+
+// The most bytes that the notation takes for one byte: an escape.
+inline constexpr std::size_t kTextBytesPerByte = 6;
+
+// Writes `bytes` in the notation at `at` and returns the end. The room must hold
+// kTextBytesPerByte bytes a byte and three more, for each spelling is copied four bytes at a
+// time. With `csvQuotes`, each double quote is written twice, as a quoted CSV cell holds it.
+char* putText(char* at, std::span<const std::uint8_t> bytes, bool csvQuotes = false);
+std::string toText(std::string_view bytes);
+
+// The bytes a text in the notation stands for, written into `out`: their count, or nothing
+// where fromUtf8 would fail on a character or they are more than `out` holds. No string is
+// made, as for fromUtf8.
+std::optional<std::size_t> fromText(std::string_view text, std::span<char> out);
+std::optional<std::string> fromText(std::string_view text);
 
 }  // namespace tavo

@@ -29,7 +29,7 @@ public:
             report(io, read.message);
             return kFileFailed;
         }
-        io.out << recordToJson(image, true).dump(2) << '\n';
+        io.out << dumpJson(recordToJson(image, true), 2) << '\n';
         return finish(io, kSuccess);
     }
 

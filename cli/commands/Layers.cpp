@@ -4,12 +4,14 @@
 #include "cli/JsonText.h"
 #include "exchange/Csv.h"
 #include "exchange/Layers.h"
+#include "record/CharMap.h"
 #include "record/Notation.h"
 
 namespace tavo::cli {
 namespace {
 
-// Names go out whole, their control characters escaped; values come through the character map.
+// Names go out whole, their control characters escaped; texts come in the text notation, and
+// in JSON through the character map.
 constexpr std::size_t kWhole = std::size_t(-1);
 
 using exchange::LayerFile;
@@ -99,8 +101,13 @@ private:
     }
 
     void appendJsonRow(std::string& out, const LayerFile& file, const LayerRow& row) const {
+        const bool text = row.part && !row.wholeFile && row.part->ref.valueKind() == ValueKind::Text;
         const auto value = [&](std::size_t layer) {
-            if (const std::optional<std::string> v = cellOf(file, row, layer, false))
+            if (text && file.has(layer)) {
+                const std::span<const std::uint8_t> bytes = file.partBytes(layer, row.part);
+                appendJsonString(
+                    out, toUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+            } else if (const std::optional<std::string> v = cellOf(file, row, layer, false))
                 appendJsonString(out, *v);
             else
                 out += "null";

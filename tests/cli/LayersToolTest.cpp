@@ -155,5 +155,47 @@ TEST_F(LayersToolTest, MergeTakesEveryChangeAndTheUsersChoices) {
             EXPECT_EQ(layersBefore.at(layer + "/" + name), bytes) << layer << "/" << name;
 }
 
+// Texts that hold the bytes whose characters are C1 controls come out in the text notation
+// (in JSON as JSON's escapes), never as control characters, and a mod's value copied from the
+// table into the Value column is merged as exactly its bytes.
+TEST_F(LayersToolTest, TextsOfC1BytesComeOutAsEscapesAndAreChosenBackExactly) {
+    const auto withText = [](Bytes bytes, std::string_view text) {
+        std::copy(text.begin(), text.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(offsetOf("SpriteSet")));
+        return bytes;
+    };
+    const std::string m1 = "\\\x81\x8D\"", m2 = "A\x9D\x90\x8F";
+    put("base", "A.MONS", withText(unit(1), "ABCD"));
+    put("m1", "A.MONS", withText(unit(1), m1));
+    put("m2", "A.MONS", withText(unit(1), m2));
+    const auto noC1 = [](const std::string& out) {
+        for (const char* c1 : {"\xC2\x81", "\xC2\x8D", "\xC2\x8F", "\xC2\x90", "\xC2\x9D"})
+            EXPECT_EQ(out.find(c1), std::string::npos) << out;
+    };
+
+    const ToolResult text = run({"layers", "base", "m1", "m2"});
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(text.out,
+              "A.MONS, SpriteSet: \"ABCD\" | \"\\\\\\u0081\\u008D\"\" | \"A\\u009D\\u0090\\u008F\" -> "
+              "\"A\\u009D\\u0090\\u008F\" (conflict)\n");
+    const ToolResult json = run({"layers", "--json", "base", "m1", "m2"});
+    noC1(json.out);
+    EXPECT_NE(json.out.find("\"mods\":[\"\\\\\\u0081\\u008d\\\"\",\"A\\u009d\\u0090\\u008f\"]"),
+              std::string::npos)
+        << json.out;
+
+    const ToolResult csv = run({"layers", "--csv", "base", "m1", "m2"});
+    noC1(csv.out);
+    const std::string m1Cell = "\"\\\\\\u0081\\u008D\"\"\"";
+    const std::string row = "A.MONS,SpriteSet,\"ABCD\"," + m1Cell +
+                            ",\"A\\u009D\\u0090\\u008F\",\"A\\u009D\\u0090\\u008F\",conflict,";
+    ASSERT_NE(csv.out.find(row + "\r\n"), std::string::npos) << csv.out;
+    dir_.file("resolve.csv",
+              bytesOf("File,Field,Base,m1,m2,Winner,Status,Value\r\n" + row + m1Cell + "\r\n"));
+    const ToolResult merged = run({"merge", "base", "m1", "m2", "--into", "out", "--resolve", "resolve.csv"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(tree(dir_.path() / "out"), (std::map<std::string, Bytes>{{"A.MONS", withText(unit(1), m1)}}));
+}
+
 }  // namespace
 }  // namespace tavo::testing

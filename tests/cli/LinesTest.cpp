@@ -78,13 +78,21 @@ Json nameAsJson(const std::string& path) {
     }
 }
 
-// The document of one file as a JSON library writes it, from the record's export.
+// The document of one file as a JSON library writes it, from the record's export, but for
+// the C1 control characters of the map (U+0081 U+008D U+008F U+0090 U+009D), which the
+// library writes as they are and show as their escapes, so that none reaches a terminal.
 std::string libraryLine(const std::string& kind, const std::string& path, bool all) {
     const ToolResult exported = runTool({"export", kind, path});
     EXPECT_EQ(exported.status, 0) << exported.err;
     const Json fields = Json::parse(exported.out);
     const Json line = {{"file", nameAsJson(path)}, {"fields", all ? fields : withoutOpaque(fields)}};
-    return line.dump();
+    std::string out = line.dump();
+    for (const char* c1 : {"81", "8d", "8f", "90", "9d"}) {
+        const std::string raw = {'\xC2', static_cast<char>(std::stoi(c1, nullptr, 16))};
+        for (std::size_t at; (at = out.find(raw)) != std::string::npos;)
+            out.replace(at, 2, std::string("\\u00") + c1);
+    }
+    return out;
 }
 
 TEST_F(CliLinesTest, ShowJsonWritesExactlyWhatAJsonLibraryWrites) {
@@ -457,7 +465,8 @@ std::vector<ValueAt> valuesOf(const RecordKind& kind, const std::string& line) {
 }
 
 // Records that give every field its edge values: random bytes, zeros, every byte value in
-// turn from the start and from the end of the record, and texts of quotes and backslashes.
+// turn from the start and from the end of the record, texts of quotes and backslashes, and
+// texts of the C1 bytes with backslashes.
 std::vector<RecordImage> edgeRecords(const RecordKind& kind) {
     const std::size_t size = kind.layout->size;
     std::vector<Bytes> contents = {randomBytes(size, 900), Bytes(size, 0), Bytes(size, 0xFF), Bytes(size),
@@ -471,6 +480,14 @@ std::vector<RecordImage> edgeRecords(const RecordKind& kind) {
         if (field.ref.valueKind() == ValueKind::Text)
             for (std::size_t i = 0; i < field.ref.width(); ++i)
                 contents.back()[field.ref.offset() + i] = i % 2 == 0 ? '"' : '\\';
+    // The five bytes whose characters are C1 controls, with backslashes before them.
+    const std::string c1 = "\x81\\\x8D\x8F\\\\\x90\x9D";
+    contents.push_back(contents[0]);
+    std::size_t next = 0;
+    for (const ValueField& field : kind.fields)
+        if (field.ref.valueKind() == ValueKind::Text)
+            for (std::size_t i = 0; i < field.ref.width(); ++i)
+                contents.back()[field.ref.offset() + i] = static_cast<std::uint8_t>(c1[next++ % c1.size()]);
     std::vector<RecordImage> out;
     for (const Bytes& bytes : contents) {
         out.emplace_back(*kind.layout);
@@ -521,17 +538,19 @@ std::vector<std::string> otherValues(const ValueField& field, std::string_view w
         break;
     }
     case ValueKind::Text: {
-        // The text's characters as JSON writes them: an escaped quote or backslash, or one
-        // character of UTF-8.
+        // The text's characters as JSON writes them: an escaped quote or backslash, the \u
+        // escape of a C1 character, or one character of UTF-8.
         const std::string text(written.substr(1, written.size() - 2));
         std::vector<std::size_t> starts;
         for (std::size_t at = 0; at < text.size();) {
             starts.push_back(at);
-            at += text[at] == '\\' ? 2 : 1;
+            at += text[at] != '\\' ? 1 : text[at + 1] == 'u' ? 6 : 2;
             while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
         }
         const std::string rest = text.substr(starts.size() > 1 ? starts[1] : text.size());
         for (const char* first : {"\\\"", "\\\\", "\\u0041", "\\/", "\\n", "\\t", "\\u2400", "\\u20ac",
+                                  "\\u0081", "\\u008D", "\\u008d", "\\u009D", "\\u0080", "\\u0085", "\\U0081",
+                                  "\\u081", "\\u00810", "\xC2\x81", "\xC2\x90",
                                   "\x01", "\x1f", "\x7f", "\"", "\\", "\\x", "A", "\xC3\xA9", "\xC2\x80",
                                   "\xC4\x80", "\xE2\x82\xAC", "\xE2\x90\x80", "\xE2\x90\xA1", "\xE2\x80\x80",
                                   "\xE4\xB8\x80", "\xF0\x9F\x98\x80", "\xE2\x90", "\xC1\x81", "\xE0\x82\xAC",

@@ -1,9 +1,12 @@
 // Every byte has one character and back; characters outside the map are refused. The
 // conversion from UTF-8 is tried on every code point and on every short sequence of bytes.
+// The text notation is tried on every text of every byte and of the characters its escapes
+// are made of.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "record/CharMap.h"
 #include "record/Utf8.h"
@@ -148,4 +151,165 @@ TEST(CharMap, Utf8RefusesMalformedAndUnmappedText) {
 }
 
 }  // namespace
+// The five bytes that the notation escapes are those whose characters are C1 controls.
+TEST(TextNotation, EscapesExactlyTheBytesWhoseCharactersAreC1Controls) {
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = codePointForByte(static_cast<std::uint8_t>(b));
+        EXPECT_EQ(escapedInText(static_cast<std::uint8_t>(b)), cp >= 0x80 && cp <= 0x9F) << b;
+    }
+}
+
+// Whether a text holds a character that a terminal takes for a control: C0, DEL or C1.
+bool holdsControl(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        const std::optional<char32_t> cp = decodeUtf8(utf8, at);
+        if (!cp || *cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F)) return true;
+    }
+    return false;
+}
+
+// Every text of one or two bytes, and every text of up to seven bytes made of the backslash,
+// the characters of an escape and the byte it stands for: written with no control
+// character, as wide as written, and read back as the same bytes, also into room of exactly
+// its size and refused by room a byte short.
+TEST(TextNotation, EveryTextOfBytesComesBackFromWhatIsWritten) {
+    const auto check = [](const std::string& bytes) {
+        const std::string text = toText(bytes);
+        ASSERT_FALSE(holdsControl(text)) << text;
+        ASSERT_EQ(fromText(text), bytes) << text;
+        std::vector<char> room(bytes.size());
+        ASSERT_EQ(fromText(text, room), bytes.size()) << text;
+        if (!bytes.empty()) {
+            ASSERT_FALSE(fromText(text, std::span(room.data(), bytes.size() - 1))) << text;
+        }
+    };
+    std::string bytes;
+    for (int a = 0; a < 256; ++a) {
+        check(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) check({static_cast<char>(a), static_cast<char>(b)});
+    }
+    const std::string alphabet = "\\u081d\x81";
+    std::vector<std::size_t> digits;
+    for (std::size_t length = 0; length <= 7; ++length) {
+        digits.assign(length, 0);
+        for (;;) {
+            bytes.clear();
+            for (const std::size_t d : digits) bytes += alphabet[d];
+            check(bytes);
+            std::size_t i = 0;
+            while (i < length && ++digits[i] == alphabet.size()) digits[i++] = 0;
+            if (i == length) break;
+        }
+    }
+}
+
+// A text that holds no escape (a backslash, then u00 and 81, 8D, 8F, 90 or 9D in either case)
+// reads as fromUtf8 reads it: every text of one or two bytes, of three that begin with a lead
+// byte, and of up to seven characters made of those of an escape and of its characters raw.
+TEST(TextNotation, EveryTextWithoutAnEscapeReadsAsTheMapReadsIt) {
+    std::string text;
+    char room[3];
+    for (int a = 0; a < 256; ++a) {
+        text.assign(1, static_cast<char>(a));
+        ASSERT_EQ(fromText(text), fromUtf8(text)) << a;
+        for (int b = 0; b < 256; ++b) {
+            text.resize(2);
+            text[1] = static_cast<char>(b);
+            ASSERT_EQ(fromText(text), fromUtf8(text)) << a << " " << b;
+            if (a < 0xC0) continue;
+            text.resize(3);
+            for (int c = 0; c < 256; ++c) {
+                text[2] = static_cast<char>(c);
+                ASSERT_EQ(fromText(text), fromUtf8(text)) << a << " " << b << " " << c;
+                ASSERT_EQ(fromText(text, room), fromUtf8(text, room)) << a << " " << b << " " << c;
+            }
+        }
+    }
+    const std::vector<std::string> characters = {"\\", "u", "0", "8", "1", "D", "\xC2\x81"};
+    std::vector<std::size_t> digits;
+    std::size_t escapes = 0;
+    for (std::size_t length = 0; length <= 7; ++length) {
+        digits.assign(length, 0);
+        for (;;) {
+            text.clear();
+            for (const std::size_t d : digits) text += characters[d];
+            bool escape = false;
+            for (const char* e : {"\\u0081", "\\u008D"})
+                escape = escape || text.find(e) != std::string::npos;
+            if (!escape)
+                ASSERT_EQ(fromText(text), fromUtf8(text)) << text;
+            else
+                ++escapes;
+            std::size_t i = 0;
+            while (i < length && ++digits[i] == characters.size()) digits[i++] = 0;
+            if (i == length) break;
+        }
+    }
+    EXPECT_GT(escapes, 0u);
+}
+
+// Runs of backslashes before an escape, before the characters of one and elsewhere, and near
+// misses of an escape, each written as the notation writes the bytes and read back; and the
+// texts that only a reader meets (another letter case, a run of either parity).
+TEST(TextNotation, BackslashesBeforeAnEscapeAreReadAsWindowsReadsThemBeforeAQuote) {
+    struct Case {
+        std::string bytes, text;
+        bool written;  // whether toText writes `bytes` as `text`, not just reads it so
+    };
+    const Case cases[] = {
+        {"A\x81" "BC", "A\\u0081BC", true},
+        {"\x81\x8D\x8F\x90\x9D", "\\u0081\\u008D\\u008F\\u0090\\u009D", true},
+        {"\\\x81", "\\\\\\u0081", true},                 // a backslash before the byte: three and the escape
+        {"\\\\\x9D", "\\\\\\\\\\u009D", true},           // two: five
+        {"\\u0081", "\\\\u0081", true},                  // the record's own \u0081: two, then u0081
+        {"\\\\u0090", "\\\\\\\\u0090", true},            // two before it: four
+        {"\\u008d", "\\\\u008d", true},                  // either case is an escape, so doubled too
+        {"\\\\", "\\\\", true},                          // a run before nothing stays
+        {"C:\\Mods\\", "C:\\Mods\\", true},
+        {"\\u0041\\u0080\\u00810", "\\u0041\\u0080\\\\u00810", true},  // only the five are escapes
+        {"\\n\\\"", "\\n\\\"", true},
+        {"u0081\x81", "u0081\\u0081", true},             // u0081 without a backslash is itself
+        {"\\ u0081", "\\ u0081", true},
+        {"\x81", "\\u0081", true},
+        {"\x8D\x9D", "\\u008d\\u009d", false},           // digits in lower case are read too
+        {"\x81", "\xC2\x81", false},                     // the character itself, as fromUtf8 reads it
+        {"\\\\u0081", "\\\\\\\\u0081", true},
+        {"\\\\\x81", "\\\\\\\\\\u0081", true},
+        {"\\U0081", "\\U0081", true},                    // a capital U makes no escape
+        {"\\u81", "\\u81", true},
+        {"\\u00", "\\u00", true},
+        {"\\u008", "\\u008", true},
+    };
+    for (const auto& [bytes, text, written] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fromText(text), bytes);
+        if (written) {
+            EXPECT_EQ(toText(bytes), text);
+        }
+    }
+}
+
+// A field's width counts an escape as one character: a four-character field takes A\u0081BC.
+TEST(TextNotation, AnEscapeIsOneCharacterOfAField) {
+    char room[4];
+    EXPECT_EQ(fromText("A\\u0081BC", room), 4u);
+    EXPECT_EQ(std::string(room, 4), "A\x81" "BC");
+    EXPECT_FALSE(fromText("A\\u0081BCD", room));
+    EXPECT_EQ(fromText("\\\\\\u0081\\", room), 3u);
+    EXPECT_EQ(std::string(room, 3), "\\\x81\\");
+    EXPECT_FALSE(fromText("\\\\\\\\\\\\\\\\\\\\", room));  // ten backslashes are ten
+    // A character outside the map fails as in fromUtf8, escape or not.
+    EXPECT_FALSE(fromText("\\u0081\xE4\xB8\xAD"));
+    EXPECT_FALSE(fromText("\n\\u0081"));
+}
+
+// The CSV form doubles each quote and nothing else.
+TEST(TextNotation, CsvQuotesAreDoubled) {
+    const std::string bytes = "\"a\\\x81\"";
+    std::string out(kTextBytesPerByte * bytes.size() + 3, '\0');
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const char* end = putText(out.data(), std::span(data, bytes.size()), true);
+    EXPECT_EQ(std::string(out.c_str(), end), "\"\"a\\\\\\u0081\"\"");
+}
+
 }  // namespace tavo
