@@ -218,11 +218,11 @@ std::optional<WriteReport> RecordEditor::writeChecked(const RecordImage& image,
     // Each write goes through the journal of the file's folder, after the recovery of a batch
     // there that did not finish, which is said before anything else.
     const auto [folder, name] = journalFolderOf(path_);
-    const GuardedWrite write = journaledWrite(files_, folder, name, name, [this](const std::vector<std::string>& lines) {
-        window_->reportError(joinedLines(lines));
+    const GuardedWrite write = journaledWrite(files_, folder, name, name, [this](const std::vector<std::string>& said) {
+        window_->reportError(joinedLines(said));
     });
-    WriteReport report = writeWithQuestions({path_, path_, what, image, std::move(changesFrom), diskBytes_, partWritten_},
-                                            [this](const Question& q) { return window_->ask(q); }, write);
+    const WriteRequest request{path_, path_, what, image, std::move(changesFrom), diskBytes_, partWritten_};
+    WriteReport report = writeWithQuestions(request, [this](const Question& q) { return window_->ask(q); }, write);
     switch (report.outcome) {
     case WriteReport::Outcome::Cancelled:
         return std::nullopt;

@@ -20,7 +20,7 @@ std::pair<std::string, std::string> journalFolderOf(const std::string& path) {
 JournalReach windowReach(const std::string& folder, const std::string& own) {
     return [folder, own](const std::string& path, RecordTarget& target) -> std::optional<std::string> {
         const RecordKind* kind = kindNamedBy(path);
-        if (!kind && path != own)
+        if (!kind && (own.empty() || path != own))
             return "Cannot put back " + inQuotes(path) + ": its name names no kind of record file.";
         target = RecordTarget::at(pathInFolder(folder, path));
         target.beneath = true;

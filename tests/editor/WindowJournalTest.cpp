@@ -158,6 +158,46 @@ TEST_F(EditorJournalTest, AnUnfinishedBatchLeftAtOpenIsPutBackFirstByTheNextAppl
     EXPECT_FALSE(journalStands());
 }
 
+// A journal comes with its folder, perhaps from someone else: the editor puts back files
+// named as a kind and its own file, whatever its name, each beneath the folder; any other
+// it names and leaves as it is.
+TEST_F(EditorJournalTest, RecoveryPutsBackOnlyFilesOfAKindOrTheEditorsOwnBeneathTheFolder) {
+    testing::TempFolder elsewhere;
+    const std::string far = elsewhere.file("far.proj", old_);
+    fs::create_directory_symlink(elsewhere.path(), temp_.path() / "away");
+    struct Case {
+        std::string opened;  // the editor's file
+        std::string named;   // the file that the journal names, by its path in the folder
+        std::string target;  // where that file is
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"unit.proj", "other.proj", temp_.pathTo("other.proj"), true},
+        {"unit.bin", "unit.bin", temp_.pathTo("unit.bin"), true},
+        {"unit.proj", ".bashrc", temp_.pathTo(".bashrc"), false},
+        {"unit.proj", "away/far.proj", far, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        const Bytes written = withRecord(old_, testing::randomBytes(kProjRecord, 5));
+        temp_.file(c.opened, old_);
+        testing::writeFile(c.target, written);
+        fs::remove(temp_.path() / kJournalName);
+        plantJournal(folder_, c.named, first(old_, kProjRecord), first(written, kProjRecord));
+        window().errors.clear();
+        window().questionAnswers = {Choice::Proceed};
+        editor_.openPath(temp_.pathTo(c.opened));
+        ASSERT_EQ(window().errors.size(), 1u);
+        const std::string& said = window().errors[0].message;
+        EXPECT_EQ(contents(c.target), c.putBack ? old_ : written) << said;
+        if (c.putBack) {
+            EXPECT_FALSE(journalStands()) << said;
+        } else {
+            EXPECT_NE(said.find(inQuotes(c.named)), std::string::npos) << said;
+        }
+    }
+}
+
 // Whatever stops the batch before its first record, nothing is written, the message says
 // why, and the boxes keep what was typed, so that Apply can be tried again.
 TEST_F(EditorJournalTest, AnApplyThatCannotLockTheFolderOrWriteItsJournalWritesNothing) {
@@ -172,7 +212,8 @@ TEST_F(EditorJournalTest, AnApplyThatCannotLockTheFolderOrWriteItsJournalWritesN
              ASSERT_TRUE(systemFileOps().lockFolder(folder_, std::chrono::milliseconds(0), held));
              files.lockWait = std::chrono::milliseconds(10);
          },
-         "Cannot lock the folder " + inQuotes(folder_) + ": another program is writing files in it. Nothing was written."},
+         "Cannot lock the folder " + inQuotes(folder_) +
+             ": another program is writing files in it. Nothing was written."},
         {"the journal's write fails",
          [](testing::FaultyFileOps& files, std::unique_ptr<OpenFile>&) {
              files.writes = {testing::WriteStep::fails("Input/output error")};
