@@ -25,13 +25,10 @@ void fill(JournalEntry& entry, const BatchFile& file) {
 }  // namespace
 
 int FolderJournal::lock(Reach reach, Streams io) {
-    ops_ = &io.files;
-    places_ = journalPlaces(kHere);
+    batch_.emplace(io.files, kHere);
     reach_ = reach;
-    if (const FileOpResult locked = ops_->lockFolder(kHere, kFolderLockWait, lock_); !locked) {
-        const bool held = locked.reason == lockRefusal(Lock::Exclusive);
-        report(io, "Cannot lock the current folder: " +
-                       (held ? std::string("another program is writing files in it") : locked.reason) + ".");
+    if (const FileOpResult locked = batch_->lock(kFolderLockWait); !locked) {
+        report(io, "Cannot lock the current folder: " + locked.reason + ".");
         return kFileFailed;
     }
     return kSuccess;
@@ -59,47 +56,49 @@ int FolderJournal::recover(Streams io, bool sayNothing) {
                    ": its name names no kind of record file (--any-kind puts it back all the same).";
         return targetFor(kind ? *kind : recordKinds().front(), path, NamedBy::Document, reach_, target);
     };
-    const Recovery recovery = recoverJournal(*ops_, places_, reach);
+    const Recovery recovery = batch_->recover(reach);
     for (const std::string& line : recoveryLines(recovery)) report(io, line);
     if (sayNothing && recovery.found == Recovery::Found::Nothing && recovery.ok())
         report(io, "Nothing to recover: every batch of writes in this folder finished.");
     return recovery.ok() ? kSuccess : kFileFailed;
 }
 
-int FolderJournal::open(JournalWriter& journal, Streams io) { return check(journal.create(places_), io); }
-
-int FolderJournal::check(const FileResult& result, Streams io) {
-    if (result) return kSuccess;
-    report(io, result.message);
-    return kFileFailed;
-}
-
-int FolderJournal::close(JournalWriter& journal, int status, Streams io) {
-    // The records are written (or the batch stopped and said what it left): the journal goes.
-    if (const FileResult removed = journal.remove(); !removed) {
-        report(io, removed.message + " The next writing command here puts back what this one wrote.");
+int FolderJournal::written(const FolderBatch::Written& done, int status, Streams io) {
+    if (!done.journal) {
+        report(io, done.journal.message);
+        return kFileFailed;
+    }
+    // The records are written (or the batch stopped and said what it left), and the journal
+    // stands still.
+    if (!done.removal) {
+        report(io, done.removal.message + " The next writing command here puts back what this one wrote.");
         return kFileFailed;
     }
     return status;
 }
 
 int FolderJournal::write(const std::vector<BatchFile>& files, Streams io) {
-    JournalWriter journal(*ops_);
-    bool any = false;
-    JournalEntry entry;  // the same room for every file
-    for (const BatchFile& f : files) {
-        if (!f.changes()) continue;
-        if (!any) {
-            if (const int opened = open(journal, io); opened != kSuccess) return opened;
-            any = true;
-        }
-        fill(entry, f);
-        if (const int added = check(journal.add(entry), io); added != kSuccess) return added;
-    }
+    int status = kSuccess;
     // A batch that changes nothing writes nothing, not even its journal.
-    if (!any) return writeBatch(files, io);
-    if (const int committed = check(journal.commit(), io); committed != kSuccess) return committed;
-    return close(journal, writeBatch(files, io), io);
+    const FolderBatch::Written done = batch_->write(
+        [&](const FolderBatch::Add& add) {
+            JournalEntry entry;  // the same room for every file
+            for (const BatchFile& f : files) {
+                if (!f.changes()) continue;
+                fill(entry, f);
+                if (FileResult added = add(entry); !added) return added;
+            }
+            return FileResult::success();
+        },
+        [&] { status = writeBatch(files, io); });
+    return written(done, status, io);
+}
+
+int FolderJournal::writeOne(const JournalEntry& entry, Streams io, const std::function<int()>& writes) {
+    int status = kSuccess;
+    const FolderBatch::Written done =
+        batch_->write([&](const FolderBatch::Add& add) { return add(entry); }, [&] { status = writes(); });
+    return written(done, status, io);
 }
 
 }  // namespace tavo::cli

@@ -1,17 +1,17 @@
-// The journal of the current folder (record/Journal.h), as the writing commands use it. Every
+// The batch of the current folder (record/FolderBatch.h), as the writing commands run it. Every
 // file a command writes lies inside the current folder unless --outside is given; with it,
 // the journal stays in the current folder all the same and names each file by its path as
 // the command opened it, so that a recovery run from the same folder finds them again.
 #pragma once
 
-#include <memory>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "cli/Batch.h"
 #include "cli/Reach.h"
 #include "cli/Report.h"
-#include "record/FileOps.h"
-#include "record/Journal.h"
+#include "record/FolderBatch.h"
 
 namespace tavo::cli {
 
@@ -35,26 +35,16 @@ public:
 
     // The same for one file: `entry` says what the file holds and what it will hold, and
     // `writes` writes it (kSuccess or another status, its messages given).
-    template <class Writes>
-    int writeOne(const JournalEntry& entry, Streams io, Writes writes) {
-        JournalWriter journal(*ops_);
-        if (const int opened = open(journal, io); opened != kSuccess) return opened;
-        if (const int added = check(journal.add(entry), io); added != kSuccess) return added;
-        if (const int committed = check(journal.commit(), io); committed != kSuccess) return committed;
-        return close(journal, writes(), io);
-    }
+    int writeOne(const JournalEntry& entry, Streams io, const std::function<int()>& writes);
 
 private:
-    int open(JournalWriter& journal, Streams io);
-    int check(const FileResult& result, Streams io);
-    int close(JournalWriter& journal, int status, Streams io);
     int lock(Reach reach, Streams io);
     int recover(Streams io, bool sayNothing);
+    // The status of a batch that FolderBatch::write ran, `status` that of its records.
+    int written(const FolderBatch::Written& done, int status, Streams io);
 
-    FileOps* ops_ = nullptr;
-    JournalPlaces places_;
+    std::optional<FolderBatch> batch_;
     Reach reach_;
-    std::unique_ptr<OpenFile> lock_;
 };
 
 }  // namespace tavo::cli

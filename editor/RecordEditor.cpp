@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "editor/RecordView.h"
+#include "editor/WindowJournal.h"
 #include "record/CharMap.h"
 #include "record/Notation.h"
 #include "record/RecordFile.h"
@@ -98,6 +99,12 @@ void RecordEditor::openChosen(const std::string& path) {
 }
 
 void RecordEditor::openPath(const std::string& path) {
+    // A batch of writes in the file's folder that did not finish is offered to be undone
+    // first, so that the file is read as it was before that batch.
+    const auto [folder, name] = journalFolderOf(path);
+    const std::vector<std::string> recovered =
+        offerRecovery(files_, folder, name, [this](const Question& q) { return window_->ask(q); });
+    if (!recovered.empty()) window_->reportError(joinedLines(recovered));
     RecordImage scratch(*definition_.layout);
     if (const FileResult read = RecordFile::readRecord(path, scratch, files_); !read) {
         window_->reportError(read.message);
@@ -208,9 +215,14 @@ void RecordEditor::redoApply() {
 std::optional<WriteReport> RecordEditor::writeChecked(const RecordImage& image,
                                                       std::vector<std::uint8_t> changesFrom,
                                                       const std::string& what, const std::string& retry) {
-    WriteReport report = writeWithQuestions(
-        {path_, path_, what, image, std::move(changesFrom), diskBytes_, partWritten_},
-        [this](const Question& q) { return window_->ask(q); }, files_);
+    // Each write goes through the journal of the file's folder, after the recovery of a batch
+    // there that did not finish, which is said before anything else.
+    const auto [folder, name] = journalFolderOf(path_);
+    const GuardedWrite write = journaledWrite(files_, folder, name, name, [this](const std::vector<std::string>& said) {
+        window_->reportError(joinedLines(said));
+    });
+    const WriteRequest request{path_, path_, what, image, std::move(changesFrom), diskBytes_, partWritten_};
+    WriteReport report = writeWithQuestions(request, [this](const Question& q) { return window_->ask(q); }, write);
     switch (report.outcome) {
     case WriteReport::Outcome::Cancelled:
         return std::nullopt;

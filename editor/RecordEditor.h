@@ -17,7 +17,9 @@
 // Other programs change the same files. The editor remembers the record bytes it last read
 // from or wrote to its file ("disk bytes"); Apply, Undo Apply and Redo Apply write through the
 // write policy (WritePolicy.h): without a question while the file still holds them, and
-// otherwise after the changed-on-disk question.
+// otherwise after the changed-on-disk question. Each write goes through the journal of the
+// file's folder (WindowJournal.h), as tavo-record's do; Open offers first to undo a batch of
+// writes there that did not finish.
 // Open asks first when the file's extension is another kind's (a .PRGR file in the MONS
 // editor), offering the editor of that kind too where the program has one. Undo Apply
 // writes back, one Apply after the other, the record bytes that each Apply replaced, back to

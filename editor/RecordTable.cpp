@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/WindowJournal.h"
 #include "editor/frmPrgr.h"
 #include "exchange/ByteReader.h"
 #include "exchange/DocumentPaths.h"
@@ -539,12 +540,7 @@ void RecordTable::setFilter(std::string text) {
     refreshOrder();
 }
 
-WriteReport RecordTable::write(Record& r, const RecordImage& image, std::span<const std::uint8_t> changesFrom,
-                               const std::string& what, const Asker& ask, Outcome& outcome) {
-    const RecordTarget target = tableFile(kind_, folder_, r.name);
-    WriteReport report = writeWithQuestions(
-        {target.path, r.name, what, image, copyOf(changesFrom), copyOf(r.disk.bytes()), r.partWritten, target}, ask,
-        files_);
+void RecordTable::settle(Record& r, WriteReport& report, Outcome& outcome) {
     switch (report.outcome) {
     case WriteReport::Outcome::Cancelled:
         ++outcome.cancelled;
@@ -574,12 +570,49 @@ WriteReport RecordTable::write(Record& r, const RecordImage& image, std::span<co
         ++outcome.written;
         break;
     }
-    return report;
+}
+
+std::vector<WriteReport> RecordTable::write(std::span<const PendingWrite> pending, const std::string& what,
+                                            const Asker& ask, Outcome& outcome) {
+    std::vector<WriteReport> reports;
+    if (pending.empty()) return reports;
+    // The requests and what each writes at once stay where they are: the batch points into them.
+    std::vector<WriteRequest> requests;
+    std::vector<RecordImage> atOnce;
+    requests.reserve(pending.size());
+    atOnce.reserve(pending.size());
+    std::vector<JournaledWrite> batch;
+    for (const PendingWrite& p : pending) {
+        const Record& r = records_[p.record];
+        const RecordTarget target = tableFile(kind_, folder_, r.name);
+        const WriteRequest& request = requests.emplace_back(WriteRequest{
+            target.path, r.name, what, p.image, p.changesFrom, copyOf(r.disk.bytes()), r.partWritten, target});
+        batch.push_back({r.name, target, &atOnce.emplace_back(writtenAtOnce(request)), request.expected});
+    }
+    const auto told = [&outcome](const std::vector<std::string>& lines) {
+        outcome.recovered.insert(outcome.recovered.end(), lines.begin(), lines.end());
+    };
+    JournaledWrites first = writeJournaled(files_, folder_, {}, batch);
+    told(first.recovered);
+    if (!first.failure.empty()) {
+        outcome.stopped = std::move(first.failure);
+        return reports;
+    }
+    if (!first.removal.empty()) outcome.warnings.push_back(std::move(first.removal));
+    // A file that another program changed is asked about now, each answer a batch of its own.
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Record& r = records_[pending[i].record];
+        WriteReport report = writeWithQuestions(requests[i], ask, journaledWrite(files_, folder_, r.name, {}, told),
+                                                std::move(first.results[i]));
+        settle(r, report, outcome);
+        reports.push_back(std::move(report));
+    }
+    return reports;
 }
 
 RecordTable::Outcome RecordTable::apply(const Asker& ask) {
     Outcome outcome;
-    std::vector<Step> steps;
+    std::vector<PendingWrite> pending;
     for (std::size_t i = 0; i < records_.size(); ++i) {
         Record& r = records_[i];
         if (!r.edit) continue;
@@ -594,10 +627,14 @@ RecordTable::Outcome RecordTable::apply(const Asker& ask) {
             }
             markSpawnEntries(next, names);
         }
-        const std::vector<std::uint8_t> disk = copyOf(r.disk.bytes());
-        WriteReport written = write(r, next, disk, "the record in the table", ask, outcome);
-        if (written.outcome == WriteReport::Outcome::Written && written.undo)
-            steps.push_back({i, std::move(*written.undo), copyOf(r.disk.bytes())});
+        pending.push_back({i, std::move(next), copyOf(r.disk.bytes())});
+    }
+    std::vector<WriteReport> written = write(pending, "the record in the table", ask, outcome);
+    std::vector<Step> steps;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        if (written[k].outcome != WriteReport::Outcome::Written || !written[k].undo) continue;
+        const std::size_t i = pending[k].record;
+        steps.push_back({i, std::move(*written[k].undo), copyOf(records_[i].disk.bytes())});
     }
     if (!steps.empty()) {
         undo_.push_back(std::move(steps));
@@ -628,19 +665,27 @@ RecordTable::Outcome RecordTable::move(std::vector<std::vector<Step>>& from, std
     }
     const std::string what =
         back ? "the record from before the last Apply" : "the record that the last Undo Apply took back";
-    std::vector<Step> done, left;
-    for (Step& s : batch) {
-        Record& r = records_[s.record];
+    std::vector<PendingWrite> pending;
+    for (const Step& s : batch) {
         RecordImage image(*kind_.layout);
         image.replaceBytes(back ? s.before : s.after);
-        WriteReport written = write(r, image, back ? s.after : s.before, what, ask, outcome);
-        switch (written.outcome) {
+        pending.push_back({s.record, std::move(image), back ? s.after : s.before});
+    }
+    std::vector<WriteReport> written = write(pending, what, ask, outcome);
+    if (written.empty()) {  // the batch could not begin: nothing was written
+        from.push_back(std::move(batch));
+        return outcome;
+    }
+    std::vector<Step> done, left;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        Step& s = batch[k];
+        switch (written[k].outcome) {
         case WriteReport::Outcome::Written:
             // The step goes on from what the file held and now holds, which differ from its
             // own bytes after Write My Changes.
-            if (written.undo) {
-                (back ? s.after : s.before) = std::move(*written.undo);
-                (back ? s.before : s.after) = copyOf(r.disk.bytes());
+            if (written[k].undo) {
+                (back ? s.after : s.before) = std::move(*written[k].undo);
+                (back ? s.before : s.after) = copyOf(records_[s.record].disk.bytes());
             }
             done.push_back(std::move(s));
             break;
@@ -656,6 +701,10 @@ RecordTable::Outcome RecordTable::move(std::vector<std::vector<Step>>& from, std
     if (!left.empty()) from.push_back(std::move(left));
     if (!done.empty()) to.push_back(std::move(done));
     return outcome;
+}
+
+std::vector<std::string> RecordTable::offerRecovery(const Asker& ask) {
+    return tavo::offerRecovery(files_, folder_, {}, ask);
 }
 
 RecordTable::Outcome RecordTable::undoApply(const Asker& ask) { return move(undo_, redo_, true, ask); }

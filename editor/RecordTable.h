@@ -11,9 +11,11 @@
 //
 // Apply writes every edited record as the editors' Apply does, through the same write policy
 // (WritePolicy.h) with its questions, a PRGR record with the PRGR editor's marks; a file that
-// fails is named and the others are written. Undo Apply and Redo Apply go back and forth over
-// the Applies, each through the same policy. Export and Import write and read the CSV of tavo-record's table and
-// apply-table, with the same checks of every cell.
+// fails is named and the others are written. The files of an Apply go out as one batch through
+// the journal of the folder (WindowJournal.h), as tavo-record's apply-table writes them. Undo
+// Apply and Redo Apply go back and forth over the Applies, each through the same policy.
+// Export and Import write and read the CSV of tavo-record's table and apply-table, with the
+// same checks of every cell.
 #pragma once
 
 #include <array>
@@ -155,7 +157,16 @@ public:
         std::vector<std::string> failures;   // a sentence for each file that failed, naming it
         std::vector<std::string> warnings;   // written, but the flush or the close failed
         bool asked = false;                  // the user cancelled before anything was written
+        // What the recovery of a batch in the folder that did not finish did first.
+        std::vector<std::string> recovered;
+        // The batch could not begin (the folder's lock, that recovery, the journal): why; then
+        // nothing was written and every value is kept.
+        std::string stopped;
     };
+    // When a batch of writes in the folder did not finish, asks whether to put back the files
+    // it changed, and on yes does (WindowJournal.h): the sentences that say what came of it,
+    // nothing when nothing was done. The window asks when it opens the folder, before the read.
+    std::vector<std::string> offerRecovery(const Asker& ask);
     Outcome apply(const Asker& ask);
     bool canUndo() const { return !undo_.empty(); }
     bool canRedo() const { return !redo_.empty(); }
@@ -242,11 +253,21 @@ private:
     void store(Record& r, const RecordImage& next);
     // The text of a field's cell in that record.
     std::string cellText(const RecordImage& image, const ValueField& f) const;
-    // Writes `image` over the record's file by the write policy, its changes counted from
-    // `changesFrom` and `what` its name in the questions; the record then holds what the file
-    // holds (written or reloaded), and `outcome` counts what came of it.
-    WriteReport write(Record& r, const RecordImage& image, std::span<const std::uint8_t> changesFrom,
-                      const std::string& what, const Asker& ask, Outcome& outcome);
+    // A record's new image for a write, its changes counted from `changesFrom`.
+    struct PendingWrite {
+        std::size_t record;
+        RecordImage image;
+        std::vector<std::uint8_t> changesFrom;
+    };
+    // Writes each image over its record's file by the write policy, `what` its name in the
+    // questions: first every file that still holds the record's disk bytes, as one batch
+    // through the folder's journal, then each of the others after its question, a batch of
+    // its own. Each record then holds what its file holds (written or reloaded), and `outcome`
+    // counts what came of it. The reports, in order; none when the batch could not begin.
+    std::vector<WriteReport> write(std::span<const PendingWrite> pending, const std::string& what, const Asker& ask,
+                                   Outcome& outcome);
+    // The record and `outcome` after the report of a write of the record's file.
+    void settle(Record& r, WriteReport& report, Outcome& outcome);
     Outcome move(std::vector<std::vector<Step>>& from, std::vector<std::vector<Step>>& to, bool back,
                  const Asker& ask);
 

@@ -66,16 +66,22 @@ Choice offered(const Question& question, Choice choice) {
 
 }  // namespace
 
-WriteReport writeWithQuestions(const WriteRequest& request, const Asker& ask, FileOps& files) {
+RecordImage writtenAtOnce(const WriteRequest& request) {
+    return laidOver(request.record, request.changesFrom, request.expected);
+}
+
+WriteReport writeWithQuestions(const WriteRequest& request, const Asker& ask, const GuardedWrite& write,
+                               std::optional<WriteResult> first) {
     const RecordImage& mine = request.record;
     WriteReport report{.written = mine};
-    RecordImage toWrite = laidOver(mine, request.changesFrom, request.expected);
+    RecordImage toWrite = writtenAtOnce(request);
     // What the file must still hold for the write to go out: at first what the window last
     // read or wrote, after a question what the question was about.
     std::vector<std::uint8_t> held = request.expected;
     const RecordTarget target = request.target.value_or(RecordTarget::at(request.path));
     for (;;) {
-        WriteResult written = RecordFile::writeRecordIfUnchanged(target, toWrite, held, files);
+        WriteResult written = first ? std::move(*first) : write(target, toWrite, held);
+        first.reset();
         if (written.changed) {
             std::vector<std::uint8_t> now = std::move(written.replaced);
             const Question asked = question(request, now);

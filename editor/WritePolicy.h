@@ -24,11 +24,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "editor/WindowModel.h"
-#include "record/FileOps.h"
 #include "record/RecordFile.h"
 #include "record/RecordImage.h"
 
@@ -64,10 +64,25 @@ struct WriteReport {
     // the file held fewer than the record's.
     std::optional<std::vector<std::uint8_t>> undo;
     // Failed and PartWritten: the sentence that names the file and says what happened. Written:
-    // empty, or the sentence that says the flush or the close failed after every byte went out.
+    // empty, or the sentence that says the flush or the close failed after every byte went out,
+    // or that the journal of the write still stands.
     std::string message;
 };
 
-WriteReport writeWithQuestions(const WriteRequest& request, const Asker& ask, FileOps& files);
+// One write of the policy: `record` over the file only while it still holds `held`, as
+// RecordFile::writeRecordIfUnchanged writes it; the windows write through their journal
+// (WindowJournal.h).
+using GuardedWrite = std::function<WriteResult(const RecordTarget& target, const RecordImage& record,
+                                               std::span<const std::uint8_t> held)>;
+
+// The record that a request writes at once, without a question, while the file still holds
+// request.expected: the window's changes laid over it.
+RecordImage writtenAtOnce(const WriteRequest& request);
+
+// Writes the request by the policy, each write by `write`. `first`, when given, is what came
+// of writing writtenAtOnce(request) while the file held request.expected, which a batch of
+// several files made already; the policy goes on from it.
+WriteReport writeWithQuestions(const WriteRequest& request, const Asker& ask, const GuardedWrite& write,
+                               std::optional<WriteResult> first = std::nullopt);
 
 }  // namespace tavo

@@ -498,6 +498,10 @@ void TableWindow::readFolder(const QString& folder) {
     });
     updateCaption();
     updateCommands();
+    // A batch of writes here that did not finish is offered to be undone before the files are read.
+    if (const std::vector<std::string> recovered = table_.offerRecovery([this](const Question& q) { return ask(q); });
+        !recovered.empty())
+        showMessage(this, windowTitle(), listed(recovered));
     startReading();
 }
 
@@ -719,6 +723,12 @@ void TableWindow::fitColumns() {
 }
 
 void TableWindow::report(const RecordTable::Outcome& outcome, const QString& what) {
+    if (!outcome.recovered.empty()) showMessage(this, windowTitle(), listed(outcome.recovered));
+    if (!outcome.stopped.empty()) {
+        showMessage(this, windowTitle(), fromUtf8Text(outcome.stopped));
+        say(what + ": nothing written.");
+        return;
+    }
     QString text = QString("%1: %2 written.").arg(what, filesWord(outcome.written));
     if (outcome.reloaded > 0) text += QString(" %1 read again.").arg(filesWord(outcome.reloaded));
     if (outcome.cancelled > 0) text += QString(" %1 left unwritten.").arg(filesWord(outcome.cancelled));

@@ -1,6 +1,7 @@
-// tavo-record's writing commands stopped as a crash stops them, then recovered: every file
-// holds wholly its old record or wholly its new one, the batch as a whole is all old or all
-// new, and the bytes behind the records and every other file are untouched.
+// tavo-record's writing commands, and an editor's Apply, stopped as a crash stops them, then
+// recovered: every file holds wholly its old record or wholly its new one, the batch as a
+// whole is all old or all new, and the bytes behind the records and every other file are
+// untouched.
 //
 // The stops come from a hook preloaded into the program (CrashHook.cpp), which ends it at
 // the N-th call that changes what the folder holds, for every N of the batch, or at the N-th
@@ -207,6 +208,56 @@ TEST_F(CliCrashTest, EveryCommandStoppedAtAnyCallOrTornAtAnyWriteIsAllOldOrAllNe
             std::cout << c.name << (tear ? ": torn at each of " : ": stopped at each of ") << n - 1 << " points\n";
             EXPECT_TRUE(struckMidway) << "no stop fell between the first record written and the last";
         }
+    }
+}
+
+// An editor's Apply (tavo-editor-apply), stopped at each call that changes the folder or torn
+// at each write, then recovered by turns by tavo-record recover and by the editor's Open,
+// which offers it: the file holds wholly its old record or wholly its new one, and no
+// journal is left.
+TEST_F(CliCrashTest, AnEditorsApplyStoppedAtAnyCallOrTornAtAnyWriteIsWhollyOldOrNewAfterRecovery) {
+    const std::string file = folder_ + "/a.mons";
+    const auto editor = [&](const std::vector<std::string>& args) {
+        const RunIn here(folder_);
+        return runEditorApply(args);
+    };
+    const std::vector<std::string> apply{file, "txtHealth", "7"};
+    reset();
+    const ToolResult clean = editor(apply);
+    ASSERT_EQ(clean.status, 0);
+    ASSERT_EQ(clean.err, "");
+    const Files newer = now();
+    ASSERT_NE(newer, old_) << "the Apply changes the file";
+    for (const bool tear : {false, true}) {
+        bool struckMidway = false;  // some stop left the folder neither as it was nor as the Apply leaves it
+        long n = 1;
+        for (;; ++n) {
+            const std::string what = std::string(tear ? "torn at write " : "stopped at call ") + std::to_string(n);
+            reset();
+            ToolResult stopped;
+            {
+                const CrashHook hook(folder_, n, tear);
+                stopped = editor(apply);
+            }
+            if (stopped.status != kStopped) {
+                EXPECT_EQ(stopped.status, 0) << what << "\n" << stopped.err;
+                EXPECT_EQ(now(), newer) << what << ": an Apply that was not stopped writes the file";
+                break;
+            }
+            if (const Files left = now(); left != old_ && left != newer) struckMidway = true;
+            const bool byEditor = n % 2 == 0;
+            const ToolResult recovered = byEditor ? editor({file}) : run({"recover"});
+            EXPECT_EQ(recovered.status, 0) << what << "\n" << recovered.err;
+            expectAllOldOrAllNew(newer, what);
+            const ToolResult again = run({"recover"});
+            EXPECT_EQ(again.err, "tavo-record: Nothing to recover: every batch of writes in this folder finished.\n")
+                << what;
+            ASSERT_LT(n, 100) << "the hook never lets the Apply finish";
+        }
+        if (n == 1) GTEST_SKIP() << "the hook cannot be preloaded here";
+        std::cout << (tear ? "editor Apply: torn at each of " : "editor Apply: stopped at each of ") << n - 1
+                  << " points\n";
+        EXPECT_TRUE(struckMidway) << "no stop fell between the journal and its removal";
     }
 }
 

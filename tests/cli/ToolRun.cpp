@@ -318,6 +318,10 @@ ToolResult runFaultyTool(const std::string& fault, const std::vector<std::string
     return runProgram(TAVO_RECORD_FAULTY_EXE, args, "TAVO_TEST_FAULT=" + fault, "", "");
 }
 
+ToolResult runEditorApply(const std::vector<std::string>& args) {
+    return runProgram(TAVO_EDITOR_APPLY_EXE, args, "", "", "");
+}
+
 StartedTool startTool(const std::vector<std::string>& args) {
     return StartedTool(start(TAVO_RECORD_EXE, args, "", "", ""));
 }

@@ -50,6 +50,9 @@ ToolResult runTool(const std::vector<std::string>& args, const std::string& stdo
 // ("changed", "no-progress"; see FaultyTool.cpp).
 ToolResult runFaultyTool(const std::string& fault, const std::vector<std::string>& args);
 
+// Runs tavo-editor-apply (EditorApplyTool.cpp), an editor's Apply as a program of its own.
+ToolResult runEditorApply(const std::vector<std::string>& args);
+
 // A program started by startTool or startFaultyTool, running beside the test until wait()
 // collects what runTool gives. One that goes without being waited for is waited for then.
 class StartedTool {

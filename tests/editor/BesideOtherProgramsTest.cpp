@@ -45,7 +45,11 @@ Bytes withRecord(Bytes bytes, const Bytes& record) {
 
 class BesideOtherProgramsTest : public ::testing::Test {
 protected:
-    BesideOtherProgramsTest() : editor_(projEditor(), windows_.factory(), files_) { editor_.show(); }
+    // The faults meet the file the editor writes, not the journal of its writes.
+    BesideOtherProgramsTest() : editor_(projEditor(), windows_.factory(), files_) {
+        files_.unfaulted = testing::isJournal;
+        editor_.show();
+    }
 
     FakeWindow& window() { return windows_.last(); }
     Bytes recordOfEditor() const { return {editor_.image().bytes().begin(), editor_.image().bytes().end()}; }

@@ -361,6 +361,7 @@ TEST(RecordTableTest, AFileLeftHoldingPartOfAWriteIsAskedAboutBeforeItIsWrittenW
     const Bytes original = unitFile(44);
     const std::string a = folder.file("a.MONS", original);
     testing::FaultyFileOps ops;
+    ops.unfaulted = testing::isJournal;  // the faults meet the file, not the journal of the Apply
     RecordTable table(mons(), ops);
     testing::readFolder(table, testing::utf8Of(folder.path()), false);
     ASSERT_EQ(table.setCell(0, *table.columnOf("SpriteSet"), "ZZZZ"), std::nullopt);

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "record/Journal.h"
+
 namespace tavo::testing {
 namespace {
 
@@ -101,6 +103,8 @@ FileOpResult FaultyFileOps::lockFolder(const std::string& folder, std::chrono::m
                                        std::unique_ptr<OpenFile>& out) {
     return systemFileOps().lockFolder(folder, wait, out);
 }
+
+bool isJournal(const std::string& path) { return path.ends_with(kJournalName); }
 
 std::vector<ReadFault> readFailures() {
     return {

@@ -79,6 +79,10 @@ public:
                             std::unique_ptr<OpenFile>& out) override;
 };
 
+// Whether the path is a batch's journal (record/Journal.h), for `unfaulted`: a test whose
+// faults are meant for the records that a window or a command writes spares their journal.
+bool isJournal(const std::string& path);
+
 // A fault on the way to a record, as every reader of one meets it: the operations it needs
 // and the reason that the reader's message must give after the file's name.
 struct ReadFault {

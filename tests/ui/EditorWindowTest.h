@@ -32,6 +32,7 @@ protected:
     // Messages are collected in titles_ and messages_ for the test to check.
     explicit EditorWindowTest(const EditorDefinition& definition)
         : editor_(definition, ui::makeQtWindow, files_) {
+        files_.unfaulted = isJournal;  // the faults meet the file the editor writes, not its journal
         ui::setMessageSink([this](QWidget*, const QString& title, const QString& text) {
             titles_.push_back(title);
             messages_.push_back(text);

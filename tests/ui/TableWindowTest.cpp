@@ -27,6 +27,8 @@
 #include <unistd.h>
 #endif
 
+#include "record/Journal.h"
+#include "record/Notation.h"
 #include "tests/support/FaultyFileOps.h"
 #include "tests/support/TestFiles.h"
 #include "tests/ui/QtTestMain.h"
@@ -475,6 +477,82 @@ TEST_F(TableWindowTest, UnreadFilesAreListedByKeyboardAndTheirCountStays) {
     window_.close();
     EXPECT_FALSE(count->isVisible()) << "a closed table has no unread files";
     EXPECT_FALSE(action("mnuUnreadFiles")->isEnabled());
+}
+
+// A batch of writes that stopped after writing b.MONS left its journal in the folder. Opening
+// the folder offers to put it back, before the files are read; left, it is put back by the
+// next Apply, which says so.
+TEST_F(TableWindowTest, AnUnfinishedBatchIsOfferedWhenTheFolderOpensOrPutBackByTheNextApply) {
+    const std::string folder = testing::utf8Of(folder_.path());
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        Bytes written = original_["b.MONS"];
+        written[offsetOf("Health")] = 99;
+        testing::writeFile(paths_["b.MONS"], written);
+        JournalEntry entry;
+        entry.path = "b.MONS";
+        entry.before.assign(original_["b.MONS"].begin(), original_["b.MONS"].begin() + 576);
+        entry.after.assign(written.begin(), written.begin() + 576);
+        JournalWriter journal(systemFileOps());
+        ASSERT_TRUE(journal.create(journalPlaces(folder)));
+        ASSERT_TRUE(journal.add(entry));
+        ASSERT_TRUE(journal.commit());
+
+        std::vector<std::string> asked;
+        ui::setQuestionSink([&](QWidget*, const QString&, const Question& q) {
+            asked.push_back(q.text);
+            return yes ? Question::Choice::Proceed : Question::Choice::Cancel;
+        });
+        QStringList said;
+        ui::setMessageSink([&](QWidget*, const QString&, const QString& text) { said << text; });
+        open();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "A batch of writes in " + inQuotes(folder) +
+                                " did not finish. Put back the files it changed? Cancel leaves them as they are,"
+                                " and the next Apply there puts them back first.");
+        if (yes) {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].startsWith("A batch of 1 file did not finish; it is undone")) << said[0].toStdString();
+            EXPECT_EQ(contents(paths_["b.MONS"]), original_["b.MONS"]);
+            EXPECT_EQ(cellText(row("b.MONS"), column("Health")), "30") << "the file is read as it is put back";
+            EXPECT_FALSE(std::filesystem::exists(folder_.path() / kJournalName));
+            continue;
+        }
+        EXPECT_TRUE(said.empty());
+        EXPECT_EQ(contents(paths_["b.MONS"]), written);
+        typeIntoCell(row("a.MONS"), column("Health"), "21");
+        pressApply();
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].startsWith("A batch of 1 file did not finish; it is undone")) << said[0].toStdString();
+        EXPECT_EQ(contents(paths_["b.MONS"]), original_["b.MONS"]);
+        EXPECT_EQ(contents(paths_["a.MONS"])[offsetOf("Health")], 21);
+        EXPECT_NE(status().indexOf("Apply: 1 file written."), -1) << status().toStdString();
+        EXPECT_FALSE(std::filesystem::exists(folder_.path() / kJournalName));
+    }
+}
+
+// An Apply whose journal cannot be written writes nothing, says why, and keeps the value.
+TEST(TableJournal, AnApplyWhoseJournalCannotBeWrittenWritesNothing) {
+    testing::TempFolder folder;
+    const Bytes original = testing::randomBytes(600, 5);
+    const std::string path = folder.file("a.MONS", original);
+    testing::FaultyFileOps files;
+    ui::TableWindow window(*findKind("mons"), nullptr, files);
+    ASSERT_TRUE(window.openFolder(ui::fromUtf8Text(testing::utf8Of(folder.path()))));
+    window.waitForRows();
+    ASSERT_EQ(window.table().setCell(0, *window.table().columnOf("Health"), "7"), std::nullopt);
+    QStringList said;
+    ui::setMessageSink([&](QWidget*, const QString&, const QString& text) { said << text; });
+    files.writes = {testing::WriteStep::fails("Input/output error")};
+    window.findChild<QAction*>("mnuApply")->trigger();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_EQ(said[0].toStdString(), "Cannot write the journal " +
+                                         inQuotes(testing::utf8Of(folder.path()) + "/" + kJournalName) +
+                                         ": Input/output error. Nothing was written.");
+    EXPECT_EQ(window.findChild<QLabel*>("status")->text(), "Apply: nothing written.");
+    EXPECT_EQ(contents(path), original);
+    EXPECT_EQ(window.table().unappliedFiles(), 1u);
+    testing::installFailingDialogs();
 }
 
 // A reading cancelled part way keeps the count of what could not be read so far, in the
