@@ -277,7 +277,7 @@ RecoveredFile recoverWritten(FileOps& ops, const JournalEntry& entry, const Reco
     };
     std::unique_ptr<OpenFile> file;
     if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::ReadWrite, file); !opened) {
-        if (!nothingAt(ops, entry.path)) return failed(opened.reason);
+        if (!nothingAt(ops, target.path)) return failed(opened.reason);
         result.outcome = Recovered::Gone;
         return result;
     }
@@ -320,7 +320,7 @@ RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry, const Reco
     RecoveredFile result{entry.path, Recovered::Failed, {}};
     std::unique_ptr<OpenFile> file;
     if (const FileOpResult opened = openEntry(ops, target, FileOps::Access::Read, file); !opened) {
-        if (nothingAt(ops, entry.path))
+        if (nothingAt(ops, target.path))
             result.outcome = Recovered::NeverMade;
         else
             result.reason = opened.reason;
@@ -351,7 +351,7 @@ RecoveredFile recoverCreated(FileOps& ops, const JournalEntry& entry, const Reco
         return result;
     }
     result.outcome = Recovered::Failed;
-    if (const FileOpResult removed = ops.remove(entry.path); !removed) {
+    if (const FileOpResult removed = ops.remove(target.path); !removed) {
         result.reason = removed.reason;
         return result;
     }

@@ -193,7 +193,10 @@ TEST_F(EditorJournalTest, RecoveryPutsBackOnlyFilesOfAKindOrTheEditorsOwnBeneath
         if (c.putBack) {
             EXPECT_FALSE(journalStands()) << said;
         } else {
+            // Named and kept, so that nothing of the batch is forgotten: not taken for a file
+            // that is gone because the program runs in another folder.
             EXPECT_NE(said.find(inQuotes(c.named)), std::string::npos) << said;
+            EXPECT_TRUE(journalStands()) << said;
         }
     }
 }
