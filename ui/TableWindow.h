@@ -209,6 +209,10 @@ private:
     // it already.
     void sortByCurrentColumn();
     void updateSortEntry();
+    // View > Next Spawn Entry and Previous Spawn Entry: the first column of the next entry,
+    // or of this one (of the one before when there already), in the current row.
+    void moveByEntry(bool forward);
+    int lastColumn_ = 1;  // of the last current cell, for the first row a filter shows
     QAction* sortAction_ = nullptr;
     QTableView* frozen_ = nullptr;  // the File column, over the left of the view
     PlotWindow* plot_ = nullptr;    // made on first use
