@@ -401,17 +401,17 @@ void TableWindow::chooseSetCells() {
         return;
     }
     SetCellsDialog dialog(this, static_cast<int>(cells.size()),
-                          [this](const QString& e, bool clamp) { return previewSetCells(e, clamp); });
+                          [this](const QString& e, RecordTable::Fitting fitting) { return previewSetCells(e, fitting); });
     keepOnScreen(&dialog, this);
-    if (dialog.exec() == QDialog::Accepted) setCellsFrom(dialog.expression(), dialog.clamp());
+    if (dialog.exec() == QDialog::Accepted) setCellsFrom(dialog.expression(), dialog.fitting());
 }
 
-QString TableWindow::previewSetCells(const QString& expression, bool clamp) const {
+QString TableWindow::previewSetCells(const QString& expression, RecordTable::Fitting fitting) const {
     std::string why;
     const std::optional<exchange::Expression> e = exchange::Expression::parse(table_.kind(), expression.toStdString(), why);
     if (!e) return fromUtf8Text(why);
     const auto cells = selectedCells();
-    const RecordTable::Block block = table_.computeCells(cells, *e, clamp);
+    const RecordTable::Block block = table_.computeCells(cells, *e, fitting);
     if (!block) {
         const std::size_t refused = block.faults.size() + block.moreFaults;
         return QString("%1 of %2 refused, so none would be set: %3")
@@ -431,7 +431,7 @@ QString TableWindow::previewSetCells(const QString& expression, bool clamp) cons
     return text;
 }
 
-bool TableWindow::setCellsFrom(const QString& expression, bool clamp) {
+bool TableWindow::setCellsFrom(const QString& expression, RecordTable::Fitting fitting) {
     std::string why;
     const std::optional<exchange::Expression> e = exchange::Expression::parse(table_.kind(), expression.toStdString(), why);
     if (!e) {
@@ -439,7 +439,7 @@ bool TableWindow::setCellsFrom(const QString& expression, bool clamp) {
         say("Set Cells: nothing was stored.");
         return false;
     }
-    RecordTable::Block block = table_.computeCells(selectedCells(), *e, clamp);
+    RecordTable::Block block = table_.computeCells(selectedCells(), *e, fitting);
     if (block) block = table_.setCells(block.cells);
     return storeBlock(block, "Set Cells");
 }

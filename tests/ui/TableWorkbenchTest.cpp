@@ -1,8 +1,9 @@
 // The table window as a workbench, offscreen on real files: a block pasted from a
 // spreadsheet's clipboard, Fill Down over the rows a filter keeps, a refused block that
-// stores nothing, Set Cells with an expression over a filtered selection, the statistics of
-// a selection and the count of rows the filter keeps, the keys after a filter and the PRGR
-// table's moves by spawn entry. Each ends in the bytes Apply writes or the cell it reaches.
+// stores nothing, Set Cells with an expression over a filtered selection, rounded or not,
+// the statistics of a selection and the count of rows the filter keeps, the keys after a
+// filter and the PRGR table's moves by spawn entry. Each ends in the bytes Apply writes or
+// the cell it reaches.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -188,7 +189,7 @@ TEST_F(TableWorkbenchTest, SetCellsSetsAFilteredSelectionFromAnExpressionByteFor
     ASSERT_EQ(window_.selectedCells().size(), 3u);
 
     // 240 * 1.1 is beyond a byte: refused with the file named, nothing stored.
-    EXPECT_FALSE(window_.setCellsFrom("round(Health * 1.1)", false));
+    EXPECT_FALSE(window_.setCellsFrom("round(Health * 1.1)", {}));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].indexOf("\"c.MONS\", Health: the expression gives 264, beyond 0 to 255."), -1)
         << messages_[0].toStdString();
@@ -260,6 +261,42 @@ TEST_F(TableWorkbenchTest, TheKeysGoOnInTheFirstRowAFilterShowsWhenItLeavesTheCu
     apply();
     EXPECT_EQ(contents(paths_["a.MONS"]), with("a.MONS", {{"Health", 7}}));
     for (const char* name : {"b.MONS", "c.MONS", "d.MONS", "e.MONS"}) EXPECT_EQ(contents(paths_[name]), original_[name]) << name;
+}
+
+// Set Cells by keys alone: Round (Alt+R) makes a value that is not whole the nearest whole
+// number, halves away from zero, before it is stored.
+TEST_F(TableWorkbenchTest, SetCellsRoundsToWholeNumbersWhenRoundIsTicked) {
+    open();
+    filter("Cost > 100");
+    view().setFocus();
+    view().setCurrentIndex(window_.model().index(0, column("Health")));
+    key(Qt::Key_Space, Qt::ControlModifier);
+    QString refused, preview;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        auto* expression = dialog->findChild<QLineEdit*>("expression");
+        ASSERT_EQ(QApplication::focusWidget(), expression) << "the expression's box has the keys";
+        QTest::keyClicks(expression, "Health * 1.05");  // 105, 252, 10.5
+        refused = dialog->findChild<QLabel*>("preview")->text();
+        QTest::keyClick(expression, Qt::Key_R, Qt::AltModifier);  // a click that shows, a moment long
+        QTRY_VERIFY(dialog->findChild<QCheckBox*>("round")->isChecked());
+        preview = dialog->findChild<QLabel*>("preview")->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible()) << "Return is OK";
+        if (dialog->isVisible()) dialog->reject();
+    });
+    key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_NE(refused.indexOf("\"d.MONS\", Health: the expression gives 10.5, not a whole number."), -1)
+        << refused.toStdString();
+    EXPECT_TRUE(preview.startsWith("3 of 3 cells would change.")) << preview.toStdString();
+    QApplication::setActiveWindow(&window_);
+    apply();
+    EXPECT_EQ(contents(paths_["a.MONS"]), with("a.MONS", {{"Health", 105}}));
+    EXPECT_EQ(contents(paths_["c.MONS"]), with("c.MONS", {{"Health", 252}}));
+    EXPECT_EQ(contents(paths_["d.MONS"]), with("d.MONS", {{"Health", 11}}));
+    for (const char* name : {"b.MONS", "e.MONS"}) EXPECT_EQ(contents(paths_[name]), original_[name]) << name;
 }
 
 // In the PRGR table Ctrl+Right and Ctrl+Left move by spawn entry, as they move by word in a
