@@ -348,7 +348,6 @@ TEST(TableSpawnEntryKeysTest, CtrlRightAndCtrlLeftMoveBySpawnEntry) {
     ui::TableWindow units(*findKind("mons"));
     EXPECT_EQ(units.findChild<QAction*>("mnuNextEntry"), nullptr);
     EXPECT_NE(window.findChild<QAction*>("mnuNextEntry"), nullptr);
-    QApplication::setActiveWindow(nullptr);
 }
 
 // The warnings Qt writes while it lives.
