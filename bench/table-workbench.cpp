@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         const auto programSet = [&] {
             table.setFilter("");
             return timed([&] {
-                const tavo::RecordTable::Block block = table.computeCells(cells, set, false);
+                const tavo::RecordTable::Block block = table.computeCells(cells, set, {});
                 if (!block || !table.setCells(block.cells)) std::exit(1);
             });
         };

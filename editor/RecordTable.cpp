@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -843,7 +844,7 @@ RecordTable::Block RecordTable::setCells(std::span<const CellText> cells) {
 }
 
 RecordTable::Block RecordTable::computeCells(std::span<const std::pair<std::size_t, std::size_t>> cells,
-                                             const exchange::Expression& expression, bool clamp) const {
+                                             const exchange::Expression& expression, Fitting fitting) const {
     Block block;
     for (const auto& [row, column] : cells) {
         const Record& r = records_[order_[row]];
@@ -853,9 +854,9 @@ RecordTable::Block RecordTable::computeCells(std::span<const std::pair<std::size
             continue;
         }
         const RecordImage& image = shown(r);
-        const double value = expression.evaluate(image);
+        const double value = fitting.round ? std::round(expression.evaluate(image)) : expression.evaluate(image);
         std::uint8_t byte = 0;
-        if (const exchange::ByteFit fit = exchange::fitByte(value, clamp, byte); fit != exchange::ByteFit::Stored) {
+        if (const exchange::ByteFit fit = exchange::fitByte(value, fitting.clamp, byte); fit != exchange::ByteFit::Stored) {
             addFault(block, exchange::refusedValueMessage(subject(), value, fit));
             continue;
         }

@@ -209,9 +209,6 @@ public:
     // Stores every cell's text by the cell's rules (setCell's, a text in UTF-8), or, when any
     // cell is refused, none: the faults name every refused cell.
     Block setCells(std::span<const CellText> cells);
-    // The texts that an expression gives the cells, each over its own row's fields as shown;
-    // nothing is stored. A cell that is not a number cell, and a value that fitByte refuses
-    // (with `clamp`, one that is whole but beyond 0 to 255 is clamped), is a fault.
     // Stores a block of tab-separated text (rows ended by line feeds, as spreadsheets copy
     // them, cells in double quotes where they hold a tab, a line end or a quote) with its
     // first cell at the row and column: setCells over its cells. A block that reaches beyond
@@ -224,8 +221,18 @@ public:
     // the others; Fill Right likewise along each row. As setCells, all or nothing.
     Block fillDown(std::span<const std::size_t> rows, std::span<const std::size_t> columns);
     Block fillRight(std::span<const std::size_t> rows, std::span<const std::size_t> columns);
+    // How an expression's value becomes a byte: with `round`, it is rounded to the nearest
+    // whole number first (halves away from zero); with `clamp`, a value beyond 0 to 255
+    // becomes 0 or 255.
+    struct Fitting {
+        bool round = false;
+        bool clamp = false;
+    };
+    // The texts that an expression gives the cells, each over its own row's fields as shown;
+    // nothing is stored. A cell that is not a number cell, and a value that fitByte refuses
+    // after the fitting, is a fault.
     Block computeCells(std::span<const std::pair<std::size_t, std::size_t>> cells, const exchange::Expression& expression,
-                       bool clamp) const;
+                       Fitting fitting) const;
 
 private:
     struct Edit;

@@ -8,7 +8,7 @@
 
 namespace tavo::ui {
 
-SetCellsDialog::SetCellsDialog(QWidget* parent, int cells, std::function<QString(const QString&, bool)> preview)
+SetCellsDialog::SetCellsDialog(QWidget* parent, int cells, std::function<QString(const QString&, Fitting)> preview)
     : QDialog(parent), preview_(std::move(preview)) {
     setObjectName("setCells");
     setWindowTitle("Set Cells");
@@ -25,6 +25,9 @@ SetCellsDialog::SetCellsDialog(QWidget* parent, int cells, std::function<QString
     expression_->setAccessibleName("Expression");
     label->setBuddy(expression_);
     layout->addWidget(expression_);
+    round_ = new QCheckBox("&Round to a whole number", this);
+    round_->setObjectName("round");
+    layout->addWidget(round_);
     clamp_ = new QCheckBox("&Clamp to the field's range", this);
     clamp_->setObjectName("clamp");
     layout->addWidget(clamp_);
@@ -38,15 +41,15 @@ SetCellsDialog::SetCellsDialog(QWidget* parent, int cells, std::function<QString
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(expression_, &QLineEdit::textChanged, this, &SetCellsDialog::updatePreview);
-    connect(clamp_, &QCheckBox::toggled, this, &SetCellsDialog::updatePreview);
+    for (QCheckBox* box : {round_, clamp_}) connect(box, &QCheckBox::toggled, this, &SetCellsDialog::updatePreview);
     resize(520, sizeHint().height());
 }
 
 QString SetCellsDialog::expression() const { return expression_->text(); }
-bool SetCellsDialog::clamp() const { return clamp_->isChecked(); }
+SetCellsDialog::Fitting SetCellsDialog::fitting() const { return {.round = round_->isChecked(), .clamp = clamp_->isChecked()}; }
 
 void SetCellsDialog::updatePreview() {
-    previewLabel_->setText(expression_->text().trimmed().isEmpty() ? QString() : preview_(expression(), clamp()));
+    previewLabel_->setText(expression_->text().trimmed().isEmpty() ? QString() : preview_(expression(), fitting()));
 }
 
 }  // namespace tavo::ui

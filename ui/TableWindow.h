@@ -146,10 +146,10 @@ public:
     // "Count 4  Sum 410  Min 20  Max 200  Mean 102.5"; empty when none is selected.
     QString selectionStatistics() const;
     // What setCellsFrom would do, in a sentence or two.
-    QString previewSetCells(const QString& expression, bool clamp) const;
+    QString previewSetCells(const QString& expression, RecordTable::Fitting fitting) const;
     // Sets every selected number cell to the expression's value over its row, or, when the
     // expression or any cell's value is refused, none (the refusal is shown); true when set.
-    bool setCellsFrom(const QString& expression, bool clamp);
+    bool setCellsFrom(const QString& expression, RecordTable::Fitting fitting);
 
     // View > Unread Files (Ctrl+U), or the count's button in the status bar: the window that
     // lists every file and folder that could not be read, each with the reason, shown and
@@ -209,6 +209,10 @@ private:
     // it already.
     void sortByCurrentColumn();
     void updateSortEntry();
+    // View > Next Spawn Entry and Previous Spawn Entry: the first column of the next entry,
+    // or of this one (of the one before when there already), in the current row.
+    void moveByEntry(bool forward);
+    int lastColumn_ = 1;  // of the last current cell, for the first row a filter shows
     QAction* sortAction_ = nullptr;
     QTableView* frozen_ = nullptr;  // the File column, over the left of the view
     PlotWindow* plot_ = nullptr;    // made on first use

@@ -14,7 +14,9 @@
 #include <QTableView>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "exchange/Expression.h"
 #include "ui/Dialogs.h"
@@ -87,8 +89,25 @@ void TableWindow::setUpWorkbench(QMenu* edit, QMenu* viewMenu) {
     plot->setObjectName("mnuPlot");
     plot->setShortcut(QKeySequence("Ctrl+P"));
     connect(plot, &QAction::triggered, this, [this] { showPlot(); });
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateSortEntry(); });
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& at) {
+        if (at.isValid()) lastColumn_ = at.column();
+        updateSortEntry();
+    });
     updateSortEntry();
+    // In a table of spawn groups, Ctrl+Right and Ctrl+Left move by spawn entry, as they move
+    // by word in a text.
+    if (table_.kind().id == Kind::Prgr) {
+        for (const auto& [name, text, keys, forward] :
+             {std::tuple{"mnuNextEntry", "&Next Spawn Entry", "Ctrl+Right", true},
+              {"mnuPreviousEntry", "Pre&vious Spawn Entry", "Ctrl+Left", false}}) {
+            QAction* a = viewMenu->addAction(text);
+            a->setObjectName(name);
+            a->setShortcut(QKeySequence(keys));
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);  // in the table; a text box moves by word
+            view_->addAction(a);
+            connect(a, &QAction::triggered, this, [this, forward = forward] { moveByEntry(forward); });
+        }
+    }
 
     // Return stores the cell and moves down, as in a spreadsheet; Tab stores it and moves
     // right, as the view does of itself.
@@ -114,11 +133,41 @@ void TableWindow::setUpWorkbench(QMenu* edit, QMenu* viewMenu) {
     const auto statistics = [this] { statistics_->setText(selectionStatistics()); };
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, statistics);
     connect(model_, &QAbstractItemModel::dataChanged, this, statistics);
-    // The filter as it changes: the current row kept in view, an expression's fault told.
+    // The filter as it changes: the current row kept in view, an expression's fault told. A
+    // current row that the filter leaves out gives its place to the first row shown, in the
+    // same column, so that the keys go on from there; the selection stays as it is.
     connect(filter_, &QLineEdit::textChanged, this, [this] {
         if (!table_.filterProblem().empty()) say("Filter: " + fromUtf8Text(table_.filterProblem()));
+        if (!view_->currentIndex().isValid() && model_->rowCount() > 0)
+            view_->selectionModel()->setCurrentIndex(model_->index(0, std::min(lastColumn_, model_->columnCount() - 1)),
+                                                     QItemSelectionModel::NoUpdate);
         if (view_->currentIndex().isValid()) view_->scrollTo(view_->currentIndex());
     });
+}
+
+void TableWindow::moveByEntry(bool forward) {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid()) return;
+    // An entry's columns are a group, named by what comes before the dot ("Spawn3"); so are
+    // the head's columns, which have none; the File column is one of its own.
+    const auto group = [this](int c) -> std::optional<std::string> {
+        if (c == 0) return std::nullopt;
+        const std::string name = table_.columnName(static_cast<std::size_t>(c));
+        const std::size_t dot = name.find('.');
+        return dot == std::string::npos ? std::string() : name.substr(0, dot);
+    };
+    const auto startOf = [&](int c) {
+        while (c > 0 && group(c - 1) == group(c)) --c;
+        return c;
+    };
+    int to = at.column();
+    if (forward) {
+        while (to + 1 < model_->columnCount() && group(to + 1) == group(to)) ++to;
+        to = std::min(to + 1, model_->columnCount() - 1);
+    } else {
+        to = startOf(to) < to ? startOf(to) : startOf(std::max(to - 1, 0));
+    }
+    view_->setCurrentIndex(model_->index(at.row(), to));
 }
 
 void TableWindow::storeOpenCell() {
@@ -352,17 +401,17 @@ void TableWindow::chooseSetCells() {
         return;
     }
     SetCellsDialog dialog(this, static_cast<int>(cells.size()),
-                          [this](const QString& e, bool clamp) { return previewSetCells(e, clamp); });
+                          [this](const QString& e, RecordTable::Fitting fitting) { return previewSetCells(e, fitting); });
     keepOnScreen(&dialog, this);
-    if (dialog.exec() == QDialog::Accepted) setCellsFrom(dialog.expression(), dialog.clamp());
+    if (dialog.exec() == QDialog::Accepted) setCellsFrom(dialog.expression(), dialog.fitting());
 }
 
-QString TableWindow::previewSetCells(const QString& expression, bool clamp) const {
+QString TableWindow::previewSetCells(const QString& expression, RecordTable::Fitting fitting) const {
     std::string why;
     const std::optional<exchange::Expression> e = exchange::Expression::parse(table_.kind(), expression.toStdString(), why);
     if (!e) return fromUtf8Text(why);
     const auto cells = selectedCells();
-    const RecordTable::Block block = table_.computeCells(cells, *e, clamp);
+    const RecordTable::Block block = table_.computeCells(cells, *e, fitting);
     if (!block) {
         const std::size_t refused = block.faults.size() + block.moreFaults;
         return QString("%1 of %2 refused, so none would be set: %3")
@@ -382,7 +431,7 @@ QString TableWindow::previewSetCells(const QString& expression, bool clamp) cons
     return text;
 }
 
-bool TableWindow::setCellsFrom(const QString& expression, bool clamp) {
+bool TableWindow::setCellsFrom(const QString& expression, RecordTable::Fitting fitting) {
     std::string why;
     const std::optional<exchange::Expression> e = exchange::Expression::parse(table_.kind(), expression.toStdString(), why);
     if (!e) {
@@ -390,7 +439,7 @@ bool TableWindow::setCellsFrom(const QString& expression, bool clamp) {
         say("Set Cells: nothing was stored.");
         return false;
     }
-    RecordTable::Block block = table_.computeCells(selectedCells(), *e, clamp);
+    RecordTable::Block block = table_.computeCells(selectedCells(), *e, fitting);
     if (block) block = table_.setCells(block.cells);
     return storeBlock(block, "Set Cells");
 }

@@ -1,10 +1,12 @@
 // The real program, started as a user starts it: on a (virtual) X display it ends at once and
 // cleanly when the user presses Ctrl+Q or closes the main window, opens the files named on
 // its command line in their editors, a folder in its table and a base with its mods in the
-// layers view; --help and --version need no display at all.
+// layers view, and a modder's balancing task done by keys in the tables of a folder writes
+// exactly its bytes; --help and --version need no display at all.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +66,7 @@ public:
         }
     }
     // The exit status, or nothing if it did not end within the bound.
+    pid_t pid() const { return pid_; }
     std::optional<int> wait(std::chrono::milliseconds bound) {
         const auto deadline = Clock::now() + bound;
         int status = 0;
@@ -122,45 +126,73 @@ bool isTransient(xcb_connection_t* c, xcb_window_t w) {
     return transient;
 }
 
-// The top-level window with this title once it is mapped, looked for until the bound; a
-// dialog (transient window) or a window of its own.
+// The mapped top-level window with this title: a dialog (transient window) or a window of
+// its own.
+std::optional<xcb_window_t> mappedWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title,
+                                         bool dialog) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    std::optional<xcb_window_t> found;
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+            if (windowName(c, children[i]) != title) continue;
+            if (isTransient(c, children[i]) != dialog) continue;
+            auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+            if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE) found = children[i];
+            std::free(attrs);
+        }
+        std::free(tree);
+    }
+    return found;
+}
+
+// That window once it is mapped, looked for until the bound.
 std::optional<xcb_window_t> findWindow(xcb_connection_t* c, xcb_window_t root, const std::string& title,
                                        bool dialog = false) {
     const auto deadline = Clock::now() + kBound;
     while (Clock::now() < deadline) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
-        std::optional<xcb_window_t> found;
-        if (tree) {
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
-                if (windowName(c, children[i]) != title) continue;
-                if (isTransient(c, children[i]) != dialog) continue;
-                auto* attrs = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
-                if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE) found = children[i];
-                std::free(attrs);
-            }
-            std::free(tree);
-        }
-        if (found) return found;
+        if (const auto found = mappedWindow(c, root, title, dialog)) return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return std::nullopt;
 }
 
-xcb_keycode_t keycodeFor(xcb_connection_t* c, xcb_keysym_t keysym) {
+// Whether no such window is mapped any more within the bound.
+bool gone(xcb_connection_t* c, xcb_window_t root, const std::string& title, bool dialog = false) {
+    const auto deadline = Clock::now() + kBound;
+    while (mappedWindow(c, root, title, dialog)) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The key that gives a keysym, and whether Shift goes with it (as for 'O' or '(').
+struct KeyFor {
+    xcb_keycode_t code = 0;
+    bool shift = false;
+};
+
+KeyFor keyFor(xcb_connection_t* c, xcb_keysym_t keysym) {
     const xcb_setup_t* setup = xcb_get_setup(c);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     auto* map = xcb_get_keyboard_mapping_reply(
         c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<std::uint8_t>(count)), nullptr);
-    xcb_keycode_t code = 0;
+    KeyFor key;
     if (map) {
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-        for (int k = 0; k < count * map->keysyms_per_keycode && !code; ++k)
-            if (syms[k] == keysym) code = static_cast<xcb_keycode_t>(setup->min_keycode + k / map->keysyms_per_keycode);
+        // The first two of a key's keysyms are its own, without and with Shift.
+        for (int k = 0; k < count * map->keysyms_per_keycode && !key.code; ++k) {
+            if (syms[k] != keysym || k % map->keysyms_per_keycode > 1) continue;
+            key = {static_cast<xcb_keycode_t>(setup->min_keycode + k / map->keysyms_per_keycode),
+                   k % map->keysyms_per_keycode == 1};
+        }
         std::free(map);
     }
-    return code;
+    return key;
 }
+
+xcb_keycode_t keycodeFor(xcb_connection_t* c, xcb_keysym_t keysym) { return keyFor(c, keysym).code; }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
@@ -343,19 +375,37 @@ public:
         }
         EXPECT_EQ(focused(), w) << "the window did not keep the keyboard focus";
     }
+    // One keystroke: the key of the keysym, with Shift where the keysym needs it, and with
+    // Control for a chord such as Ctrl+S.
     void key(xcb_keysym_t keysym, bool withControl = false) {
-        const xcb_keycode_t ctrl = keycodeFor(c_, 0xffe3);  // Control_L
-        const xcb_keycode_t code = keycodeFor(c_, keysym);
-        ASSERT_TRUE(ctrl && code);
+        const xcb_keycode_t ctrl = keycodeFor(c_, 0xffe3);   // Control_L
+        const xcb_keycode_t shift = keycodeFor(c_, 0xffe1);  // Shift_L
+        const KeyFor key = keyFor(c_, keysym);
+        ASSERT_TRUE(ctrl && shift && key.code) << "no key for keysym " << keysym;
+        ++keystrokes_;
         if (withControl) fake(XCB_KEY_PRESS, ctrl);
-        fake(XCB_KEY_PRESS, code);
-        fake(XCB_KEY_RELEASE, code);
+        if (key.shift) fake(XCB_KEY_PRESS, shift);
+        fake(XCB_KEY_PRESS, key.code);
+        fake(XCB_KEY_RELEASE, key.code);
+        if (key.shift) fake(XCB_KEY_RELEASE, shift);
         if (withControl) fake(XCB_KEY_RELEASE, ctrl);
         xcb_flush(c_);
     }
+    void key(xcb_keysym_t keysym, int times) {
+        for (int i = 0; i < times; ++i) key(keysym);
+    }
+    // A keystroke for each character.
     void type(const std::string& text) {
         for (char ch : text) key(static_cast<unsigned char>(ch));
     }
+    // Another window of the program takes the keyboard, as Alt+Tab gives it on a desktop:
+    // counted as one keystroke.
+    void switchTo(xcb_window_t w) {
+        ++keystrokes_;
+        focus(w);
+    }
+    // The keystrokes sent so far.
+    int keystrokes() const { return keystrokes_; }
     // A left click at a point of a window's client area, given in twips as the window's
     // definition places its controls. The client area fills the window below its menu bar.
     void click(xcb_window_t w, int clientWidth, int clientHeight, int x, int y) {
@@ -387,6 +437,7 @@ private:
     }
     xcb_connection_t* c_;
     xcb_window_t root_;
+    int keystrokes_ = 0;
 };
 
 // Whether a file came to hold these bytes within the bound.
@@ -490,6 +541,231 @@ TEST(EditorCommandLineTest, AFolderOpensInItsTableAndKeysWriteOneCell) {
     expected[health] = 123;
     EXPECT_TRUE(becomes(paths["A.MONS"], expected)) << "A.MONS did not get exactly the typed Health";
     EXPECT_EQ(tavo::testing::contents(paths["b.mons"]), files["b.mons"]);
+    xcb_disconnect(c);
+}
+
+// Watches a folder for files that a program has read: opened and closed again without
+// writing, as inotify tells it.
+class ReadWatch {
+public:
+    explicit ReadWatch(const std::filesystem::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_NOWRITE);
+    }
+    ~ReadWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    // Whether each of these files was read within the bound.
+    bool allRead(std::set<std::string> names) {
+        const auto deadline = Clock::now() + kBound;
+        alignas(inotify_event) char buffer[4096];
+        while (fd_ >= 0 && !names.empty() && Clock::now() < deadline) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1) continue;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) names.erase(event->name);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return names.empty();
+    }
+
+private:
+    int fd_;
+};
+
+// Whether, within the bound, the process runs no thread under its own name but its main one:
+// the table windows' readers, which have no name of their own, have all ended, and so have
+// handed every row over to their windows.
+bool readersEnd(pid_t pid) {
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    const std::string own = [&] {
+        tavo::testing::Bytes b = tavo::testing::contents(tasks.string() + "/" + std::to_string(pid) + "/comm");
+        return std::string(b.begin(), b.end());
+    }();
+    const auto deadline = Clock::now() + kBound;
+    while (Clock::now() < deadline) {
+        int unnamed = 0;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            if (task.path().filename() == std::to_string(pid)) continue;
+            const tavo::testing::Bytes b = tavo::testing::contents((task.path() / "comm").string());
+            unnamed += std::string(b.begin(), b.end()) == own;
+        }
+        if (!error && unnamed == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+using Folder = std::map<std::string, tavo::testing::Bytes>;
+
+// Every file of the folder with its bytes.
+Folder folderContents(const std::filesystem::path& folder) {
+    Folder files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = tavo::testing::contents(entry.path().string());
+    return files;
+}
+
+// Whether the folder came to hold exactly these files with exactly these bytes within the
+// bound; `why` names the first difference otherwise.
+bool folderBecomes(const std::filesystem::path& folder, const Folder& expected, std::string& why) {
+    const auto deadline = Clock::now() + kBound;
+    while (true) {
+        const Folder now = folderContents(folder);
+        if (now == expected) return true;
+        if (Clock::now() >= deadline) {
+            for (const auto& [name, bytes] : now)
+                if (!expected.contains(name)) return why = "a file " + name + " that should not be there", false;
+            for (const auto& [name, bytes] : expected) {
+                if (!now.contains(name)) return why = name + " is missing", false;
+                if (now.at(name) == bytes) continue;
+                std::size_t at = 0;
+                while (at < bytes.size() && at < now.at(name).size() && bytes[at] == now.at(name)[at]) ++at;
+                return why = name + " differs first at byte " + std::to_string(at), false;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+// A modder's balancing task, done by keys alone in the three tables that `tavo-editor
+// FOLDER` opens over a folder of 200 units, 30 projectiles and 20 spawn groups: (a) every
+// unit that costs more than 100 gets 10 % more health, rounded (the fixture's health is at
+// most 231, so that no value goes beyond a byte and Clamp stays clear): the filter keeps
+// those units, their Health cells are selected and Set Cells gives them Health * 1.1 with
+// Round ticked; (b) one projectile's damage is typed over; (c) a spawn group gets a third
+// entry in its first unused one. Each table's Ctrl+S writes it. Fewer than 60 keystrokes in
+// all, each key or chord one and each typed character one, a switch to another window one
+// (as Alt+Tab; the dialog takes the keyboard and gives it back as a desktop has it do);
+// afterwards the folder holds exactly the bytes worked out here from the fixture's, file by
+// file, and nothing else.
+TEST(TableProcessTest, ABalancingTaskByKeysWritesExactlyItsBytes) {
+    tavo::testing::TempFolder folder;
+    Folder files;
+    const auto add = [&](const std::string& name, std::size_t record, unsigned seed) -> tavo::testing::Bytes& {
+        // Some files have bytes behind the record, which come back as they were.
+        return files[name] = tavo::testing::randomBytes(record + seed % 3 * 17, seed);
+    };
+    const auto numbered = [](const char* stem, int n, int width, const char* extension) {
+        std::string digits = std::to_string(n);
+        return stem + std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits + extension;
+    };
+    constexpr std::size_t health = 360, cost = 479, damage = 177;  // MONS, MONS, PROJ
+    for (int i = 1; i <= 200; ++i) {
+        tavo::testing::Bytes& unit = add(numbered("Unit ", i, 3, ".MONS"), 576, static_cast<unsigned>(i));
+        unit[health] = static_cast<std::uint8_t>(1 + unit[health] % 231);
+    }
+    for (int i = 1; i <= 30; ++i) add(numbered("Shot ", i, 2, ".PROJ"), 256, static_cast<unsigned>(1000 + i));
+    for (int i = 1; i <= 20; ++i) add(numbered("Group ", i, 2, ".PRGR"), 576, static_cast<unsigned>(2000 + i));
+    // The group to extend: two entries in use, the others all zero; the third is added.
+    const std::string group = "Group 02.PRGR";
+    constexpr int added = 3;
+    const auto entry = [](int k) { return std::size_t{96} + 32 * static_cast<std::size_t>(k - 1); };
+    for (int k = 1; k <= 15; ++k) {
+        const char* name = k == 1 ? "GOB1" : k == 2 ? "GOB2" : nullptr;  // k < added
+        for (std::size_t b = 0; b < 32; ++b) files[group][entry(k) + b] = name && b < 4 ? name[b] : 0;
+    }
+    for (const auto& [name, bytes] : files) folder.file(name, bytes);
+
+    // What the task makes of them, from the bytes alone.
+    Folder expected = files;
+    for (auto& [name, bytes] : expected)
+        if (name.ends_with(".MONS") && bytes[cost] > 100) bytes[health] = static_cast<std::uint8_t>((bytes[health] * 11 + 5) / 10);
+    expected["Shot 02.PROJ"][damage] = 42;
+    tavo::testing::Bytes& extended = expected[group];
+    for (std::size_t b = 0; b < 4; ++b) extended[entry(added) + b] = static_cast<std::uint8_t>("ORC1"[b]);
+    extended[entry(added) + 9] = 3;  // FirstNum, SecondNum, ThirdNum
+    extended[entry(added) + 11] = 4;
+    extended[entry(added) + 15] = 5;
+    // Apply's marks on every entry of the group it writes: the first always, the second
+    // where the entry's name is not empty.
+    for (int k = 1; k <= 15; ++k) {
+        extended[entry(k) + 20] = 255;
+        if (extended[entry(k)] != 0) extended[entry(k) + 21] = 255;
+    }
+
+    // The columns the keys go through: End goes to the last one, Left steps back from there.
+    const auto columnsFromEnd = [](const char* kind, const char* field) {
+        const tavo::RecordKind& k = *tavo::findKind(kind);
+        int from = -1, last = 0;
+        for (const tavo::ValueField& f : k.fields) {
+            if (f.kind() == tavo::ValueKind::Opaque) continue;
+            if (f.name == field) from = last;
+            ++last;
+        }
+        return last - 1 - from;
+    };
+    ASSERT_EQ(tavo::findField(*tavo::findKind("mons"), "Health")->ref.offset(), health);
+    ASSERT_EQ(tavo::findField(*tavo::findKind("mons"), "Cost")->ref.offset(), cost);
+    ASSERT_EQ(tavo::findField(*tavo::findKind("proj"), "Damage")->ref.offset(), damage);
+
+    ReadWatch reads(folder.path());
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    Child editor({TAVO_EDITOR_EXE, folder.path().string()}, {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"});
+    xcb_connection_t* c = xcb_connect(display.name().c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    Desk desk(c);
+    const std::string in = " - " + folder.path().filename().string();
+    const auto units = findWindow(c, desk.root(), "MONS Table" + in);
+    const auto shots = findWindow(c, desk.root(), "PROJ Table" + in);
+    const auto groups = findWindow(c, desk.root(), "PRGR Table" + in);
+    ASSERT_TRUE(units && shots && groups) << "the three tables did not appear";
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : files) names.insert(name);
+    ASSERT_TRUE(reads.allRead(names)) << "not every file was read";
+    ASSERT_TRUE(readersEnd(editor.pid())) << "the tables did not finish reading";
+    std::string why;
+
+    // (a) In the units' table, its first row's first field cell current.
+    desk.focus(*units);
+    desk.key('f', true);  // the filter
+    desk.type("Cost>100");
+    desk.key(0xff0d);  // Return: back in the table, in the first row shown
+    desk.key(0xff57);  // End: the last column, Cost
+    desk.key(0xff51, columnsFromEnd("mons", "Health"));  // Left to Health
+    desk.key(' ', true);  // the column's cells of the rows kept
+    desk.key('e', true);  // Set Cells...
+    const auto setCells = findWindow(c, desk.root(), "Set Cells", true);
+    ASSERT_TRUE(setCells) << "Set Cells did not open";
+    desk.focus(*setCells);
+    desk.type("Health*1.1");
+    desk.key(0xff09);  // Tab to Round
+    desk.key(' ');     // ticks it
+    desk.key(0xff0d);  // Return: OK
+    ASSERT_TRUE(gone(c, desk.root(), "Set Cells", true)) << "Set Cells did not close";
+    desk.focus(*units);
+    desk.key('s', true);  // Apply
+    Folder afterUnits = files;
+    for (auto& [name, bytes] : afterUnits)
+        if (name.ends_with(".MONS")) bytes = expected[name];
+    EXPECT_TRUE(folderBecomes(folder.path(), afterUnits, why)) << "after the units: " << why;
+
+    // (b) The second projectile's Damage.
+    desk.switchTo(*shots);
+    desk.key(0xff54);  // Down
+    desk.key(0xff57);  // End: Radius
+    desk.key(0xff51, columnsFromEnd("proj", "Damage"));
+    desk.type("42");
+    desk.key('s', true);  // Apply stores the cell first
+
+    // (c) The second group's third entry: Ctrl+Right goes from entry to entry.
+    desk.switchTo(*groups);
+    desk.key(0xff54);  // Down
+    for (int k = 1; k <= added; ++k) desk.key(0xff53, true);  // Ctrl+Right from Number to Spawn1, 2, 3
+    desk.type("ORC1");
+    for (const char* number : {"3", "4", "5"}) {
+        desk.key(0xff09);  // Tab stores and moves right
+        desk.type(number);
+    }
+    desk.key('s', true);
+
+    EXPECT_TRUE(folderBecomes(folder.path(), expected, why)) << why;
+    EXPECT_LT(desk.keystrokes(), 60);
+    ::testing::Test::RecordProperty("keystrokes", desk.keystrokes());
     xcb_disconnect(c);
 }
 

@@ -783,11 +783,24 @@ TEST_F(BlockTest, AnExpressionOverAFilteredSelectionSetsEachCellFromItsOwnRow) {
     std::vector<std::pair<std::size_t, std::size_t>> cells;
     for (std::size_t r = 0; r < table_.rowCount(); ++r) cells.emplace_back(r, col("Health"));
 
+    // 10 * 1.05 is no whole number: refused, naming the row, unless rounded, halves away
+    // from zero; 100 * 1.05 and 240 * 1.05 are within a billionth of one.
+    const std::optional<exchange::Expression> five = exchange::Expression::parse(mons(), "Health * 1.05", why);
+    ASSERT_TRUE(five) << why;
+    const RecordTable::Block notWhole = table_.computeCells(cells, *five, {});
+    ASSERT_EQ(notWhole.faults.size(), 1u);
+    EXPECT_EQ(notWhole.faults[0], "\"d.MONS\", Health: the expression gives 10.5, not a whole number.");
+    const RecordTable::Block rounded = table_.computeCells(cells, *five, {.round = true});
+    ASSERT_TRUE(rounded);
+    std::vector<std::string> texts;
+    for (const RecordTable::CellText& c : rounded.cells) texts.push_back(table_.fileName(c.row) + " " + c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"a.MONS 105", "c.MONS 252", "d.MONS 11"}));
+
     // 240 * 1.1 is beyond a byte: refused, naming the row, unless clamped.
-    const RecordTable::Block refused = table_.computeCells(cells, *e, false);
+    const RecordTable::Block refused = table_.computeCells(cells, *e, {});
     ASSERT_EQ(refused.faults.size(), 1u);
     EXPECT_EQ(refused.faults[0], "\"c.MONS\", Health: the expression gives 264, beyond 0 to 255.");
-    const RecordTable::Block clamped = table_.computeCells(cells, *e, true);
+    const RecordTable::Block clamped = table_.computeCells(cells, *e, {.clamp = true});
     ASSERT_TRUE(clamped);
     EXPECT_EQ(clamped.cellsChanged, 3u);
     EXPECT_EQ(table_.unappliedFiles(), 0u) << "computing stores nothing";
@@ -800,7 +813,7 @@ TEST_F(BlockTest, AnExpressionOverAFilteredSelectionSetsEachCellFromItsOwnRow) {
 
     // A text cell takes no expression's value.
     const std::pair<std::size_t, std::size_t> text{0, col("Spelling")};
-    const RecordTable::Block onText = table_.computeCells(std::span(&text, 1), *e, true);
+    const RecordTable::Block onText = table_.computeCells(std::span(&text, 1), *e, {.clamp = true});
     ASSERT_EQ(onText.faults.size(), 1u);
     EXPECT_NE(onText.faults[0].find("Spelling: not a number cell"), std::string::npos) << onText.faults[0];
 }

@@ -1,7 +1,9 @@
 // The table window as a workbench, offscreen on real files: a block pasted from a
 // spreadsheet's clipboard, Fill Down over the rows a filter keeps, a refused block that
-// stores nothing, Set Cells with an expression over a filtered selection, the statistics of
-// a selection and the count of rows the filter keeps. Each ends in the bytes Apply writes.
+// stores nothing, Set Cells with an expression over a filtered selection, rounded or not,
+// the statistics of a selection and the count of rows the filter keeps, the keys after a
+// filter and the PRGR table's moves by spawn entry. Each ends in the bytes Apply writes or
+// the cell it reaches.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -187,7 +189,7 @@ TEST_F(TableWorkbenchTest, SetCellsSetsAFilteredSelectionFromAnExpressionByteFor
     ASSERT_EQ(window_.selectedCells().size(), 3u);
 
     // 240 * 1.1 is beyond a byte: refused with the file named, nothing stored.
-    EXPECT_FALSE(window_.setCellsFrom("round(Health * 1.1)", false));
+    EXPECT_FALSE(window_.setCellsFrom("round(Health * 1.1)", {}));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].indexOf("\"c.MONS\", Health: the expression gives 264, beyond 0 to 255."), -1)
         << messages_[0].toStdString();
@@ -235,6 +237,117 @@ TEST_F(TableWorkbenchTest, TheStatusLineGivesTheStatisticsOfTheSelectedNumberCel
     filter("=Cost >");
     EXPECT_EQ(window_.model().rowCount(), 5);
     EXPECT_NE(label("status").indexOf("Filter: \"Cost >\" is not an expression"), -1) << label("status").toStdString();
+}
+
+// A filter that leaves the current row out makes the first row it shows current, in the
+// column the keys were in, so that the next keys go on from there; so it does after a filter
+// that showed no row at all, as typing one passes through.
+TEST_F(TableWorkbenchTest, TheKeysGoOnInTheFirstRowAFilterShowsWhenItLeavesTheCurrentRowOut) {
+    open();
+    view().setFocus();
+    view().setCurrentIndex(window_.model().index(row("b.MONS"), column("Health")));  // Cost 50
+    for (const char* text : {"Cost > 100", "nothing of the kind", "Cost > 100"}) {
+        SCOPED_TRACE(text);
+        key(Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        key(Qt::Key_Return);
+        if (window_.model().rowCount() == 0) continue;
+        ASSERT_EQ(window_.model().rowCount(), 3);  // a, c, d
+        EXPECT_EQ(view().currentIndex(), window_.model().index(0, column("Health")));
+        EXPECT_EQ(QApplication::focusWidget(), &view());
+    }
+    QTest::keyClicks(&view(), "7");
+    key(Qt::Key_Down);  // stores it
+    apply();
+    EXPECT_EQ(contents(paths_["a.MONS"]), with("a.MONS", {{"Health", 7}}));
+    for (const char* name : {"b.MONS", "c.MONS", "d.MONS", "e.MONS"}) EXPECT_EQ(contents(paths_[name]), original_[name]) << name;
+}
+
+// Set Cells by keys alone: Round (Alt+R) makes a value that is not whole the nearest whole
+// number, halves away from zero, before it is stored.
+TEST_F(TableWorkbenchTest, SetCellsRoundsToWholeNumbersWhenRoundIsTicked) {
+    open();
+    filter("Cost > 100");
+    view().setFocus();
+    view().setCurrentIndex(window_.model().index(0, column("Health")));
+    key(Qt::Key_Space, Qt::ControlModifier);
+    QString refused, preview;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        auto* expression = dialog->findChild<QLineEdit*>("expression");
+        ASSERT_EQ(QApplication::focusWidget(), expression) << "the expression's box has the keys";
+        QTest::keyClicks(expression, "Health * 1.05");  // 105, 252, 10.5
+        refused = dialog->findChild<QLabel*>("preview")->text();
+        QTest::keyClick(expression, Qt::Key_R, Qt::AltModifier);  // a click that shows, a moment long
+        QTRY_VERIFY(dialog->findChild<QCheckBox*>("round")->isChecked());
+        preview = dialog->findChild<QLabel*>("preview")->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible()) << "Return is OK";
+        if (dialog->isVisible()) dialog->reject();
+    });
+    key(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_NE(refused.indexOf("\"d.MONS\", Health: the expression gives 10.5, not a whole number."), -1)
+        << refused.toStdString();
+    EXPECT_TRUE(preview.startsWith("3 of 3 cells would change.")) << preview.toStdString();
+    QApplication::setActiveWindow(&window_);
+    apply();
+    EXPECT_EQ(contents(paths_["a.MONS"]), with("a.MONS", {{"Health", 105}}));
+    EXPECT_EQ(contents(paths_["c.MONS"]), with("c.MONS", {{"Health", 252}}));
+    EXPECT_EQ(contents(paths_["d.MONS"]), with("d.MONS", {{"Health", 11}}));
+    for (const char* name : {"b.MONS", "e.MONS"}) EXPECT_EQ(contents(paths_[name]), original_[name]) << name;
+}
+
+// In the PRGR table Ctrl+Right and Ctrl+Left move by spawn entry, as they move by word in a
+// text: to the next entry's first column, to this entry's or the one before's; in a cell's
+// box they still move by word. The other tables keep them as the view has them.
+TEST(TableSpawnEntryKeysTest, CtrlRightAndCtrlLeftMoveBySpawnEntry) {
+    testing::TempFolder folder;
+    folder.file("G.PRGR", testing::randomBytes(576, 11));
+    ui::TableWindow window(*findKind("prgr"));
+    ASSERT_TRUE(window.openFolder(ui::fromUtf8Text(testing::utf8Of(folder.path()))));
+    window.waitForRows();
+    QApplication::setActiveWindow(&window);
+    QTableView& view = *window.view();
+    const auto at = [&](const std::string& name) { return static_cast<int>(*window.table().columnOf(name)); };
+    struct Move {
+        const char* from;
+        Qt::Key key;
+        const char* to;
+    };
+    const Move moves[] = {
+        {"Number", Qt::Key_Right, "Spawn1.Name"},         {"Sound", Qt::Key_Right, "Spawn1.Name"},
+        {"Spawn1.Name", Qt::Key_Right, "Spawn2.Name"},    {"Spawn2.SecondNum", Qt::Key_Right, "Spawn3.Name"},
+        {"Spawn15.Name", Qt::Key_Right, "Spawn15.Mark2"}, {"Spawn3.SecondNum", Qt::Key_Left, "Spawn3.Name"},
+        {"Spawn3.Name", Qt::Key_Left, "Spawn2.Name"},     {"Spawn1.Name", Qt::Key_Left, "Number"},
+        {"Spawn1.FirstNum", Qt::Key_Left, "Spawn1.Name"},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(std::string(m.from) + (m.key == Qt::Key_Right ? " Ctrl+Right" : " Ctrl+Left"));
+        view.setFocus();
+        view.setCurrentIndex(window.model().index(0, at(m.from)));
+        QTest::keyClick(&view, m.key, Qt::ControlModifier);
+        EXPECT_EQ(window.table().columnName(static_cast<std::size_t>(view.currentIndex().column())), m.to);
+        EXPECT_EQ(view.currentIndex().row(), 0);
+    }
+    view.setCurrentIndex(window.model().index(0, at("Number")));
+    QTest::keyClick(&view, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(view.currentIndex().column(), 0) << "from the head to the File column";
+
+    // Typing in a Name cell, Ctrl+Left goes to the start of the box's text.
+    view.setCurrentIndex(window.model().index(0, at("Spawn2.Name")));
+    QTest::keyClick(&view, 'R');  // opens the box
+    QTest::keyClicks(QApplication::focusWidget(), "C");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "O");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();  // the box is stored after the key
+    EXPECT_EQ(window.table().cell(0, static_cast<std::size_t>(at("Spawn2.Name"))), "ORC ");
+
+    ui::TableWindow units(*findKind("mons"));
+    EXPECT_EQ(units.findChild<QAction*>("mnuNextEntry"), nullptr);
+    EXPECT_NE(window.findChild<QAction*>("mnuNextEntry"), nullptr);
 }
 
 // The warnings Qt writes while it lives.
