@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcutEvent>
 #include <QVBoxLayout>
 
 namespace tavo::ui {
@@ -41,12 +43,26 @@ SetCellsDialog::SetCellsDialog(QWidget* parent, int cells, std::function<QString
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(expression_, &QLineEdit::textChanged, this, &SetCellsDialog::updatePreview);
-    for (QCheckBox* box : {round_, clamp_}) connect(box, &QCheckBox::toggled, this, &SetCellsDialog::updatePreview);
+    for (QCheckBox* box : {round_, clamp_}) {
+        connect(box, &QCheckBox::toggled, this, &SetCellsDialog::updatePreview);
+        box->installEventFilter(this);
+    }
     resize(520, sizeHint().height());
 }
 
 QString SetCellsDialog::expression() const { return expression_->text(); }
 SetCellsDialog::Fitting SetCellsDialog::fitting() const { return {.round = round_->isChecked(), .clamp = clamp_->isChecked()}; }
+
+// A box's access key ticks it at once. Qt's own shows the box pressed for a tenth of a second
+// before it ticks, and a Return typed in that time would take the answer without it.
+bool SetCellsDialog::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = watched == round_ || watched == clamp_ ? static_cast<QCheckBox*>(watched) : nullptr;
+    if (!box || event->type() != QEvent::Shortcut || static_cast<QShortcutEvent*>(event)->isAmbiguous())
+        return QDialog::eventFilter(watched, event);
+    box->setFocus(Qt::ShortcutFocusReason);
+    box->toggle();
+    return true;
+}
 
 void SetCellsDialog::updatePreview() {
     previewLabel_->setText(expression_->text().trimmed().isEmpty() ? QString() : preview_(expression(), fitting()));

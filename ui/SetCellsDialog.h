@@ -25,6 +25,9 @@ public:
     QString expression() const;
     Fitting fitting() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void updatePreview();
 

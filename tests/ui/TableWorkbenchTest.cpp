@@ -280,8 +280,8 @@ TEST_F(TableWorkbenchTest, SetCellsRoundsToWholeNumbersWhenRoundIsTicked) {
         ASSERT_EQ(QApplication::focusWidget(), expression) << "the expression's box has the keys";
         QTest::keyClicks(expression, "Health * 1.05");  // 105, 252, 10.5
         refused = dialog->findChild<QLabel*>("preview")->text();
-        QTest::keyClick(expression, Qt::Key_R, Qt::AltModifier);  // a click that shows, a moment long
-        QTRY_VERIFY(dialog->findChild<QCheckBox*>("round")->isChecked());
+        QTest::keyClick(expression, Qt::Key_R, Qt::AltModifier);
+        EXPECT_TRUE(dialog->findChild<QCheckBox*>("round")->isChecked()) << "ticked at once, ready for Return";
         preview = dialog->findChild<QLabel*>("preview")->text();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(dialog->isVisible()) << "Return is OK";
