@@ -127,6 +127,8 @@ bool formulaError(std::string_view text) {
 // Jan 2, 2027, 12:30, 12:30:00 PM, and a date with a time.
 bool readsAsDate(std::string_view text) {
     if (std::ranges::none_of(text, isDigit)) return false;  // most codes, told without a pattern
+    // Every form below has one of these between its parts: plain numbers are told without one.
+    if (text.find_first_of("-/.: ") == std::string_view::npos) return false;
     static const std::string clock = R"(\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?( ?[AaPp][Mm])?)";
     static const std::regex date(R"((\d{1,4}([-/])\d{1,2}(\2\d{1,4})?|\d{1,2}\.\d{1,2}\.\d{2,4}|)"
                                  R"(\d{1,2}[- ][A-Za-z]{3,9}([- ]\d{2,4})?|[A-Za-z]{3,9}[- ]\d{1,2}(,? ?\d{2,4})?))"

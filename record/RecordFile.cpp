@@ -58,16 +58,17 @@ std::optional<FileResult> openLocked(FileOps& ops, const RecordTarget& target, F
     if (status.type != FileType::Regular)
         return FileResult::failure(cannot(action, path, std::string("it is ") + whatItIs(status.type) + ", not a data file"));
     if (target.kind) {
-        const std::string named = "named as a " + std::string(target.kind->title) + " file";
         std::string name;
-        if (const FileOpResult told = file->finalName(name); !told)
+        const FileOpResult told = file->finalName(name);
+        const auto named = [&] { return "named as a " + std::string(target.kind->title) + " file"; };
+        if (!told)
             return refusedFor(Refusal::NotOfKind,
                               cannot(action, path, "the name of the file it opens cannot be told (" + told.reason +
-                                                       "), so it cannot be known to be " + named));
+                                                       "), so it cannot be known to be " + named()));
         if (kindNamedBy(name) != target.kind) {
             const std::string why = lastPart(name) == lastPart(path)
-                                        ? "it is not " + named
-                                        : "it leads to " + inQuotes(name) + ", which is not " + named;
+                                        ? "it is not " + named()
+                                        : "it leads to " + inQuotes(name) + ", which is not " + named();
             return refusedFor(Refusal::NotOfKind, cannot(action, path, why), name);
         }
     }
@@ -199,9 +200,9 @@ WriteResult write(const RecordTarget& target, const RecordImage& image,
 bool stillNamed(const RecordTarget& target, FileOps& ops) {
     if (!target.identity) return false;
     FileStatus now;
-    const FileOpResult looked =
-        target.beneath ? ops.statusAt(target.folder.empty() ? target.relative : pathInFolder(target.folder, target.relative), now)
-                       : ops.statusAt(target.path, now);
+    const FileOpResult looked = !target.beneath      ? ops.statusAt(target.path, now)
+                                : target.folder.empty() ? ops.statusAt(target.relative, now)
+                                                        : ops.statusAt(pathInFolder(target.folder, target.relative), now);
     return looked && now.type == FileType::Regular && identityIn(now) == target.identity;
 }
 
