@@ -3,10 +3,12 @@
 // value or an unreadable file leaves every file as it was.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,8 +85,14 @@ public:
                            const std::optional<FileIdentity>& known = std::nullopt);
 
 private:
+    struct Hash {
+        std::size_t operator()(const FileIdentity& id) const {
+            return std::hash<std::uint64_t>{}(id.first * 0x9e3779b97f4a7c15ull ^ id.second);
+        }
+    };
+
     FileOps& files_;
-    std::map<FileIdentity, std::size_t> seen_;
+    std::unordered_map<FileIdentity, std::size_t, Hash> seen_;
 };
 
 // What the read pass made of one file: kSuccess, or the status of its fault with the

@@ -49,7 +49,9 @@ const RecordKind* kindNamedBy(const std::string& path) {
     // opens it (on Windows "g.PRGR." opens g.PRGR); a name that is all extension (".MONS")
     // has none. Its bytes are looked at as they are.
     const std::string_view opened = nameAsOpened(path);
-    const std::string_view name = opened.substr(opened.find_last_of("/\\") + 1);
+    std::size_t start = opened.size();
+    while (start > 0 && opened[start - 1] != '/' && opened[start - 1] != '\\') --start;
+    const std::string_view name = opened.substr(start);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return nullptr;
     for (const RecordKind& kind : kinds())
