@@ -454,14 +454,9 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
     if (out.path.empty()) return noFile(std::string(kFileColumn), "the cell names no file.");
     if (holdsNul(out.path))
         return noFile(std::string(kFileColumn), "the cell names no file: it holds a NUL character.");
-    // Every cell of the row is checked, whether or not its file can be read.
-    for (std::size_t c = 0; c < width; ++c) {
-        if (columns.fields[c] && !isAscii(cells[c]) && !isUtf8(cells[c])) {
-            out.outcome = TableRow::NotUtf8;
-            out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + columns.fields[c]->name);
-            return;
-        }
-    }
+    // Every cell of the row is checked, whether or not its file can be read. The first cell
+    // that is not UTF-8 ends the reading, in place of every fault of the row; a cell that its
+    // field takes is UTF-8, so only the others are looked at for it.
     for (std::size_t c = 0; c < width; ++c) {
         const ValueField* field = columns.fields[c];
         if (!field) continue;
@@ -470,6 +465,14 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
         if (cellBytes(place, cells[c], pad, at)) {
             std::fill_n(out.mask.begin() + place.offset, place.width, std::uint8_t{0xFF});
             continue;
+        }
+        if (!isAscii(cells[c]) && !isUtf8(cells[c])) {
+            out.outcome = TableRow::NotUtf8;
+            out.values.assign(columns.recordSize, 0);
+            out.mask.assign(columns.recordSize, 0);
+            out.faults.clear();
+            out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + field->name);
+            return;
         }
         std::fill_n(at, place.width, std::uint8_t{0});
         out.faults.push_back({field->name, out.path, refusal(*field, cells[c], pad)});
