@@ -22,13 +22,18 @@ BatchRead readForBatch(const RecordKind& kind, NamedBy by, Reach reach, FileOps&
         return result;
     }
     FileStatus seen;
-    if (FileResult read = RecordFile::readRecordAt(f.target, f.read, files, true, seen); !read) {
+    std::unique_ptr<OpenFile> kept;
+    const FileResult read = files.handlesToSpare > 0
+                                ? RecordFile::readRecordToKeep(f.target, f.read, files, seen, kept)
+                                : RecordFile::readRecordAt(f.target, f.read, files, true, seen);
+    if (!read) {
         result.status = read.refusal == Refusal::None ? kFileFailed : kBadInput;
         result.fault = refusalMessage(f.path, read.refusal, read.message);
         return result;
     }
     result.identity = identityIn(seen);
     f.target.identity = result.identity;
+    if (kept) f.kept = KeptFile(files, std::move(kept));
     return result;
 }
 
@@ -68,8 +73,10 @@ int writeBatch(const std::vector<BatchFile>& batch, Streams io) {
     for (const BatchFile& f : batch) {
         if (!f.changes()) continue;
         // A file that another program changed since the read pass is refused, not overwritten.
+        OpenFile* kept = f.kept.get();
         if (WriteResult result =
-                RecordFile::writeRecordIfUnchanged(f.target, f.next, f.read.bytes(), io.files);
+                kept ? RecordFile::writeRecordIfUnchanged(f.target, *kept, f.next, f.read.bytes(), io.files)
+                     : RecordFile::writeRecordIfUnchanged(f.target, f.next, f.read.bytes(), io.files);
             !result) {
             report(io, refusalMessage(f.path, result.refusal, result.message));
             // The message has said what this file now holds; the trailer says what became of

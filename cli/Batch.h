@@ -3,9 +3,12 @@
 // value or an unreadable file leaves every file as it was.
 #pragma once
 
-#include <map>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -16,9 +19,45 @@
 
 namespace tavo::cli {
 
+// The open handle of a file that the read pass keeps for the write pass, without its lock,
+// so that the file is not opened a second time. It takes one of FileOps::handlesToSpare while
+// it is kept.
+class KeptFile {
+public:
+    KeptFile() = default;
+    KeptFile(FileOps& files, std::unique_ptr<OpenFile> file) : files_(&files), file_(std::move(file)) {
+        --files.handlesToSpare;
+    }
+    KeptFile(KeptFile&& other) noexcept
+        : files_(std::exchange(other.files_, nullptr)), file_(std::move(other.file_)) {}
+    KeptFile& operator=(KeptFile&& other) noexcept {
+        if (this != &other) {
+            letGo();
+            files_ = std::exchange(other.files_, nullptr);
+            file_ = std::move(other.file_);
+        }
+        return *this;
+    }
+    ~KeptFile() { letGo(); }
+
+    // The handle, or nothing when none is kept; the write pass writes through it, which
+    // closes it.
+    OpenFile* get() const { return file_.get(); }
+
+private:
+    void letGo() {
+        file_.reset();
+        if (files_) ++std::exchange(files_, nullptr)->handlesToSpare;
+    }
+
+    FileOps* files_ = nullptr;
+    std::unique_ptr<OpenFile> file_;
+};
+
 // One file of such a command: the record as the read pass found it, and the record to
 // write in its place; how the file is opened, with the identity that the read pass found, so
-// that the write pass writes that file and no other.
+// that the write pass writes that file and no other, and the read pass's handle while it is
+// kept.
 struct BatchFile {
     BatchFile(std::string filePath, const RecordLayout& layout)
         : path(std::move(filePath)), read(layout), next(layout) {}
@@ -27,6 +66,7 @@ struct BatchFile {
     RecordTarget target;
     RecordImage read;
     RecordImage next;
+    KeptFile kept;
 
     bool changes() const { return !(read == next); }
 };
@@ -45,8 +85,14 @@ public:
                            const std::optional<FileIdentity>& known = std::nullopt);
 
 private:
+    struct Hash {
+        std::size_t operator()(const FileIdentity& id) const {
+            return std::hash<std::uint64_t>{}(id.first * 0x9e3779b97f4a7c15ull ^ id.second);
+        }
+    };
+
     FileOps& files_;
-    std::map<FileIdentity, std::size_t> seen_;
+    std::unordered_map<FileIdentity, std::size_t, Hash> seen_;
 };
 
 // What the read pass made of one file: kSuccess, or the status of its fault with the
@@ -61,7 +107,7 @@ struct BatchRead {
 // say (targetFor), refusing a path or a file out of that reach (kBadInput), and reads its
 // record into f.read opened for writing, so that a file that could not be written ends the
 // command before anything is (kFileFailed). f.target is then how the write pass opens it,
-// with the identity of the file read.
+// with the identity of the file read; f.kept its handle, while files.handlesToSpare allows.
 BatchRead readForBatch(const RecordKind& kind, NamedBy by, Reach reach, FileOps& files, BatchFile& f);
 
 // Reads the record of each file into `read` and `next` of a new batch, through
@@ -78,7 +124,8 @@ void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& file
 // Writes each file whose record changes, in order; a file whose record stays the same is
 // not written at all, and one that is no longer the file the read pass read, or whose record
 // is no longer what it found, is not written over. Stops at the first file that cannot be written and says which files were
-// written before it. Files are written through io.files. Returns kSuccess or kFileFailed.
+// written before it. Files are written through io.files, through their kept handles where
+// they have them. Returns kSuccess or kFileFailed.
 int writeBatch(const std::vector<BatchFile>& batch, Streams io);
 
 }  // namespace tavo::cli

@@ -1,6 +1,7 @@
 #include "cli/Reach.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "record/Notation.h"
@@ -47,6 +48,21 @@ std::optional<std::string> insideCurrent(const fs::path& path) {
     return utf8FromPath(relative);
 }
 
+// Whether the path is relative and has no ".." part on every system, told from its bytes
+// alone: printable ASCII without \ or :, not led by /. Most names that a command is given are
+// such, and are opened beneath the current folder as they are, without a look at their parts.
+bool plainRelative(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    for (const char c : path)
+        if (c < ' ' || c > '~' || c == '\\' || c == ':') return false;
+    for (std::string_view rest = path;;) {
+        const std::size_t slash = rest.find('/');
+        if (rest.substr(0, slash) == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> targetFor(const RecordKind& kind, const std::string& path, NamedBy by, Reach reach,
@@ -54,6 +70,11 @@ std::optional<std::string> targetFor(const RecordKind& kind, const std::string& 
     out = RecordTarget::at(path);
     if (!reach.otherKinds) out.kind = &kind;
     if (reach.outside || holdsNul(path)) return std::nullopt;  // such a name opens no file, and says so
+    if (plainRelative(path)) {
+        out.beneath = true;
+        out.relative = path;
+        return std::nullopt;
+    }
     const std::optional<fs::path> named = pathFromUtf8(path);
     if (!named) return std::nullopt;  // the open says why no file has such a name
     std::string relative = path;

@@ -2,7 +2,11 @@
 // MONS, PROJ and PRGR data files, by field name, from the command line; as tables and
 // patches, and for many files in one call.
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -143,13 +147,39 @@ FileOps& testFileOps();
 }
 #endif
 
+namespace {
+
+// A batch keeps the handle of each file from its read pass to its write pass while the system
+// lets the program hold that many files open: the soft limit is raised to the hard one, and a
+// margin is left for everything else that the program opens. Not on Windows: there a handle
+// held open keeps another program from saving the file by renaming a new one over it.
+void spareHandles([[maybe_unused]] FileOps& files) {
+#ifndef _WIN32
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    if (limit.rlim_cur != limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    constexpr rlim_t kMargin = 64;
+    constexpr rlim_t kMost = rlim_t{1} << 20;
+    const rlim_t allowed = limit.rlim_cur == RLIM_INFINITY ? kMost : std::min(limit.rlim_cur, kMost);
+    files.handlesToSpare = allowed > kMargin ? static_cast<std::size_t>(allowed - kMargin) : 0;
+#endif
+}
+
+}  // namespace
+
 // Every command opens its files through the one FileOps chosen here.
 int tavoRecordMain(int argc, char** argv) {
 #ifdef TAVO_RECORD_TEST_HOOK
-    return run(argc, argv, tavo::cli::testFileOps());
+    FileOps& files = tavo::cli::testFileOps();
 #else
-    return run(argc, argv, tavo::systemFileOps());
+    FileOps& files = tavo::systemFileOps();
 #endif
+    spareHandles(files);
+    return run(argc, argv, files);
 }
 
 #ifndef _WIN32

@@ -102,10 +102,13 @@ bool sameNumber(const Number& read, const Number& shown) {
 }
 
 std::optional<bool> readTruth(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "true") return true;
-    if (lower == "false") return false;
+    const auto is = [text](std::string_view word) {
+        return text.size() == word.size() && std::ranges::equal(text, word, [](char c, char w) {
+                   return std::tolower(static_cast<unsigned char>(c)) == w;
+               });
+    };
+    if (is("true")) return true;
+    if (is("false")) return false;
     return std::nullopt;
 }
 
@@ -127,6 +130,8 @@ bool formulaError(std::string_view text) {
 // Jan 2, 2027, 12:30, 12:30:00 PM, and a date with a time.
 bool readsAsDate(std::string_view text) {
     if (std::ranges::none_of(text, isDigit)) return false;  // most codes, told without a pattern
+    // Every form below has one of these between its parts: plain numbers are told without one.
+    if (text.find_first_of("-/.: ") == std::string_view::npos) return false;
     static const std::string clock = R"(\d{1,2}:\d{2}(:\d{2}(\.\d+)?)?( ?[AaPp][Mm])?)";
     static const std::regex date(R"((\d{1,4}([-/])\d{1,2}(\2\d{1,4})?|\d{1,2}\.\d{1,2}\.\d{2,4}|)"
                                  R"(\d{1,2}[- ][A-Za-z]{3,9}([- ]\d{2,4})?|[A-Za-z]{3,9}[- ]\d{1,2}(,? ?\d{2,4})?))"
@@ -188,23 +193,23 @@ std::string tableText(const ValueField& field, std::span<const std::uint8_t> byt
 // Why `cell` is taken for a spreadsheet's rewrite of the field's bytes `was`, or nothing.
 std::optional<std::string> rewrite(const ValueField& field, std::span<const std::uint8_t> was, std::string_view cell) {
     const std::string old = tableText(field, was);
-    const std::string shown = inQuotes(cell);
+    const auto shown = [cell] { return inQuotes(cell); };
     if (field.kind() == ValueKind::Opaque) {
         if (!readNumber(cell)) return std::nullopt;
-        return shown + " reads as a number: a spreadsheet may have read the field's hexadecimal as one (it reads "
+        return shown() + " reads as a number: a spreadsheet may have read the field's hexadecimal as one (it reads "
                        "725082e2 as 725082 x 10^2); write 0x before the hexadecimal, as table does (the field holds " +
                old + "), which no spreadsheet reads as a number, or " + std::string(kAsText) + ".";
     }
     const std::string_view text = trimmed(old);
     const auto read = [&](std::string_view as) {
-        return shown + " is the field's " + inQuotes(old) + " read as " + std::string(as) +
+        return shown() + " is the field's " + inQuotes(old) + " read as " + std::string(as) +
                " and written back by a spreadsheet; " + std::string(kAsText) + ".";
     };
     if (cell.empty() && pandasMissing(text))
         return "an empty cell is the field's " + inQuotes(old) + " read as a missing value, as pandas reads it; " +
                std::string(kAsText) + ".";
     if (field.ref.kind() == FieldKind::FixedText && codePageLoss(was, cell))
-        return shown + " is the field's " + inQuotes(old) +
+        return shown() + " is the field's " + inQuotes(old) +
                " saved in a code page that lacks some of its characters, each now a ?; save the table as "
                "UTF-8 (LibreOffice Calc: the character set Unicode (UTF-8); Excel: CSV UTF-8).";
     const std::optional<Number> number = readNumber(cell);
@@ -217,7 +222,7 @@ std::optional<std::string> rewrite(const ValueField& field, std::span<const std:
     const char lead = old.empty() ? '\0' : old.front();
     const bool error = formulaError(cell) || cell.empty();
     if (((lead == '=' || lead == '@') && (number || truth || error)) || ((lead == '+' || lead == '-') && error))
-        return shown + " is what a spreadsheet made of the field's " + inQuotes(old) + " by running it as a formula; " +
+        return shown() + " is what a spreadsheet made of the field's " + inQuotes(old) + " by running it as a formula; " +
                std::string(kAsText) + ".";
     if (readsAsDate(text) && (readsAsDate(trimmed(cell)) || number) && shape(trimmed(cell)) != shape(text))
         return read("a date or time");
@@ -451,14 +456,9 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
     if (out.path.empty()) return noFile(std::string(kFileColumn), "the cell names no file.");
     if (holdsNul(out.path))
         return noFile(std::string(kFileColumn), "the cell names no file: it holds a NUL character.");
-    // Every cell of the row is checked, whether or not its file can be read.
-    for (std::size_t c = 0; c < width; ++c) {
-        if (columns.fields[c] && !isAscii(cells[c]) && !isUtf8(cells[c])) {
-            out.outcome = TableRow::NotUtf8;
-            out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + columns.fields[c]->name);
-            return;
-        }
-    }
+    // Every cell of the row is checked, whether or not its file can be read. The first cell
+    // that is not UTF-8 ends the reading, in place of every fault of the row; a cell that its
+    // field takes is UTF-8, so only the others are looked at for it.
     for (std::size_t c = 0; c < width; ++c) {
         const ValueField* field = columns.fields[c];
         if (!field) continue;
@@ -467,6 +467,14 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
         if (cellBytes(place, cells[c], pad, at)) {
             std::fill_n(out.mask.begin() + place.offset, place.width, std::uint8_t{0xFF});
             continue;
+        }
+        if (!isAscii(cells[c]) && !isUtf8(cells[c])) {
+            out.outcome = TableRow::NotUtf8;
+            out.values.assign(columns.recordSize, 0);
+            out.mask.assign(columns.recordSize, 0);
+            out.faults.clear();
+            out.notUtf8 = notUtf8("row " + std::to_string(row.number) + ", column " + field->name);
+            return;
         }
         std::fill_n(at, place.width, std::uint8_t{0});
         out.faults.push_back({field->name, out.path, refusal(*field, cells[c], pad)});

@@ -152,6 +152,12 @@ private:
                 return FileOpResult::done();
             });
         }
+        FileOpResult unlock() override {
+            if (closed_) return badHandle();
+            const std::lock_guard guard(handles_.mutex);
+            lock_.reset();
+            return FileOpResult::done();
+        }
         FileOpResult finalName(std::string& out) override {
             if (closed_) return badHandle();
             out = path_;
@@ -176,7 +182,7 @@ private:
         std::shared_ptr<Bytes> removed_;  // shared by the handles of a removed file
         bool writable_;
         bool closed_ = false;
-        std::optional<Lock> lock_;  // held until close
+        std::optional<Lock> lock_;  // held until unlock or close
         Handles& handles_;
         std::uint64_t identity_;
     };
@@ -197,6 +203,7 @@ private:
         FileOpResult writeAt(std::uint64_t, std::span<const std::uint8_t>) override { return notAFile(); }
         FileOpResult flush() override { return notAFile(); }
         FileOpResult lock(Lock, std::chrono::milliseconds) override { return notAFile(); }
+        FileOpResult unlock() override { return notAFile(); }
         FileOpResult close() override {
             if (closed_) return FileOpResult::failed("Bad file descriptor");
             closed_ = true;

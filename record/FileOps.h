@@ -96,8 +96,12 @@ public:
     // Takes a lock over the whole file through this handle (an Exclusive one on a handle open
     // for writing). While a lock that conflicts with it stands on another handle, of this
     // program or another, it tries again after short sleeps until `wait` is over, then fails
-    // with lockRefusal(kind). A handle takes one lock at most; it holds it until close().
+    // with lockRefusal(kind). A handle holds one lock at most, until unlock() or close(); it
+    // may lock again once unlocked.
     virtual FileOpResult lock(Lock kind, std::chrono::milliseconds wait) = 0;
+    // Lets the handle's lock go and keeps the handle open. A handle without a lock is left as
+    // it is.
+    virtual FileOpResult unlock() = 0;
     // Closes the handle and so releases its lock; every later call on this object fails. A
     // failed close still releases the handle.
     virtual FileOpResult close() = 0;
@@ -178,6 +182,11 @@ public:
     // How long the reads and writes of records (RecordFile.h) wait for a lock on a file opened
     // through this object. Tests make it short on objects of their own.
     std::chrono::milliseconds lockWait = kLockWait;
+    // How many more open handles a batch of writes may keep from its read pass to its write
+    // pass (cli/Batch.h), each one it keeps taking one until it is let go. 0: every file is
+    // closed after its read and opened again to be written. The program sets it from the
+    // number of files that the system lets it hold open (cli/main.cpp).
+    std::size_t handlesToSpare = 0;
 };
 
 // The operations of the platform the program was built for.

@@ -117,6 +117,14 @@ public:
         });
     }
 
+    FileOpResult unlock() override {
+        struct flock whole {};
+        whole.l_type = F_UNLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd_, F_OFD_SETLK, &whole) != 0) return systemError(errno);
+        return FileOpResult::done();
+    }
+
     FileOpResult finalName(std::string& out) override {
         if (fd_ < 0) return systemError(EBADF);
         if (!walkedName_.empty()) {

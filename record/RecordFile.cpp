@@ -58,16 +58,17 @@ std::optional<FileResult> openLocked(FileOps& ops, const RecordTarget& target, F
     if (status.type != FileType::Regular)
         return FileResult::failure(cannot(action, path, std::string("it is ") + whatItIs(status.type) + ", not a data file"));
     if (target.kind) {
-        const std::string named = "named as a " + std::string(target.kind->title) + " file";
         std::string name;
-        if (const FileOpResult told = file->finalName(name); !told)
+        const FileOpResult told = file->finalName(name);
+        const auto named = [&] { return "named as a " + std::string(target.kind->title) + " file"; };
+        if (!told)
             return refusedFor(Refusal::NotOfKind,
                               cannot(action, path, "the name of the file it opens cannot be told (" + told.reason +
-                                                       "), so it cannot be known to be " + named));
+                                                       "), so it cannot be known to be " + named()));
         if (kindNamedBy(name) != target.kind) {
             const std::string why = lastPart(name) == lastPart(path)
-                                        ? "it is not " + named
-                                        : "it leads to " + inQuotes(name) + ", which is not " + named;
+                                        ? "it is not " + named()
+                                        : "it leads to " + inQuotes(name) + ", which is not " + named();
             return refusedFor(Refusal::NotOfKind, cannot(action, path, why), name);
         }
     }
@@ -102,8 +103,9 @@ WriteResult untouched(std::string message, Refusal refusal = Refusal::None) {
 }
 
 // Reads under a shared lock, so that no writer that locks is half way through the record.
+// `keep` set: the handle is handed over there once its lock is let go, instead of closed.
 FileResult read(const RecordTarget& target, RecordImage& image, FileOps::Access access, FileOps& ops,
-                FileStatus& status) {
+                FileStatus& status, std::unique_ptr<OpenFile>* keep = nullptr) {
     const std::string& path = target.path;
     const std::size_t n = image.size();
     std::unique_ptr<OpenFile> file;
@@ -122,62 +124,86 @@ FileResult read(const RecordTarget& target, RecordImage& image, FileOps::Access 
     const FileOpResult read = readFromStart(*file, block);
     if (!read) return FileResult::failure(cannot("read", path, read.reason));
     if (read.count < n) return shortFile(path, read.count, n);  // a short file, or one that shrank
-    if (const FileOpResult closed = file->close(); !closed)
+    // A handle whose lock will not go is closed, which lets it go, and not kept.
+    if (keep && file->unlock()) {
+        *keep = std::move(file);
+    } else if (const FileOpResult closed = file->close(); !closed) {
         return FileResult::failure(cannot("read", path, closed.reason));
+    }
     image.replaceBytes(block);
     return FileResult::success();
 }
 
-// Writes under an exclusive lock, taken before the bytes to be replaced are read and held
-// through the flush: no other writer that locks can come between the check and the write,
-// and no reader that locks sees part of the new record.
-WriteResult write(const RecordTarget& target, const RecordImage& image,
-                  std::optional<std::span<const std::uint8_t>> expected, FileOps& ops) {
-    const std::string& path = target.path;
+// Writes through `file`, which holds an exclusive lock taken before the bytes to be replaced
+// are read, and holds it through the flush: no other writer that locks can come between the
+// check and the write, and no reader that locks sees part of the new record. The file is
+// closed at the end, however the write ends; the close's error counts only for a whole write.
+WriteResult writeLocked(const std::string& path, OpenFile& file, const RecordImage& image,
+                        std::optional<std::span<const std::uint8_t>> expected) {
+    const auto ended = [&file](WriteResult result) {
+        file.close();
+        return result;
+    };
     const auto block = image.bytes();
-    std::unique_ptr<OpenFile> file;
-    FileStatus status;
-    if (auto refused = openLocked(ops, target, FileOps::Access::ReadWrite, Lock::Exclusive, "write", file, status))
-        return untouched(std::move(refused->message), refused->refusal);
-
     // The bytes about to be replaced: the check against `expected`, and what goes back if the
     // write fails part way.
     WriteResult result;
     result.replaced.resize(block.size());
-    const FileOpResult read = readFromStart(*file, result.replaced);
-    if (!read) return untouched(cannot("write", path, read.reason));
+    const FileOpResult read = readFromStart(file, result.replaced);
+    if (!read) return ended(untouched(cannot("write", path, read.reason)));
     result.replaced.resize(read.count);
     if (expected && !std::ranges::equal(result.replaced, *expected)) {
         result.outcome = WriteOutcome::Untouched;
         result.changed = true;
         result.message = inQuotes(path) + " has changed since it was read; nothing was written to it.";
-        return result;
+        return ended(std::move(result));
     }
 
-    const FileOpResult written = writeAll(*file, 0, block);
+    const FileOpResult written = writeAll(file, 0, block);
     if (!written) {
         result.message = cannot("write", path, written.reason);
         if (written.count == 0) {
             result.outcome = WriteOutcome::Untouched;
-            return result;
+            return ended(std::move(result));
         }
         // Only bytes that the file held before can be put back; where the write made the file
         // longer, the new bytes stay.
         const bool restored = written.count <= result.replaced.size() &&
-                              writeAll(*file, 0, std::span(result.replaced).first(written.count)) &&
-                              file->flush();
+                              writeAll(file, 0, std::span(result.replaced).first(written.count)) &&
+                              file.flush();
         result.outcome = restored ? WriteOutcome::Restored : WriteOutcome::MayHoldPart;
         result.message +=
             restored ? " The file is as it was before." : " The file may now hold part of the new record.";
-        return result;
+        return ended(std::move(result));
     }
-    FileOpResult finished = file->flush();
-    if (const FileOpResult closed = file->close(); finished && !closed) finished = closed;
+    FileOpResult finished = file.flush();
+    if (const FileOpResult closed = file.close(); finished && !closed) finished = closed;
     if (!finished) {
         result.outcome = WriteOutcome::MayNotBeOnDisk;
         result.message = cannot("write", path, finished.reason) + " The data may not have reached the disk.";
     }
     return result;
+}
+
+WriteResult write(const RecordTarget& target, const RecordImage& image,
+                  std::optional<std::span<const std::uint8_t>> expected, FileOps& ops) {
+    std::unique_ptr<OpenFile> file;
+    FileStatus status;
+    if (auto refused = openLocked(ops, target, FileOps::Access::ReadWrite, Lock::Exclusive, "write", file, status))
+        return untouched(std::move(refused->message), refused->refusal);
+    return writeLocked(target.path, *file, image, expected);
+}
+
+// Whether the target's path names, now, the file of the identity that it asks for: what
+// stands at the path itself, a link not followed. The same file, by whatever way the path
+// leads to it now, is the one that the kept handle was opened, checked and read as.
+bool stillNamed(const RecordTarget& target, FileOps& ops) {
+    if (!target.identity) return false;
+    FileStatus now;
+    const FileOpResult looked = !target.beneath      ? ops.statusAt(target.path, now)
+                                : target.folder.empty() ? ops.statusAt(target.relative, now)
+                                                        : ops.statusAt(pathInFolder(target.folder, target.relative), now);
+    return looked && now.type == FileType::Regular && identityIn(now) == target.identity;
 }
 
 }  // namespace
@@ -209,6 +235,25 @@ WriteResult writeRecordIfUnchanged(const std::string& path, const RecordImage& i
 WriteResult writeRecordIfUnchanged(const RecordTarget& target, const RecordImage& image,
                                    std::span<const std::uint8_t> expected, FileOps& ops) {
     return write(target, image, expected, ops);
+}
+
+FileResult readRecordToKeep(const RecordTarget& target, RecordImage& image, FileOps& ops, FileStatus& seen,
+                            std::unique_ptr<OpenFile>& kept) {
+    return read(target, image, FileOps::Access::ReadWrite, ops, seen, &kept);
+}
+
+WriteResult writeRecordIfUnchanged(const RecordTarget& target, OpenFile& kept, const RecordImage& image,
+                                   std::span<const std::uint8_t> expected, FileOps& ops) {
+    // A file that is no longer at its path is opened again, and so refused with its reason.
+    if (!stillNamed(target, ops)) {
+        kept.close();
+        return write(target, image, expected, ops);
+    }
+    if (const FileOpResult locked = kept.lock(Lock::Exclusive, ops.lockWait); !locked) {
+        kept.close();
+        return untouched(cannot("write", target.path, locked.reason));
+    }
+    return writeLocked(target.path, kept, image, expected);
 }
 
 FileOpResult writeAll(OpenFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {

@@ -1,5 +1,6 @@
 // Moves one record between offset 0 of a data file and a RecordImage. Each call opens the
-// file, makes its one transfer and closes it again. Neither call ever creates, truncates
+// file, makes its one transfer and closes it again (a read may keep the handle for a write
+// instead, without its lock). Neither call ever creates, truncates
 // or shortens a file; the bytes behind the record are neither read nor changed. Every call
 // goes through a FileOps, the system's unless a caller passes its own.
 //
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -121,6 +123,19 @@ WriteResult writeRecordIfUnchanged(const std::string& path, const RecordImage& i
 // As writeRecordIfUnchanged of the target, with its checks, made before anything is read or
 // written under the lock.
 WriteResult writeRecordIfUnchanged(const RecordTarget& target, const RecordImage& image,
+                                   std::span<const std::uint8_t> expected, FileOps& ops);
+
+// As readRecordAt to write, but the handle is not closed: once its lock is let go, `kept`
+// holds it for writeRecordIfUnchanged below (or nothing, where the lock would not go).
+FileResult readRecordToKeep(const RecordTarget& target, RecordImage& image, FileOps& ops, FileStatus& seen,
+                            std::unique_ptr<OpenFile>& kept);
+// As writeRecordIfUnchanged of the target, through the handle that readRecordToKeep kept of the
+// file that target.identity names: when the target's path still names that file (what stands
+// there, a link not followed, is that regular file), the handle takes an exclusive lock and
+// the file is written through it, its bytes checked again under that lock; otherwise the
+// handle is closed and the target opened again, with its checks and their refusals. The
+// handle is closed either way.
+WriteResult writeRecordIfUnchanged(const RecordTarget& target, OpenFile& kept, const RecordImage& image,
                                    std::span<const std::uint8_t> expected, FileOps& ops);
 
 // Writes every byte of `bytes` at `offset`, call after call. A call that fails, or that moves

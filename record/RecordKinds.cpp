@@ -1,7 +1,6 @@
 #include "record/RecordKinds.h"
 
 #include <array>
-#include <cctype>
 
 #include "record/FileNames.h"
 #include "record/modMonsDef.h"
@@ -26,11 +25,12 @@ const std::array<RecordKind, 3>& kinds() {
     return all;
 }
 
+// The same ASCII letters, in either case; no other byte is taken for a letter.
 bool sameLetters(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
+        if (upper(a[i]) != upper(b[i])) return false;
     return true;
 }
 
@@ -49,7 +49,9 @@ const RecordKind* kindNamedBy(const std::string& path) {
     // opens it (on Windows "g.PRGR." opens g.PRGR); a name that is all extension (".MONS")
     // has none. Its bytes are looked at as they are.
     const std::string_view opened = nameAsOpened(path);
-    const std::string_view name = opened.substr(opened.find_last_of("/\\") + 1);
+    std::size_t start = opened.size();
+    while (start > 0 && opened[start - 1] != '/' && opened[start - 1] != '\\') --start;
+    const std::string_view name = opened.substr(start);
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return nullptr;
     for (const RecordKind& kind : kinds())

@@ -187,6 +187,13 @@ public:
         });
     }
 
+    FileOpResult unlock() override {
+        if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
+        OVERLAPPED from = at(0);
+        if (std::exchange(locked_, false) && !::UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &from)) return lastError();
+        return FileOpResult::done();
+    }
+
     FileOpResult finalName(std::string& out) override {
         if (handle_ == INVALID_HANDLE_VALUE) return systemError(ERROR_INVALID_HANDLE);
         DWORD error = NO_ERROR;

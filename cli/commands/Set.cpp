@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "cli/Batch.h"
 #include "cli/Command.h"
@@ -72,7 +73,7 @@ public:
     // are taken off before it sees the words.
     void takeWords(std::vector<char*>& words) override {
         const auto mark = std::find_if(words.begin() + 2, words.end(),
-                                       [](const char* word) { return std::string(word) == "--"; });
+                                       [](const char* word) { return std::string_view(word) == "--"; });
         if (mark == words.end()) return;
         separated_ = true;
         files_.assign(mark + 1, words.end());

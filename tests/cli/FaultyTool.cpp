@@ -1,10 +1,10 @@
 // The file operations of the test build of tavo-record. TAVO_TEST_FAULT says what goes wrong:
-//   changed      just before a data file is opened to be written, its byte 0 is flipped, as if
+//   changed      just before a data file is looked at to be written, its byte 0 is flipped, as if
 //                another program changed the file between the read pass and the write pass
 //   no-progress  the first write call moves no byte
-//   replaced     just before a data file is opened to be written, another file with the same
+//   replaced     just before a data file is looked at to be written, another file with the same
 //                bytes takes its name, as an editor that saves by renaming a new file does
-//   linked-out:TARGET    just before a data file is opened to be written, a link to TARGET
+//   linked-out:TARGET    just before a data file is looked at to be written, a link to TARGET
 //                takes its name
 //   second-changed       as changed, for the second file written only
 //   second-flush-fails   the flush of the second file written, and every one after it, fails
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,12 +36,24 @@ FileOps& testFileOps() {
     static testing::FaultyFileOps ops;
     const char* fault = std::getenv("TAVO_TEST_FAULT");
     const std::string chosen = fault ? fault : "";
-    // A writing command opens each file twice for writing: in its read pass, to learn that it
-    // can write the file, and to write it. The faults strike at the second of these, the write.
+    // A writing command opens each file for writing in its read pass, to learn that it can
+    // write the file, and looks at it a second time to write it: it looks at what its path
+    // names now, to write through the handle that it kept open, or it opens the file again.
+    // The faults strike at that second look, the write.
     const auto atWrites = [](std::function<void(const std::string& path, int write)> strike) {
-        return [strike, opened = std::map<std::string, int>(), writes = 0](const std::string& path,
-                                                                        FileOps::Access access) mutable {
-            if (++opened[path] > 1 && access == FileOps::Access::ReadWrite) strike(path, ++writes);
+        struct Looks {
+            std::map<std::string, int> at;
+            int writes = 0;
+        };
+        const auto looks = std::make_shared<Looks>();
+        const auto look = [strike, looks](const std::string& path) {
+            if (++looks->at[path] == 2) strike(path, ++looks->writes);
+        };
+        ops.beforeOpen = [look](const std::string& path, FileOps::Access access) {
+            if (access == FileOps::Access::ReadWrite) look(path);
+        };
+        ops.beforeStatusAt = [look, looks](const std::string& path) {
+            if (looks->at.contains(path)) look(path);
         };
     };
     const auto flipFirstByte = [](const std::string& path) {
@@ -52,23 +65,23 @@ FileOps& testFileOps() {
     // The faults strike at data files, not at the journal of their batch.
     ops.unfaulted = [](const std::string& path) { return path.ends_with(kJournalName); };
     if (chosen == "changed") {
-        ops.beforeOpen = atWrites([&](const std::string& path, int) { flipFirstByte(path); });
+        atWrites([&](const std::string& path, int) { flipFirstByte(path); });
     } else if (chosen == "replaced") {
-        ops.beforeOpen = atWrites([](const std::string& path, int) {
+        atWrites([](const std::string& path, int) {
             testing::writeFile(path + ".new", testing::contents(path));
             std::filesystem::rename(testing::pathOf(path + ".new"), testing::pathOf(path));
         });
     } else if (chosen.starts_with("linked-out:")) {
-        ops.beforeOpen = atWrites([target = chosen.substr(11)](const std::string& path, int) {
+        atWrites([target = chosen.substr(11)](const std::string& path, int) {
             std::filesystem::remove(testing::pathOf(path));
             std::filesystem::create_symlink(testing::pathOf(target), testing::pathOf(path));
         });
     } else if (chosen == "second-changed") {
-        ops.beforeOpen = atWrites([&](const std::string& path, int write) {
+        atWrites([&](const std::string& path, int write) {
             if (write == 2) flipFirstByte(path);
         });
     } else if (chosen == "second-flush-fails") {
-        ops.beforeOpen = atWrites([](const std::string&, int write) {
+        atWrites([](const std::string&, int write) {
             if (write == 2) ops.flushFailure = "Input/output error";
         });
     } else if (chosen.starts_with("read-only:")) {

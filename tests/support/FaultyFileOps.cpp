@@ -44,6 +44,7 @@ public:
         if (ops_.lockFailure) return FileOpResult::failed(*ops_.lockFailure);
         return inner_->lock(kind, wait);
     }
+    FileOpResult unlock() override { return inner_->unlock(); }
     FileOpResult finalName(std::string& out) override { return inner_->finalName(out); }
     FileOpResult close() override {
         const FileOpResult closed = inner_->close();
@@ -89,6 +90,7 @@ FileOpResult FaultyFileOps::openStandardInput(std::unique_ptr<OpenFile>& out) {
 }
 
 FileOpResult FaultyFileOps::statusAt(const std::string& path, FileStatus& out) {
+    if (beforeStatusAt) beforeStatusAt(path);
     return systemFileOps().statusAt(path, out);
 }
 

@@ -58,6 +58,8 @@ public:
     // Runs before each open of a path (beneath a folder too, with the path as pathInFolder
     // joins them) with its path and access.
     std::function<void(const std::string& path, Access access)> beforeOpen;
+    // Runs before each statusAt with its path.
+    std::function<void(const std::string& path)> beforeStatusAt;
     // Runs before each write call with the path that the file was opened by.
     std::function<void(const std::string& path)> beforeWrite;
     // The paths that are opened as the system opens them, without any of the faults or hooks
