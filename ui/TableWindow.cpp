@@ -456,13 +456,14 @@ bool TableWindow::mayDropEdits(const QString& text, const QString& proceed) {
     return false;
 }
 
-bool TableWindow::openFolder(const QString& folder) {
+bool TableWindow::openFolder(const QString& folder, std::optional<FolderListing> listing) {
     if (isVisible()) {
         raise();
         activateWindow();
     }
+    if (table_.unappliedFiles() > 0) listing.reset();  // the folder may change while the question waits
     if (!mayDropEdits("Open Folder")) return false;
-    readFolder(folder);
+    readFolder(folder, std::move(listing));
     return true;
 }
 
@@ -484,7 +485,7 @@ void TableWindow::includeSubfolders(bool on) {
     readFolder(folder_);
 }
 
-void TableWindow::readFolder(const QString& folder) {
+void TableWindow::readFolder(const QString& folder, std::optional<FolderListing> listing) {
     // Shown first, the window goes wholly onto the screen of the window it was opened from.
     if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
     show();
@@ -498,7 +499,7 @@ void TableWindow::readFolder(const QString& folder) {
     });
     updateCaption();
     updateCommands();
-    startReading();
+    startReading(std::move(listing));
 }
 
 bool TableWindow::compareWithBase(const QString& folder) {
@@ -563,7 +564,7 @@ std::optional<QString> TableWindow::askForFolder(const QString& title, const QSt
     return chosen;
 }
 
-void TableWindow::startReading() {
+void TableWindow::startReading(std::optional<FolderListing> listed) {
     const unsigned generation = ++generation_;
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     readDone_ = false;
@@ -585,9 +586,11 @@ void TableWindow::startReading() {
     });
     // The reader touches nothing of the window: it posts what it read to the window's thread,
     // which drops posts of an earlier reading by their generation.
-    reader_ = std::thread([this, generation, cancelled = cancelled_, &kind, folder, subfolders, &files] {
+    if (subfolders) listed.reset();
+    reader_ = std::thread([this, generation, cancelled = cancelled_, &kind, folder, subfolders, &files,
+                           listed = std::move(listed)]() mutable {
         const auto post = [&](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
-        FolderListing listing = listFolder(kind, folder, subfolders);
+        FolderListing listing = listed ? std::move(*listed) : listFolder(kind, folder, subfolders);
         post([this, generation, total = listing.names.size(), failure = listing.failure,
               unread = std::move(listing.unread)] {
             if (generation != generation_) return;
@@ -948,13 +951,18 @@ void TableWindows::choose(const RecordKind& kind) {
 
 bool TableWindows::openFolder(const std::string& folder) {
     std::string failure;
-    std::optional<std::vector<const RecordKind*>> kinds = kindsInFolder(folder, failure);
-    if (!kinds) {
+    std::optional<std::vector<FolderListing>> listings = listFolderByKind(folder, failure);
+    if (!listings) {
         showMessage(nullptr, "TAVO Unit Editor", fromUtf8Text(failure));
         return false;
     }
-    if (kinds->empty()) kinds->push_back(&recordKinds().front());
-    for (const RecordKind* kind : *kinds) window(*kind).openFolder(fromUtf8Text(folder));
+    // Each window reads its kind's files from this listing; the table of MONS when no kind has any.
+    const std::span<const RecordKind> kinds = recordKinds();
+    std::vector<std::size_t> found;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (!(*listings)[k].names.empty()) found.push_back(k);
+    if (found.empty()) found.push_back(0);
+    for (const std::size_t k : found) window(kinds[k]).openFolder(fromUtf8Text(folder), std::move((*listings)[k]));
     return true;
 }
 
