@@ -399,10 +399,10 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
 
 TableWindow::~TableWindow() {
     stopReading();
-    // The item model and the view read the table, which goes before the widgets do: they are
-    // parted from it here, while the whole window still stands.
+    // The item model and the views read the table, which goes before the widgets do: they are
+    // parted from it here, while the whole window still stands. Deleted, the model leaves each
+    // view with an empty one (setModel would undo its connections one by one first).
     hide();
-    view_->setModel(nullptr);
     delete model_;
     model_ = nullptr;
 }

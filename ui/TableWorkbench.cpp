@@ -164,7 +164,7 @@ void TableWindow::freezeFileColumn() {
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollMode(view_->verticalScrollMode());
     frozen_->setWordWrap(false);
-    frozen_->setStyleSheet("QTableView { border: none; }");
+    frozen_->setFrameShape(QFrame::NoFrame);  // no style sheet: one costs every start and every paint
     frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     frozen_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     frozen_->setAccessibleName("File column");
