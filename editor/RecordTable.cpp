@@ -1,6 +1,7 @@
 #include "editor/RecordTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -311,9 +312,7 @@ void sortFileNames(std::vector<std::string>& names) {
     std::vector<NameKey> keys;
     keys.reserve(names.size());
     for (const std::string& name : names) keys.push_back(nameKey(name));
-    std::vector<std::size_t> order(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto before = [&](std::size_t a, std::size_t b) {
         const NameKey &x = keys[a], &y = keys[b];
         const std::size_t common = std::min(x.bytes.size(), y.bytes.size());
         if (const int c = x.bytes.compare(0, common, y.bytes, 0, common); c != 0) return c < 0;
@@ -323,10 +322,32 @@ void sortFileNames(std::vector<std::string>& names) {
         if (x.whole && x.bytes.size() < y.bytes.size()) return true;
         if (y.whole && y.bytes.size() < x.bytes.size()) return false;
         return fileNameBefore(names[a], names[b]);
+    };
+    // The sort moves each key's first eight bytes, as a number, beside its name's place, and
+    // most comparisons end there without reaching into the keys.
+    struct Entry {
+        std::uint64_t head = 0;
+        std::size_t length = 0;
+        std::size_t name = 0;
+    };
+    std::vector<Entry> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string& key = keys[i].bytes;
+        for (std::size_t k = 0; k < 8; ++k)
+            order[i].head = order[i].head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+        order[i].length = key.size();
+        order[i].name = i;
+    }
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) {
+            const auto differing = static_cast<std::size_t>(std::countl_zero(a.head ^ b.head) / 8);
+            if (differing < std::min(a.length, b.length)) return a.head < b.head;
+        }
+        return before(a.name, b.name);
     });
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const std::size_t i : order) sorted.push_back(std::move(names[i]));
+    for (const Entry& e : order) sorted.push_back(std::move(names[e.name]));
     names = std::move(sorted);
 }
 
