@@ -486,9 +486,6 @@ void TableWindow::includeSubfolders(bool on) {
 }
 
 void TableWindow::readFolder(const QString& folder, std::optional<FolderListing> listing) {
-    // Shown first, the window goes wholly onto the screen of the window it was opened from.
-    if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
-    show();
     stopReading();
     folder_ = folder;
     firstCellSet_ = false;
@@ -499,7 +496,12 @@ void TableWindow::readFolder(const QString& folder, std::optional<FolderListing>
     });
     updateCaption();
     updateCommands();
+    // The reader starts before the window shows, so that the files are read while it is laid
+    // out and drawn. Shown the first time, it goes wholly onto the screen of the window it was
+    // opened from.
     startReading(std::move(listing));
+    if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
+    show();
 }
 
 bool TableWindow::compareWithBase(const QString& folder) {
