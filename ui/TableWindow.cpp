@@ -624,15 +624,15 @@ void TableWindow::startReading(std::optional<FolderListing> listed) {
             unread.clear();
             last = std::chrono::steady_clock::now();
         };
-        for (const std::string& name : listing.names) {
+        for (std::string& name : listing.names) {
             if (*cancelled) {
                 stopped = true;
                 break;
             }
-            if (const FileResult read = readTableFile(kind, folder, name, image, files); !read)
-                unread.emplace_back(name, read.message);
+            if (FileResult read = readTableFile(kind, folder, name, image, files); !read)
+                unread.emplace_back(std::move(name), std::move(read.message));
             else
-                batch.emplace_back(name, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
+                batch.emplace_back(std::move(name), std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
             if (batch.size() + unread.size() >= kBatchRows || std::chrono::steady_clock::now() - last > kBatchTime)
                 hand(false);
         }
