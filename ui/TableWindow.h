@@ -258,8 +258,9 @@ public:
     TableWindow& window(const RecordKind& kind);
     // File > Open KIND Table...: the kind's window with the folder dialog.
     void choose(const RecordKind& kind);
-    // The table of each kind that has files in the folder, shown and read; the table of
-    // MONS when none has. False when nothing could be listed (the message is shown).
+    // The table of each kind that has files in the folder, shown and read, each from the one
+    // listing of the folder made here; the table of MONS when none has. False when nothing
+    // could be listed (the message is shown).
     bool openFolder(const std::string& folder);
     // Before the program ends: asks in each window that holds values Apply has not written,
     // as closing it would; false as soon as one is kept.
