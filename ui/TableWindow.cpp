@@ -274,8 +274,9 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
     view_->setObjectName("table");
     installAccessibleInterfaces();  // its cells that take typing read as editable
     view_->setAccessibleName(QString::fromLatin1(kind.title) + " Table");
-    view_->setModel(model_);
+    // The font before the model: set after it, it would have every heading measured again.
     view_->setFont(withSymbols(view_->font()));  // the cells show the bytes of records
+    view_->setModel(model_);
     view_->setItemDelegate(new CellDelegate(view_));
     view_->setSortingEnabled(true);
     view_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
@@ -401,8 +402,8 @@ TableWindow::~TableWindow() {
     stopReading();
     // The item model and the views read the table, which goes before the widgets do: they are
     // parted from it here, while the whole window still stands. Deleted, the model leaves each
-    // view with an empty one (setModel would undo its connections one by one first).
-    hide();
+    // view with an empty one (setModel would undo its connections one by one first), so that
+    // the window hides as it goes without measuring the headings of every row and column again.
     delete model_;
     model_ = nullptr;
 }

@@ -149,10 +149,10 @@ void TableWindow::sortByCurrentColumn() {
 void TableWindow::freezeFileColumn() {
     frozen_ = new QTableView(view_);
     frozen_->setObjectName("frozenFileColumn");
+    frozen_->setFont(view_->font());  // before the model, as in the view
     frozen_->setModel(model_);
     frozen_->setSelectionModel(view_->selectionModel());
     frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->setFont(view_->font());
     frozen_->verticalHeader()->hide();
     frozen_->horizontalHeader()->setSectionsClickable(true);
     frozen_->horizontalHeader()->setSortIndicatorShown(true);
