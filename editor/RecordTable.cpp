@@ -1,6 +1,7 @@
 #include "editor/RecordTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -197,42 +198,65 @@ FileResult readTableFile(const RecordKind& kind, const std::string& folder, cons
     return RecordFile::readRecordAt(tableFile(kind, folder, name), image, files, false, seen);
 }
 
-std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure) {
-    namespace fs = std::filesystem;
-    const std::optional<fs::path> root = pathFromUtf8(folder);
-    if (!root) {
-        failure = "Cannot read the folder " + inQuotes(folder) + ": it names no folder.";
-        return std::nullopt;
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The key of a name under fileNameBefore's order, as far as the name is in ASCII: each letter
+// in small case, each run of digits as a '0', the length of its number and its digits, so
+// that where the keys of two names differ, their bytes compare as fileNameBefore compares
+// the names (no other character stands between '0' and '9'). `whole` is false when the key
+// stops short of the name's end, at a character beyond ASCII or a number too long.
+struct NameKey {
+    std::string bytes;
+    bool whole = true;
+};
+
+NameKey nameKey(std::string_view name) {
+    NameKey key;
+    key.bytes.reserve(name.size() + 2);
+    for (std::size_t i = 0; i < name.size();) {
+        const char c = name[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            key.whole = false;
+            break;
+        }
+        if (!isDigit(c)) {
+            key.bytes += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 0x20) : c;
+            ++i;
+            continue;
+        }
+        // The number without its leading zeros, as fileNameBefore reads it.
+        while (name[i] == '0' && i + 1 < name.size() && isDigit(name[i + 1])) ++i;
+        std::size_t end = i;
+        while (end < name.size() && isDigit(name[end])) ++end;
+        if (end - i > 255) {
+            key.whole = false;
+            break;
+        }
+        key.bytes += '0';
+        key.bytes += static_cast<char>(end - i);
+        key.bytes.append(name, i, end - i);
+        i = end;
     }
-    std::error_code error;
-    fs::directory_iterator it(*root, error);
-    if (error) {
-        failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
-        return std::nullopt;
-    }
-    const std::span<const RecordKind> all = recordKinds();
-    std::vector<bool> present(all.size(), false);
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        const std::optional<std::string> name = utf8FromPath(it->path().filename());
-        const RecordKind* kind = name ? kindNamedBy(*name) : nullptr;
-        std::error_code e;
-        if (!kind || it->is_directory(e)) continue;
-        present[static_cast<std::size_t>(kind - all.data())] = true;
-    }
-    std::vector<const RecordKind*> kinds;
-    for (std::size_t k = 0; k < all.size(); ++k)
-        if (present[k]) kinds.push_back(&all[k]);
-    return kinds;
+    return key;
 }
 
-FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool subfolders) {
+// The listings of every kind of recordKinds() (or of `only`), in that order, from one pass
+// over the folder and, with `subfolders`, below it. `failure` says why the folder itself
+// could not be opened; then every listing has it.
+std::vector<FolderListing> listKinds(const std::string& folder, bool subfolders, const RecordKind* only,
+                                     std::string& failure) {
     namespace fs = std::filesystem;
-    FolderListing out;
-    const std::optional<fs::path> root = pathFromUtf8(folder);
-    if (!root) {
-        out.failure = "Cannot read the folder " + inQuotes(folder) + ": it names no folder.";
+    const std::span<const RecordKind> all = recordKinds();
+    std::vector<FolderListing> out(all.size());
+    const auto failed = [&](std::string why) {
+        failure = std::move(why);
+        for (FolderListing& l : out) l.failure = failure;
         return out;
-    }
+    };
+    const std::optional<fs::path> root = pathFromUtf8(folder);
+    if (!root) return failed("Cannot read the folder " + inQuotes(folder) + ": it names no folder.");
     // The folders still to list, each with its name relative to the folder ("" for the
     // folder itself). A subfolder that cannot be listed, or only in part, is named among what
     // could not be read, with the reason, so that no file below it goes missing without a word.
@@ -245,11 +269,8 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
         fs::directory_iterator it(path, error);
         if (error) {
             const std::string why = "Cannot read the folder " + inQuotes(shown) + ": " + error.message() + ".";
-            if (prefix.empty()) {
-                out.failure = why;
-                return out;
-            }
-            out.unread.emplace_back(prefix, why);
+            if (prefix.empty()) return failed(why);
+            for (FolderListing& l : out) l.unread.emplace_back(prefix, why);
             continue;
         }
         for (; it != fs::directory_iterator(); it.increment(error)) {
@@ -258,31 +279,93 @@ FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool
             // The name first: most entries of a large folder are told apart by it without
             // asking the system what they are.
             const RecordKind* named = kindNamedBy(*leaf);
-            const bool ofKind = named && named->id == kind.id;
-            if (!ofKind && !subfolders) continue;
+            const bool listed = named && (!only || named->id == only->id);
+            if (!listed && !subfolders) continue;
             std::string name = prefix.empty() ? *leaf : prefix + "/" + *leaf;
             std::error_code e;
             if (!it->is_directory(e)) {
-                if (ofKind) out.names.push_back(std::move(name));
+                if (listed) out[static_cast<std::size_t>(named - all.data())].names.push_back(std::move(name));
             } else if (subfolders && !it->is_symlink(e)) {
                 pending.emplace_back(it->path(), std::move(name));
             }
         }
         // A listing that fails part way ends there (the iterator becomes the end). The folder
         // itself with nothing found is a folder that could not be read.
-        if (error) {
-            if (prefix.empty() && out.names.empty() && pending.empty()) {
-                out.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
-                return out;
+        if (error)
+            for (FolderListing& l : out) {
+                if (prefix.empty() && l.names.empty() && pending.empty())
+                    l.failure = "Cannot read the folder " + inQuotes(folder) + ": " + error.message() + ".";
+                else
+                    l.unread.emplace_back(prefix.empty() ? folder : prefix, "Cannot read the folder " + inQuotes(shown) +
+                                                                                 " to its end: " + error.message() + ".");
             }
-            out.unread.emplace_back(prefix.empty() ? folder : prefix,
-                                    "Cannot read the folder " + inQuotes(shown) + " to its end: " + error.message() + ".");
-        }
     }
-    std::sort(out.names.begin(), out.names.end(), fileNameBefore);
-    std::sort(out.unread.begin(), out.unread.end(),
-              [](const auto& a, const auto& b) { return fileNameBefore(a.first, b.first); });
+    for (FolderListing& l : out) {
+        sortFileNames(l.names);
+        std::sort(l.unread.begin(), l.unread.end(),
+                  [](const auto& a, const auto& b) { return fileNameBefore(a.first, b.first); });
+    }
     return out;
+}
+
+}  // namespace
+
+void sortFileNames(std::vector<std::string>& names) {
+    std::vector<NameKey> keys;
+    keys.reserve(names.size());
+    for (const std::string& name : names) keys.push_back(nameKey(name));
+    const auto before = [&](std::size_t a, std::size_t b) {
+        const NameKey &x = keys[a], &y = keys[b];
+        const std::size_t common = std::min(x.bytes.size(), y.bytes.size());
+        if (const int c = x.bytes.compare(0, common, y.bytes, 0, common); c != 0) return c < 0;
+        // One key is the start of the other: a whole key that ends first is a name that ends
+        // first; two whole keys alike are names alike but for letter case and zeros.
+        if (x.whole && y.whole && x.bytes.size() == y.bytes.size()) return names[a] < names[b];
+        if (x.whole && x.bytes.size() < y.bytes.size()) return true;
+        if (y.whole && y.bytes.size() < x.bytes.size()) return false;
+        return fileNameBefore(names[a], names[b]);
+    };
+    // The sort moves each key's first eight bytes, as a number, beside its name's place, and
+    // most comparisons end there without reaching into the keys.
+    struct Entry {
+        std::uint64_t head = 0;
+        std::size_t length = 0;
+        std::size_t name = 0;
+    };
+    std::vector<Entry> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string& key = keys[i].bytes;
+        for (std::size_t k = 0; k < 8; ++k)
+            order[i].head = order[i].head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+        order[i].length = key.size();
+        order[i].name = i;
+    }
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) {
+            const auto differing = static_cast<std::size_t>(std::countl_zero(a.head ^ b.head) / 8);
+            if (differing < std::min(a.length, b.length)) return a.head < b.head;
+        }
+        return before(a.name, b.name);
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const Entry& e : order) sorted.push_back(std::move(names[e.name]));
+    names = std::move(sorted);
+}
+
+std::optional<std::vector<FolderListing>> listFolderByKind(const std::string& folder, std::string& failure) {
+    std::vector<FolderListing> listings = listKinds(folder, false, nullptr, failure);
+    if (!failure.empty()) return std::nullopt;
+    return listings;
+}
+
+FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool subfolders) {
+    std::string failure;
+    std::vector<FolderListing> listings = listKinds(folder, subfolders, &kind, failure);
+    const std::span<const RecordKind> all = recordKinds();
+    for (std::size_t k = 0; k < all.size(); ++k)
+        if (all[k].id == kind.id) return std::move(listings[k]);
+    return {};
 }
 
 RecordTable::RecordTable(const RecordKind& kind, FileOps& files) : kind_(kind), files_(files) {

@@ -57,9 +57,15 @@ struct FolderListing {
 };
 FolderListing listFolder(const RecordKind& kind, const std::string& folder, bool subfolders);
 
-// The kinds that have a file in the folder itself, in the order of recordKinds(), from one
-// pass over it; nothing, with `failure` set, when it cannot be listed.
-std::optional<std::vector<const RecordKind*>> kindsInFolder(const std::string& folder, std::string& failure);
+// Every kind's files in the folder itself, from one pass over it: a listing for each kind of
+// recordKinds(), in that order, as listFolder(kind, folder, false) gives it; the kinds with
+// names are those that have a file there. Nothing, with `failure` set, when the folder cannot
+// be opened.
+std::optional<std::vector<FolderListing>> listFolderByKind(const std::string& folder, std::string& failure);
+
+// Puts names in fileNameBefore's order, as std::sort with it would, at a fraction of its cost
+// over the names of a large folder: most names compare by a key made once for each.
+void sortFileNames(std::vector<std::string>& names);
 
 // The path of a file of the table is pathInFolder (record/FileOps.h) of the folder and the
 // name relative to it. Every file of the table is opened beneath the folder, so that no step

@@ -274,8 +274,9 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
     view_->setObjectName("table");
     installAccessibleInterfaces();  // its cells that take typing read as editable
     view_->setAccessibleName(QString::fromLatin1(kind.title) + " Table");
-    view_->setModel(model_);
+    // The font before the model: set after it, it would have every heading measured again.
     view_->setFont(withSymbols(view_->font()));  // the cells show the bytes of records
+    view_->setModel(model_);
     view_->setItemDelegate(new CellDelegate(view_));
     view_->setSortingEnabled(true);
     view_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
@@ -399,10 +400,10 @@ TableWindow::TableWindow(const RecordKind& kind, QWidget* parent, FileOps& files
 
 TableWindow::~TableWindow() {
     stopReading();
-    // The item model and the view read the table, which goes before the widgets do: they are
-    // parted from it here, while the whole window still stands.
-    hide();
-    view_->setModel(nullptr);
+    // The item model and the views read the table, which goes before the widgets do: they are
+    // parted from it here, while the whole window still stands. Deleted, the model leaves each
+    // view with an empty one (setModel would undo its connections one by one first), so that
+    // the window hides as it goes without measuring the headings of every row and column again.
     delete model_;
     model_ = nullptr;
 }
@@ -456,13 +457,14 @@ bool TableWindow::mayDropEdits(const QString& text, const QString& proceed) {
     return false;
 }
 
-bool TableWindow::openFolder(const QString& folder) {
+bool TableWindow::openFolder(const QString& folder, std::optional<FolderListing> listing) {
     if (isVisible()) {
         raise();
         activateWindow();
     }
+    if (table_.unappliedFiles() > 0) listing.reset();  // the folder may change while the question waits
     if (!mayDropEdits("Open Folder")) return false;
-    readFolder(folder);
+    readFolder(folder, std::move(listing));
     return true;
 }
 
@@ -484,10 +486,7 @@ void TableWindow::includeSubfolders(bool on) {
     readFolder(folder_);
 }
 
-void TableWindow::readFolder(const QString& folder) {
-    // Shown first, the window goes wholly onto the screen of the window it was opened from.
-    if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
-    show();
+void TableWindow::readFolder(const QString& folder, std::optional<FolderListing> listing) {
     stopReading();
     folder_ = folder;
     firstCellSet_ = false;
@@ -502,7 +501,12 @@ void TableWindow::readFolder(const QString& folder) {
     if (const std::vector<std::string> recovered = table_.offerRecovery([this](const Question& q) { return ask(q); });
         !recovered.empty())
         showMessage(this, windowTitle(), listed(recovered));
-    startReading();
+    // The reader starts before the window shows, so that the files are read while it is laid
+    // out and drawn. Shown the first time, it goes wholly onto the screen of the window it was
+    // opened from.
+    startReading(std::move(listing));
+    if (!isVisible()) keepOnScreen(this, QApplication::activeWindow());
+    show();
 }
 
 bool TableWindow::compareWithBase(const QString& folder) {
@@ -567,7 +571,7 @@ std::optional<QString> TableWindow::askForFolder(const QString& title, const QSt
     return chosen;
 }
 
-void TableWindow::startReading() {
+void TableWindow::startReading(std::optional<FolderListing> listed) {
     const unsigned generation = ++generation_;
     cancelled_ = std::make_shared<std::atomic<bool>>(false);
     readDone_ = false;
@@ -589,9 +593,11 @@ void TableWindow::startReading() {
     });
     // The reader touches nothing of the window: it posts what it read to the window's thread,
     // which drops posts of an earlier reading by their generation.
-    reader_ = std::thread([this, generation, cancelled = cancelled_, &kind, folder, subfolders, &files] {
+    if (subfolders) listed.reset();
+    reader_ = std::thread([this, generation, cancelled = cancelled_, &kind, folder, subfolders, &files,
+                           listed = std::move(listed)]() mutable {
         const auto post = [&](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
-        FolderListing listing = listFolder(kind, folder, subfolders);
+        FolderListing listing = listed ? std::move(*listed) : listFolder(kind, folder, subfolders);
         post([this, generation, total = listing.names.size(), failure = listing.failure,
               unread = std::move(listing.unread)] {
             if (generation != generation_) return;
@@ -623,15 +629,15 @@ void TableWindow::startReading() {
             unread.clear();
             last = std::chrono::steady_clock::now();
         };
-        for (const std::string& name : listing.names) {
+        for (std::string& name : listing.names) {
             if (*cancelled) {
                 stopped = true;
                 break;
             }
-            if (const FileResult read = readTableFile(kind, folder, name, image, files); !read)
-                unread.emplace_back(name, read.message);
+            if (FileResult read = readTableFile(kind, folder, name, image, files); !read)
+                unread.emplace_back(std::move(name), std::move(read.message));
             else
-                batch.emplace_back(name, std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
+                batch.emplace_back(std::move(name), std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));
             if (batch.size() + unread.size() >= kBatchRows || std::chrono::steady_clock::now() - last > kBatchTime)
                 hand(false);
         }
@@ -958,13 +964,18 @@ void TableWindows::choose(const RecordKind& kind) {
 
 bool TableWindows::openFolder(const std::string& folder) {
     std::string failure;
-    std::optional<std::vector<const RecordKind*>> kinds = kindsInFolder(folder, failure);
-    if (!kinds) {
+    std::optional<std::vector<FolderListing>> listings = listFolderByKind(folder, failure);
+    if (!listings) {
         showMessage(nullptr, "TAVO Unit Editor", fromUtf8Text(failure));
         return false;
     }
-    if (kinds->empty()) kinds->push_back(&recordKinds().front());
-    for (const RecordKind* kind : *kinds) window(*kind).openFolder(fromUtf8Text(folder));
+    // Each window reads its kind's files from this listing; the table of MONS when no kind has any.
+    const std::span<const RecordKind> kinds = recordKinds();
+    std::vector<std::size_t> found;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        if (!(*listings)[k].names.empty()) found.push_back(k);
+    if (found.empty()) found.push_back(0);
+    for (const std::size_t k : found) window(kinds[k]).openFolder(fromUtf8Text(folder), std::move((*listings)[k]));
     return true;
 }
 

@@ -92,7 +92,9 @@ public:
 
     // Shows the window (raising it when visible) and reads that folder into it, first asking
     // when values are not yet written. False when the user kept the folder that was open.
-    bool openFolder(const QString& folder);
+    // `listing`, the folder's files of the window's kind as listFolder gave them just now,
+    // spares the reader listing the folder again (unless subfolders are included).
+    bool openFolder(const QString& folder, std::optional<FolderListing> listing = std::nullopt);
     // File > Open Folder...: the folder dialog, then openFolder.
     void chooseFolder();
     void apply();
@@ -175,7 +177,7 @@ private:
     bool mayDropEdits(const QString& text, const QString& proceed);
     void includeSubfolders(bool on);
     // Shows the window and reads that folder into it, asking nothing.
-    void readFolder(const QString& folder);
+    void readFolder(const QString& folder, std::optional<FolderListing> listing = std::nullopt);
     // The entry and the status bar's button of the unread files, and the list they show,
     // kept up to date with the table's unread files (a reading cancelled keeps its count).
     void setUpUnreadList(QMenu* view);
@@ -187,7 +189,7 @@ private:
     void setUpAllKinds(QMenu* view);
     QAction* allKindsAction_ = nullptr;
     std::function<void(const std::string&)> openAllKinds_;
-    void startReading();
+    void startReading(std::optional<FolderListing> listing);
     void stopReading();
     void readerDone(unsigned generation, bool cancelled);
     void updateCaption();
@@ -260,8 +262,9 @@ public:
     TableWindow& window(const RecordKind& kind);
     // File > Open KIND Table...: the kind's window with the folder dialog.
     void choose(const RecordKind& kind);
-    // The table of each kind that has files in the folder, shown and read; the table of
-    // MONS when none has. False when nothing could be listed (the message is shown).
+    // The table of each kind that has files in the folder, shown and read, each from the one
+    // listing of the folder made here; the table of MONS when none has. False when nothing
+    // could be listed (the message is shown).
     bool openFolder(const std::string& folder);
     // Before the program ends: asks in each window that holds values Apply has not written,
     // as closing it would; false as soon as one is kept.

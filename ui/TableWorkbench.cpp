@@ -198,10 +198,10 @@ void TableWindow::sortByCurrentColumn() {
 void TableWindow::freezeFileColumn() {
     frozen_ = new QTableView(view_);
     frozen_->setObjectName("frozenFileColumn");
+    frozen_->setFont(view_->font());  // before the model, as in the view
     frozen_->setModel(model_);
     frozen_->setSelectionModel(view_->selectionModel());
     frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->setFont(view_->font());
     frozen_->verticalHeader()->hide();
     frozen_->horizontalHeader()->setSectionsClickable(true);
     frozen_->horizontalHeader()->setSortIndicatorShown(true);
@@ -213,7 +213,7 @@ void TableWindow::freezeFileColumn() {
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollMode(view_->verticalScrollMode());
     frozen_->setWordWrap(false);
-    frozen_->setStyleSheet("QTableView { border: none; }");
+    frozen_->setFrameShape(QFrame::NoFrame);  // no style sheet: one costs every start and every paint
     frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     frozen_->verticalHeader()->setDefaultSectionSize(view_->verticalHeader()->defaultSectionSize());
     frozen_->setAccessibleName("File column");

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <deque>
 #include <filesystem>
+#include <map>
 
 #include "editor/RecordTable.h"
 #include "exchange/ByteReader.h"
@@ -116,17 +117,58 @@ TEST(RecordTableTest, TheKindsOfAFolderAreThoseOfItsFilesNotOfItsSubfolders) {
     TempFolder folder;
     folder.file("a.prgr", unitFile(1));
     folder.file("b.MONS", unitFile(2));
+    folder.file("C.mons", unitFile(3));
     folder.file("notes.txt", Bytes(10, 1));
     std::filesystem::create_directory(folder.path() / "dir.PROJ");
+    const std::string path = testing::utf8Of(folder.path());
     std::string failure;
-    const auto kinds = kindsInFolder(testing::utf8Of(folder.path()), failure);
-    ASSERT_TRUE(kinds.has_value()) << failure;
-    ASSERT_EQ(kinds->size(), 2u);
-    EXPECT_EQ((*kinds)[0], findKind("mons"));
-    EXPECT_EQ((*kinds)[1], findKind("prgr"));
+    const auto listings = listFolderByKind(path, failure);
+    ASSERT_TRUE(listings.has_value()) << failure;
+    ASSERT_EQ(listings->size(), recordKinds().size());
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"mons", {"b.MONS", "C.mons"}}, {"proj", {}}, {"prgr", {"a.prgr"}}};
+    for (std::size_t k = 0; k < recordKinds().size(); ++k) {
+        const RecordKind& kind = recordKinds()[k];
+        SCOPED_TRACE(std::string(kind.title));
+        EXPECT_EQ((*listings)[k].names, expected.at(std::string(kind.name)));
+        // The same files as the kind's own listing, which the window would make otherwise.
+        EXPECT_EQ((*listings)[k].names, listFolder(kind, path, false).names);
+        EXPECT_TRUE((*listings)[k].failure.empty());
+    }
 
-    EXPECT_FALSE(kindsInFolder(testing::utf8Of(folder.path() / "none"), failure).has_value());
+    EXPECT_FALSE(listFolderByKind(testing::utf8Of(folder.path() / "none"), failure).has_value());
     EXPECT_NE(failure.find("Cannot read the folder"), std::string::npos) << failure;
+}
+
+// sortFileNames against std::sort by fileNameBefore, over names made to meet every step of
+// the order: letter case, numbers with and without leading zeros, digits beside other
+// characters, letters beyond ASCII (folded or not), bytes of no UTF-8, and names that are
+// the start of others.
+TEST(RecordTableTest, FileNamesSortAsFileNameBeforeOrdersThem) {
+    std::vector<std::string> names = {"",          "a",         "A",          "a1",        "a01",      "a001",
+                                      "a10",       "a9",        "a 9",        "a.9",       "a:9",      "a/9",
+                                      "0",         "00",        "000",        "007",       "7",        "a0",
+                                      "\xC3\xA9",    "\xC3\x89",    "e\xC3\xA9",    "E\xC3\x89",   "\xD0\x96",   "\xD0\xB6",
+                                      "a\xFF",     "a\x80" "b",    "Unit 2",     "Unit 10",   "unit 2",   "Unit 02",
+                                      std::string(300, '9'), std::string(300, '9') + "a", "x" + std::string(260, '1')};
+    // And random names from a small alphabet, so that most share a start with others.
+    const std::vector<std::string> alphabet = {"a", "A", "b", "0", "1", "9", " ", ".", "_", "\xC3\xA9", "\xC3\x89", "\xFF"};
+    const Bytes random = testing::randomBytes(20000, 7);
+    for (std::size_t i = 0; i + 12 < random.size(); i += 13) {
+        std::string name;
+        for (std::size_t k = 1; k <= random[i] % 12u; ++k) name += alphabet[random[i + k] % alphabet.size()];
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());  // a folder's names differ
+    std::vector<std::string> expected = names;
+    std::sort(expected.begin(), expected.end(), fileNameBefore);
+    for (const bool reversed : {false, true}) {
+        std::vector<std::string> sorted = names;
+        if (reversed) std::reverse(sorted.begin(), sorted.end());
+        sortFileNames(sorted);
+        EXPECT_EQ(sorted, expected);
+    }
 }
 
 TEST(RecordTableTest, ColumnsAreFileThenTheFieldsOfTheTableHeaderOpaqueOnesOnlyWhenShown) {
