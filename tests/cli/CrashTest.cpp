@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -151,6 +152,43 @@ protected:
         ASSERT_TRUE(journal.commit());
     }
 
+    // Runs `write` stopped at each call that changes the folder, then torn at each write, for
+    // every N until a run is no longer stopped. After each stop `recover(N)` must leave the
+    // folder wholly old or wholly new (`newer` is what a whole run leaves), with nothing more
+    // to recover; some stop must fall midway. `label` names the runs in the counts printed.
+    void stopAtEachPoint(const std::string& label, const std::function<ToolResult()>& write,
+                         const std::function<ToolResult(long n)>& recover, const Files& newer) {
+        for (const bool tear : {false, true}) {
+            bool struckMidway = false;  // some stop left the folder neither all old nor all new
+            long n = 1;
+            for (;; ++n) {
+                const std::string what = std::string(tear ? "torn at write " : "stopped at call ") + std::to_string(n);
+                reset();
+                ToolResult stopped;
+                {
+                    const CrashHook hook(folder_, n, tear);
+                    stopped = write();
+                }
+                if (stopped.status != kStopped) {
+                    EXPECT_EQ(stopped.status, 0) << what << "\n" << stopped.err;
+                    EXPECT_EQ(now(), newer) << what << ": a run that was not stopped writes every file";
+                    break;
+                }
+                if (const Files left = now(); left != old_ && left != newer) struckMidway = true;
+                const ToolResult recovered = recover(n);
+                EXPECT_EQ(recovered.status, 0) << what << "\n" << recovered.err;
+                expectAllOldOrAllNew(newer, what);
+                const ToolResult again = run({"recover"});
+                EXPECT_EQ(again.err, "tavo-record: Nothing to recover: every batch of writes in this folder finished.\n")
+                    << what;
+                ASSERT_LT(n, 200) << "the hook never lets the program finish";
+            }
+            if (n == 1) GTEST_SKIP() << "the hook cannot be preloaded here";
+            std::cout << label << (tear ? ": torn at each of " : ": stopped at each of ") << n - 1 << " points\n";
+            EXPECT_TRUE(struckMidway) << "no stop fell between the first write and the last";
+        }
+    }
+
     TempFolder work_, inputs_;
     std::string folder_;
     Files old_;
@@ -177,37 +215,8 @@ TEST_F(CliCrashTest, EveryCommandStoppedAtAnyCallOrTornAtAnyWriteIsAllOldOrAllNe
         ASSERT_EQ(clean.status, 0) << clean.err;
         const Files newer = now();
         ASSERT_NE(newer, old_) << "the command changes something";
-        for (const bool tear : {false, true}) {
-            bool struckMidway = false;  // some stop left the files neither all old nor all new
-            long n = 1;
-            for (;; ++n) {
-                const std::string what = std::string(tear ? "torn at write " : "stopped at call ") + std::to_string(n);
-                reset();
-                ToolResult stopped;
-                {
-                    const CrashHook hook(folder_, n, tear);
-                    stopped = run(c.args);
-                }
-                if (stopped.status != kStopped) {
-                    EXPECT_EQ(stopped.status, 0) << what << "\n" << stopped.err;
-                    EXPECT_EQ(now(), newer) << what << ": a run that was not stopped writes every file";
-                    break;
-                }
-                const Files left = now();
-                if (left != old_ && left != newer) struckMidway = true;
-                const ToolResult recovered = run({"recover"});
-                EXPECT_EQ(recovered.status, 0) << what << "\n" << recovered.err;
-                expectAllOldOrAllNew(newer, what);
-                // Nothing is left to recover.
-                const ToolResult again = run({"recover"});
-                EXPECT_EQ(again.err, "tavo-record: Nothing to recover: every batch of writes in this folder finished.\n")
-                    << what;
-                ASSERT_LT(n, 200) << "the hook never lets the program finish";
-            }
-            if (n == 1) GTEST_SKIP() << "the hook cannot be preloaded here";
-            std::cout << c.name << (tear ? ": torn at each of " : ": stopped at each of ") << n - 1 << " points\n";
-            EXPECT_TRUE(struckMidway) << "no stop fell between the first record written and the last";
-        }
+        stopAtEachPoint(c.name, [&] { return run(c.args); }, [&](long) { return run({"recover"}); }, newer);
+        if (IsSkipped() || HasFatalFailure()) return;
     }
 }
 
@@ -228,37 +237,9 @@ TEST_F(CliCrashTest, AnEditorsApplyStoppedAtAnyCallOrTornAtAnyWriteIsWhollyOldOr
     ASSERT_EQ(clean.err, "");
     const Files newer = now();
     ASSERT_NE(newer, old_) << "the Apply changes the file";
-    for (const bool tear : {false, true}) {
-        bool struckMidway = false;  // some stop left the folder neither as it was nor as the Apply leaves it
-        long n = 1;
-        for (;; ++n) {
-            const std::string what = std::string(tear ? "torn at write " : "stopped at call ") + std::to_string(n);
-            reset();
-            ToolResult stopped;
-            {
-                const CrashHook hook(folder_, n, tear);
-                stopped = editor(apply);
-            }
-            if (stopped.status != kStopped) {
-                EXPECT_EQ(stopped.status, 0) << what << "\n" << stopped.err;
-                EXPECT_EQ(now(), newer) << what << ": an Apply that was not stopped writes the file";
-                break;
-            }
-            if (const Files left = now(); left != old_ && left != newer) struckMidway = true;
-            const bool byEditor = n % 2 == 0;
-            const ToolResult recovered = byEditor ? editor({file}) : run({"recover"});
-            EXPECT_EQ(recovered.status, 0) << what << "\n" << recovered.err;
-            expectAllOldOrAllNew(newer, what);
-            const ToolResult again = run({"recover"});
-            EXPECT_EQ(again.err, "tavo-record: Nothing to recover: every batch of writes in this folder finished.\n")
-                << what;
-            ASSERT_LT(n, 100) << "the hook never lets the Apply finish";
-        }
-        if (n == 1) GTEST_SKIP() << "the hook cannot be preloaded here";
-        std::cout << (tear ? "editor Apply: torn at each of " : "editor Apply: stopped at each of ") << n - 1
-                  << " points\n";
-        EXPECT_TRUE(struckMidway) << "no stop fell between the journal and its removal";
-    }
+    // By turns, the recovery is tavo-record's and the editor's Open, which offers it.
+    stopAtEachPoint("editor Apply", [&] { return editor(apply); },
+                    [&](long n) { return n % 2 == 0 ? editor({file}) : run({"recover"}); }, newer);
 }
 
 // A recovery is stopped too, at each of its own calls, after each stop of the batch: the
