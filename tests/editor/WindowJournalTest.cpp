@@ -164,19 +164,20 @@ TEST_F(EditorJournalTest, AnUnfinishedBatchLeftAtOpenIsPutBackFirstByTheNextAppl
 TEST_F(EditorJournalTest, RecoveryPutsBackOnlyFilesOfAKindOrTheEditorsOwnBeneathTheFolder) {
     testing::TempFolder elsewhere;
     const std::string far = elsewhere.file("far.proj", old_);
-    fs::create_directory_symlink(elsewhere.path(), temp_.path() / "away");
+    std::error_code noLinks;  // where the system lets no test make links, that case goes
+    fs::create_directory_symlink(elsewhere.path(), temp_.path() / "away", noLinks);
     struct Case {
         std::string opened;  // the editor's file
         std::string named;   // the file that the journal names, by its path in the folder
         std::string target;  // where that file is
         bool putBack;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"unit.proj", "other.proj", temp_.pathTo("other.proj"), true},
         {"unit.bin", "unit.bin", temp_.pathTo("unit.bin"), true},
         {"unit.proj", ".bashrc", temp_.pathTo(".bashrc"), false},
-        {"unit.proj", "away/far.proj", far, false},
     };
+    if (!noLinks) cases.push_back({"unit.proj", "away/far.proj", far, false});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
         const Bytes written = withRecord(old_, testing::randomBytes(kProjRecord, 5));
