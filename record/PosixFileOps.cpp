@@ -1,8 +1,8 @@
 // The file operations on POSIX systems: open(2) (without blocking but for a stream), fstat
 // and lstat, pread (read for what has no offsets), pwrite, fdatasync, fcntl locks, close and
 // unlink; openat2 with RESOLVE_BENEATH, or openat one component at a time, for openBeneath,
-// and the link /proc/self/fd/N for the final name of an open file; for a folder, fsync and
-// flock.
+// from a descriptor of the folder (O_PATH) that openFolder holds for many opens; the link
+// /proc/self/fd/N for the final name of an open file; for a folder, fsync and flock.
 //
 // The locks are open-file-description locks (F_OFD_SETLK, Linux): they belong to the one
 // open file, as flock's do, so that closing some other descriptor of the file in this process
