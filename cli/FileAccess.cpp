@@ -23,9 +23,7 @@ std::optional<FileIdentity> identityOf(FileOps& files, const std::string& path) 
 FileResult createRecordFile(FileOps& files, const RecordTarget& target, const RecordImage& image) {
     const std::string& path = target.path;
     std::unique_ptr<OpenFile> file;
-    const FileOpResult opened = target.beneath
-                                    ? files.openBeneath(target.folder, target.relative, FileOps::Access::CreateNew, file)
-                                    : files.open(path, FileOps::Access::CreateNew, file);
+    const FileOpResult opened = RecordFile::openTarget(files, target, FileOps::Access::CreateNew, file);
     if (!opened && opened.reason == kLeadsOut) {
         FileResult refused = FileResult::failure("Cannot create " + inQuotes(path) + ": it leads out of its folder.");
         refused.refusal = Refusal::LeadsOut;

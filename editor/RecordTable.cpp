@@ -183,19 +183,27 @@ struct RecordTable::Edit {
     std::vector<bool> emptied;
 };
 
-RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name) {
+RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
+                       std::shared_ptr<const OpenFolder> within) {
     RecordTarget target = RecordTarget::at(pathInFolder(folder, name));
     target.beneath = true;
     target.folder = folder;
     target.relative = name;
+    target.within = std::move(within);
     target.kind = &kind;
     return target;
 }
 
 FileResult readTableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
-                         RecordImage& image, FileOps& files) {
+                         RecordImage& image, FileOps& files, std::shared_ptr<const OpenFolder> within) {
     FileStatus seen;
-    return RecordFile::readRecordAt(tableFile(kind, folder, name), image, files, false, seen);
+    return RecordFile::readRecordAt(tableFile(kind, folder, name, std::move(within)), image, files, false, seen);
+}
+
+std::shared_ptr<const OpenFolder> holdFolder(FileOps& files, const std::string& folder) {
+    std::unique_ptr<OpenFolder> held;
+    if (!files.openFolder(folder, held)) return nullptr;
+    return held;
 }
 
 namespace {
@@ -666,9 +674,10 @@ std::vector<WriteReport> RecordTable::write(std::span<const PendingWrite> pendin
     requests.reserve(pending.size());
     atOnce.reserve(pending.size());
     std::vector<JournaledWrite> batch;
+    const std::shared_ptr<const OpenFolder> within = holdFolder(files_, folder_);
     for (const PendingWrite& p : pending) {
         const Record& r = records_[p.record];
-        const RecordTarget target = tableFile(kind_, folder_, r.name);
+        const RecordTarget target = tableFile(kind_, folder_, r.name, within);
         const WriteRequest& request = requests.emplace_back(WriteRequest{
             target.path, r.name, what, p.image, p.changesFrom, copyOf(r.disk.bytes()), r.partWritten, target});
         batch.push_back({r.name, target, &atOnce.emplace_back(writtenAtOnce(request)), request.expected});

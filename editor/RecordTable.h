@@ -70,11 +70,19 @@ void sortFileNames(std::vector<std::string>& names);
 // The path of a file of the table is pathInFolder (record/FileOps.h) of the folder and the
 // name relative to it. Every file of the table is opened beneath the folder, so that no step
 // of its name leads out (a link to a file elsewhere is refused), and only a file whose name as
-// finally opened is the kind's is read or written.
-RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name);
+// finally opened is the kind's is read or written. `within`, when given, is the folder held
+// open (holdFolder), beneath which the file is opened instead of beneath the folder opened
+// again by its name.
+RecordTarget tableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
+                       std::shared_ptr<const OpenFolder> within = nullptr);
 // Reads the record of the table's file `name` in `folder`, as tableFile opens it.
 FileResult readTableFile(const RecordKind& kind, const std::string& folder, const std::string& name,
-                         RecordImage& image, FileOps& files);
+                         RecordImage& image, FileOps& files, std::shared_ptr<const OpenFolder> within = nullptr);
+// The folder held open for one read of it or one batch of writes in it (FileOps::openFolder),
+// so that each of its files is opened beneath the folder as it was when the read or the batch
+// began, without opening the folder again for each. Nothing where it cannot be held: each file
+// is then opened beneath the folder by its name, and its open tells why it cannot be.
+std::shared_ptr<const OpenFolder> holdFolder(FileOps& files, const std::string& folder);
 
 // The order of the table's file names is fileNameBefore's (record/FileNames.h), as file
 // managers list names.

@@ -51,10 +51,21 @@ public:
     // No links: a path leads out of its folder only when it is absolute or climbs with "..".
     FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
                              std::unique_ptr<OpenFile>& out) override {
+        if (path.empty()) return FileOpResult::failed("No such file or directory");
         if (path.starts_with('/') || path == ".." || path.starts_with("../") || path.find("/../") != std::string::npos ||
             path.ends_with("/.."))
             return FileOpResult::failed(kLeadsOut);
         return open(folder.empty() ? path : folder + "/" + path, access, out);
+    }
+    // No folders either: a folder is held by its name, which nothing can swap.
+    FileOpResult openFolder(const std::string& folder, std::unique_ptr<OpenFolder>& out) override {
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        out = std::make_unique<OpenFolder>(folder);
+        return FileOpResult::done();
+    }
+    FileOpResult openBeneath(const OpenFolder& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override {
+        return openBeneath(folder.name(), path, access, out);
     }
     // No folders and no links: a path names a file or nothing.
     FileOpResult statusAt(const std::string& path, FileStatus& out) override {

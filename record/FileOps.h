@@ -115,6 +115,27 @@ public:
     }
 };
 
+// A folder held open by FileOps::openFolder, for a reader or writer of many files in it:
+// FileOps::openBeneath opens each of them beneath the folder without opening the folder again.
+// They are opened beneath the folder as it was when it was opened: should its name come to
+// name another folder (the folder renamed, or swapped for a link) while it is held, the files
+// still come from the one held (on Windows, a file is kept only where it lies within the
+// folder's final path as openFolder found it), which is what the checks of what is opened
+// want. Only the FileOps that opened it takes it. Destroying it lets the folder go.
+class OpenFolder {
+public:
+    explicit OpenFolder(std::string name) : name_(std::move(name)) {}
+    virtual ~OpenFolder() = default;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // The folder's name as openFolder was given it (empty: the current folder).
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
 class FileOps {
 public:
     enum class Access {
@@ -145,6 +166,21 @@ public:
     // is opened as open() would take it. An implementation without folders fails every call,
     // as this one does.
     virtual FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                                     std::unique_ptr<OpenFile>& out) {
+        (void)folder, (void)path, (void)access, (void)out;
+        return FileOpResult::failed("files cannot be opened beneath a folder here");
+    }
+    // Opens the folder (empty: the current folder) as openBeneath opens it, and holds it for
+    // the openBeneath below. Sets `out` only on success. An implementation without folders
+    // fails every call, as this one does.
+    virtual FileOpResult openFolder(const std::string& folder, std::unique_ptr<OpenFolder>& out) {
+        (void)folder, (void)out;
+        return FileOpResult::failed("folders cannot be opened here");
+    }
+    // As openBeneath(folder.name(), path, ...), with every one of its checks, but beneath the
+    // held folder, which openFolder of this object opened. Where no link stands on the path,
+    // the file's finalName() is the folder's name and the path, as openBeneath's is.
+    virtual FileOpResult openBeneath(const OpenFolder& folder, const std::string& path, Access access,
                                      std::unique_ptr<OpenFile>& out) {
         (void)folder, (void)path, (void)access, (void)out;
         return FileOpResult::failed("files cannot be opened beneath a folder here");

@@ -1,8 +1,8 @@
 // The file operations on POSIX systems: open(2) (without blocking but for a stream), fstat
 // and lstat, pread (read for what has no offsets), pwrite, fdatasync, fcntl locks, close and
 // unlink; openat2 with RESOLVE_BENEATH, or openat one component at a time, for openBeneath,
-// and the link /proc/self/fd/N for the final name of an open file; for a folder, fsync and
-// flock.
+// from a descriptor of the folder (O_PATH) that openFolder holds for many opens; the link
+// /proc/self/fd/N for the final name of an open file; for a folder, fsync and flock.
 //
 // The locks are open-file-description locks (F_OFD_SETLK, Linux): they belong to the one
 // open file, as flock's do, so that closing some other descriptor of the file in this process
@@ -193,6 +193,17 @@ private:
     int fd_;
 };
 
+// A folder that openFolder holds: its descriptor, opened with O_PATH, which reads nothing
+// and is good only as the start of the opens beneath it.
+class PosixFolder final : public OpenFolder {
+public:
+    PosixFolder(std::string name, Folder folder) : OpenFolder(std::move(name)), folder_(std::move(folder)) {}
+    int descriptor() const { return folder_.get(); }
+
+private:
+    Folder folder_;
+};
+
 // The parts of a relative path, without the empty ones and ".".
 void splitInto(std::string_view path, std::deque<std::string>& parts, bool atFront) {
     std::vector<std::string> found;
@@ -287,7 +298,7 @@ std::atomic<bool> noOpenat2{false};
 // openat2 with RESOLVE_BENEATH (and `resolve` besides): -1 with `error` set, ENOSYS when the
 // kernel has no openat2. EAGAIN, a ".." that the kernel could not follow safely while folders
 // moved, is tried again.
-int openWithin(int base, const std::string& path, int flags, std::uint64_t resolve, int& error) {
+int openat2Beneath(int base, const std::string& path, int flags, std::uint64_t resolve, int& error) {
     if (noOpenat2.load(std::memory_order_relaxed)) {
         error = ENOSYS;
         return -1;
@@ -326,35 +337,26 @@ public:
 
     FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
                              std::unique_ptr<OpenFile>& out) override {
-        if (holdsNul(folder) || holdsNul(path)) return FileOpResult::failed(kNulInName);
-        if (path.empty()) return systemError(ENOENT);
-        if (path.front() == '/') return FileOpResult::failed(kLeadsOut);
-        Folder base;
-        if (!folder.empty()) {
-            base = Folder(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (base.get() < 0) return systemError(errno);
-        }
-        const int at = folder.empty() ? AT_FDCWD : base.get();
-        const int flags = flagsFor(access);
-        int error = ENOSYS;
-        int fd = -1;
-#ifdef __linux__
-        // Mostly no step of the path is a link: then the path is the file's final name, which
-        // the kind check needs, and no look at /proc is made for it. Only where a link stands
-        // is the path walked through links, still beneath the folder.
-        if (!byComponents_) {
-            fd = openWithin(at, path, flags, RESOLVE_NO_SYMLINKS, error);
-            if (fd >= 0) {
-                out = std::make_unique<PosixFile>(fd, folder.empty() ? path : folder + "/" + path);
-                return FileOpResult::done();
-            }
-            if (error == ELOOP) fd = openWithin(at, path, flags, 0, error);
-        }
-#endif
-        if (fd < 0 && (error == ENOSYS || error == EAGAIN)) fd = openByComponents(at, path, flags, error);
-        if (fd < 0) return error == EXDEV ? FileOpResult::failed(kLeadsOut) : systemError(error);
-        out = std::make_unique<PosixFile>(fd);
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        if (std::optional<FileOpResult> refused = refusalBeneath(path)) return std::move(*refused);
+        if (folder.empty()) return openWithin(AT_FDCWD, folder, path, access, out);
+        const Folder base(openFolderAt(folder));
+        if (base.get() < 0) return systemError(errno);
+        return openWithin(base.get(), folder, path, access, out);
+    }
+
+    FileOpResult openFolder(const std::string& folder, std::unique_ptr<OpenFolder>& out) override {
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        Folder base(openFolderAt(folder.empty() ? "." : folder));
+        if (base.get() < 0) return systemError(errno);
+        out = std::make_unique<PosixFolder>(folder, std::move(base));
         return FileOpResult::done();
+    }
+
+    FileOpResult openBeneath(const OpenFolder& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override {
+        if (std::optional<FileOpResult> refused = refusalBeneath(path)) return std::move(*refused);
+        return openWithin(static_cast<const PosixFolder&>(folder).descriptor(), folder.name(), path, access, out);
     }
 
     FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override {
@@ -408,6 +410,45 @@ public:
     }
 
 private:
+    // The folder as openBeneath takes it: as open() would, every link followed.
+    static int openFolderAt(const std::string& folder) {
+        return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+
+    // Why openBeneath refuses the path before it opens anything.
+    static std::optional<FileOpResult> refusalBeneath(const std::string& path) {
+        if (holdsNul(path)) return FileOpResult::failed(kNulInName);
+        if (path.empty()) return systemError(ENOENT);
+        if (path.front() == '/') return FileOpResult::failed(kLeadsOut);
+        return std::nullopt;
+    }
+
+    // Opens `path`, which refusalBeneath lets through, beneath the folder of the descriptor
+    // `at`, which `folder` names.
+    FileOpResult openWithin(int at, const std::string& folder, const std::string& path, Access access,
+                            std::unique_ptr<OpenFile>& out) const {
+        const int flags = flagsFor(access);
+        int error = ENOSYS;
+        int fd = -1;
+#ifdef __linux__
+        // Mostly no step of the path is a link: then the path is the file's final name, which
+        // the kind check needs, and no look at /proc is made for it. Only where a link stands
+        // is the path walked through links, still beneath the folder.
+        if (!byComponents_) {
+            fd = openat2Beneath(at, path, flags, RESOLVE_NO_SYMLINKS, error);
+            if (fd >= 0) {
+                out = std::make_unique<PosixFile>(fd, folder.empty() ? path : folder + "/" + path);
+                return FileOpResult::done();
+            }
+            if (error == ELOOP) fd = openat2Beneath(at, path, flags, 0, error);
+        }
+#endif
+        if (fd < 0 && (error == ENOSYS || error == EAGAIN)) fd = openByComponents(at, path, flags, error);
+        if (fd < 0) return error == EXDEV ? FileOpResult::failed(kLeadsOut) : systemError(error);
+        out = std::make_unique<PosixFile>(fd);
+        return FileOpResult::done();
+    }
+
     bool byComponents_;
 };
 

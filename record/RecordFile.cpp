@@ -48,8 +48,7 @@ std::optional<FileResult> openLocked(FileOps& ops, const RecordTarget& target, F
                                      FileStatus& status) {
     const std::string& path = target.path;
     std::unique_ptr<OpenFile> file;
-    const FileOpResult opened = target.beneath ? ops.openBeneath(target.folder, target.relative, access, file)
-                                               : ops.open(path, access, file);
+    const FileOpResult opened = openTarget(ops, target, access, file);
     if (!opened && opened.reason == kLeadsOut)
         return refusedFor(Refusal::LeadsOut, cannot(action, path, "it leads out of its folder"));
     if (!opened) return FileResult::failure(cannot(action, path, opened.reason));
@@ -207,6 +206,12 @@ bool stillNamed(const RecordTarget& target, FileOps& ops) {
 }
 
 }  // namespace
+
+FileOpResult openTarget(FileOps& ops, const RecordTarget& target, FileOps::Access access, std::unique_ptr<OpenFile>& out) {
+    if (!target.beneath) return ops.open(target.path, access, out);
+    if (target.within) return ops.openBeneath(*target.within, target.relative, access, out);
+    return ops.openBeneath(target.folder, target.relative, access, out);
+}
 
 FileResult readRecord(const std::string& path, RecordImage& image, FileOps& ops) {
     FileStatus status;

@@ -36,6 +36,10 @@ struct RecordTarget {
     // step of its path leads out of the folder.
     bool beneath = false;
     std::string folder, relative;
+    // Set (with `beneath`): the folder held open (FileOps::openFolder of the FileOps that the
+    // call goes through), beneath which the file is opened instead of beneath `folder` opened
+    // again; a reader or writer of many files of one folder holds it for them all.
+    std::shared_ptr<const OpenFolder> within;
     // Set: the file's name as finally opened (OpenFile::finalName, every link followed) must
     // end in this kind's extension.
     const RecordKind* kind = nullptr;
@@ -95,6 +99,10 @@ struct WriteResult {
 };
 
 namespace RecordFile {
+
+// Opens the target's file as it says, with none of its checks of what is opened: beneath its
+// folder (the one it holds, if it holds one) where it asks, else at its path.
+FileOpResult openTarget(FileOps& ops, const RecordTarget& target, FileOps::Access access, std::unique_ptr<OpenFile>& out);
 
 // Replaces every byte of the image with bytes 0 to N-1 of the file, N the layout's size.
 // Refuses anything that is not a regular file (without blocking on a FIFO or device) and a

@@ -104,6 +104,25 @@ bool liesWithin(std::wstring path, std::wstring folder) {
                                   static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Why openBeneath refuses the path before it opens anything.
+std::optional<FileOpResult> refusalBeneath(const std::string& folder, const std::string& path) {
+    if (holdsNul(folder) || holdsNul(path)) return FileOpResult::failed(kNulInName);
+    if (path.empty()) return systemError(ERROR_FILE_NOT_FOUND);
+    const bool absolute = path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':');
+    if (absolute) return FileOpResult::failed(kLeadsOut);
+    return std::nullopt;
+}
+
+// A folder that openFolder holds: the path that the system finally opened for it.
+class Win32Folder final : public OpenFolder {
+public:
+    Win32Folder(std::string name, std::wstring finalPath) : OpenFolder(std::move(name)), finalPath_(std::move(finalPath)) {}
+    const std::wstring& finalPath() const { return finalPath_; }
+
+private:
+    std::wstring finalPath_;
+};
+
 class Win32File final : public OpenFile {
 public:
     // Standard input stays open after close().
@@ -259,36 +278,45 @@ public:
         return FileOpResult::done();
     }
 
+    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override {
+        if (std::optional<FileOpResult> refused = refusalBeneath(folder, path)) return std::move(*refused);
+        std::unique_ptr<OpenFolder> held;
+        if (FileOpResult opened = openFolder(folder, held); !opened) return opened;
+        return openBeneath(*held, path, access, out);
+    }
+
+    // Windows opens no file beneath a handle here: the folder's final path is found once, and
+    // each file beneath it is checked against it.
+    FileOpResult openFolder(const std::string& folder, std::unique_ptr<OpenFolder>& out) override {
+        if (holdsNul(folder)) return FileOpResult::failed(kNulInName);
+        const std::optional<std::wstring> native = win32::systemPath(folder.empty() ? "." : folder);
+        if (!native) return FileOpResult::failed(win32::notUtf8Reason(folder));
+        const HANDLE handle = ::CreateFileW(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return lastError();
+        DWORD error = NO_ERROR;
+        std::optional<std::wstring> within = finalPathOf(handle, error);
+        ::CloseHandle(handle);
+        if (!within) return systemError(error);
+        out = std::make_unique<Win32Folder>(folder, std::move(*within));
+        return FileOpResult::done();
+    }
+
     // The file is opened as open() opens it, and kept only when the final path of its handle
     // lies within the final path of the folder's: whatever links or swapped folders it passed
     // through, the file that the handle names is inside. A new file found outside is removed
     // again.
-    FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+    FileOpResult openBeneath(const OpenFolder& folder, const std::string& path, Access access,
                              std::unique_ptr<OpenFile>& out) override {
-        if (holdsNul(folder) || holdsNul(path)) return FileOpResult::failed(kNulInName);
-        if (path.empty()) return systemError(ERROR_FILE_NOT_FOUND);
-        const bool absolute = path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':');
-        if (absolute) return FileOpResult::failed(kLeadsOut);
-        std::optional<std::wstring> within;
-        {
-            const std::optional<std::wstring> native = win32::systemPath(folder.empty() ? "." : folder);
-            if (!native) return FileOpResult::failed(win32::notUtf8Reason(folder));
-            const HANDLE handle =
-                ::CreateFileW(native->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-            if (handle == INVALID_HANDLE_VALUE) return lastError();
-            DWORD error = NO_ERROR;
-            within = finalPathOf(handle, error);
-            ::CloseHandle(handle);
-            if (!within) return systemError(error);
-        }
+        if (std::optional<FileOpResult> refused = refusalBeneath(folder.name(), path)) return std::move(*refused);
         std::unique_ptr<OpenFile> file;
-        const std::string full = folder.empty() ? path : pathInFolder(folder, path);
+        const std::string full = folder.name().empty() ? path : pathInFolder(folder.name(), path);
         if (FileOpResult opened = open(full, access, file); !opened) return opened;
         DWORD error = NO_ERROR;
         const std::optional<std::wstring> final = finalPathOf(static_cast<Win32File&>(*file).handle(), error);
         if (!final) return systemError(error);
-        if (!liesWithin(*final, *within)) {
+        if (!liesWithin(*final, static_cast<const Win32Folder&>(folder).finalPath())) {
             file->close();
             if (access == Access::CreateNew) ::DeleteFileW(win32::longPathForm(*final).c_str());
             return FileOpResult::failed(kLeadsOut);

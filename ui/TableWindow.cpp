@@ -597,6 +597,8 @@ void TableWindow::startReading(std::optional<FolderListing> listed) {
     reader_ = std::thread([this, generation, cancelled = cancelled_, &kind, folder, subfolders, &files,
                            listed = std::move(listed)]() mutable {
         const auto post = [&](auto fn) { QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection); };
+        // Every file is opened beneath the folder as it was when the reading began.
+        const std::shared_ptr<const OpenFolder> within = holdFolder(files, folder);
         FolderListing listing = listed ? std::move(*listed) : listFolder(kind, folder, subfolders);
         post([this, generation, total = listing.names.size(), failure = listing.failure,
               unread = std::move(listing.unread)] {
@@ -634,7 +636,7 @@ void TableWindow::startReading(std::optional<FolderListing> listed) {
                 stopped = true;
                 break;
             }
-            if (FileResult read = readTableFile(kind, folder, name, image, files); !read)
+            if (FileResult read = readTableFile(kind, folder, name, image, files, within); !read)
                 unread.emplace_back(std::move(name), std::move(read.message));
             else
                 batch.emplace_back(std::move(name), std::vector<std::uint8_t>(image.bytes().begin(), image.bytes().end()));

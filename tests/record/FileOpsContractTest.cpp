@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -59,6 +60,7 @@ template <class Ops>
 class FilesOnDisk {
 public:
     FileOps& ops() { return ops_; }
+    std::string folder() const { return testing::utf8Of(folder_.path()); }
     std::string pathTo(const std::string& name) const { return folder_.pathTo(name); }
     void put(const std::string& path, const Bytes& bytes) { testing::writeFile(path, bytes); }
     std::optional<Bytes> bytesAt(const std::string& path) const {
@@ -82,7 +84,8 @@ using FaultyFiles = FilesOnDisk<testing::FaultyFileOps>;
 class InMemoryFiles {
 public:
     FileOps& ops() { return files_; }
-    std::string pathTo(const std::string& name) const { return "memory/" + name; }
+    std::string folder() const { return "memory"; }
+    std::string pathTo(const std::string& name) const { return folder() + "/" + name; }
     void put(const std::string& path, const Bytes& bytes) { files_.files[path] = bytes; }
     std::optional<Bytes> bytesAt(const std::string& path) const {
         const auto found = files_.files.find(path);
@@ -509,6 +512,70 @@ TYPED_TEST(FileOpsContract, APathHoldingANulIsRefused) {
     EXPECT_FALSE(this->bytesAt(missing));
 }
 
+// A folder held open opens the files beneath it as openBeneath by the folder's name opens them:
+// the same file, by the same final name. What leads out is refused, what is not there fails
+// and sets nothing, and a new file is made in the folder.
+TYPED_TEST(FileOpsContract, AHeldFolderOpensWhatOpenBeneathByItsNameOpens) {
+    const Bytes original = randomBytes(576, 31);
+    this->file("unit.MONS", original);
+    const std::string folder = this->files_.folder();
+    std::unique_ptr<OpenFolder> held;
+    const FileOpResult opened = this->ops().openFolder(folder, held);
+    ASSERT_TRUE(opened) << opened.reason;
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->name(), folder);
+
+    std::unique_ptr<OpenFile> byName, beneath;
+    ASSERT_TRUE(this->ops().openBeneath(folder, "unit.MONS", ReadWrite, byName));
+    const FileOpResult within = this->ops().openBeneath(*held, "unit.MONS", ReadWrite, beneath);
+    ASSERT_TRUE(within) << within.reason;
+    EXPECT_EQ(readToEnd(*beneath, 0), original);
+    const FileStatus status = statusOf(*beneath);
+    EXPECT_EQ(status.type, FileType::Regular);
+    EXPECT_EQ(identityIn(status), identityIn(statusOf(*byName)));
+    std::string nameByName, nameBeneath;
+    EXPECT_EQ(byName->finalName(nameByName).ok, beneath->finalName(nameBeneath).ok);
+    EXPECT_EQ(nameBeneath, nameByName);
+
+    struct Case {
+        std::string path;
+        const char* reason;  // nothing: the system's own
+    };
+    const Case refused[] = {
+        {"../unit.MONS", kLeadsOut},
+        {"/unit.MONS", kLeadsOut},
+        {std::string("unit.MONS") + '\0', kNulInName},
+        {"missing.MONS", nullptr},
+        {"", nullptr},
+    };
+    for (const Case& c : refused) {
+        for (const Access access : {Read, ReadWrite, CreateNew}) {
+            if (access == CreateNew && c.path == "missing.MONS") continue;  // made below
+            SCOPED_TRACE(c.path + ", " + nameOf(access));
+            std::unique_ptr<OpenFile> out;
+            const FileOpResult result = this->ops().openBeneath(*held, c.path, access, out);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(out, nullptr);
+            if (c.reason) {
+                EXPECT_EQ(result.reason, c.reason);
+            } else {
+                EXPECT_NE(result.reason, kLeadsOut);
+            }
+        }
+    }
+    std::unique_ptr<OpenFile> made;
+    ASSERT_TRUE(this->ops().openBeneath(*held, "missing.MONS", CreateNew, made));
+    EXPECT_TRUE(made->close());
+    EXPECT_EQ(this->bytesAt(this->fresh("missing.MONS")), Bytes{});
+    std::unique_ptr<OpenFile> again;
+    EXPECT_FALSE(this->ops().openBeneath(*held, "missing.MONS", CreateNew, again).ok) << "a taken path";
+    EXPECT_EQ(again, nullptr);
+
+    std::unique_ptr<OpenFolder> none;
+    EXPECT_EQ(this->ops().openFolder(folder + '\0', none).reason, kNulInName);
+    EXPECT_EQ(none, nullptr);
+}
+
 // What stands at a path, looked at without opening it: a file with its size and the identity
 // that a handle on it tells, or nothing at all, in a folder or not.
 TYPED_TEST(FileOpsContract, StatusAtTellsWhatStandsAtAPath) {
@@ -648,10 +715,20 @@ TEST(SystemFileOps, AHandleTellsItsFileAndItsFinalName) {
 }
 
 // openBeneath, both ways that the system's operations make it: with openat2 where the kernel
-// has it, and one component at a time from a folder handle.
-class OpenBeneath : public ::testing::TestWithParam<bool> {
+// has it, and one component at a time from a folder handle; each beneath the folder opened by
+// its name, and beneath the folder that openFolder holds.
+struct BeneathWay {
+    bool byComponents;
+    bool held;
+};
+void PrintTo(const BeneathWay& way, std::ostream* out) {
+    *out << (way.byComponents ? "component by component" : "as the kernel has it")
+         << (way.held ? ", from a held folder" : ", from the folder by its name");
+}
+
+class OpenBeneath : public ::testing::TestWithParam<BeneathWay> {
 protected:
-    FileOps& ops() const { return GetParam() ? componentFileOps() : systemFileOps(); }
+    FileOps& ops() const { return GetParam().byComponents ? componentFileOps() : systemFileOps(); }
 
     void SetUp() override {
         fs::create_directories(testing::pathOf(root_.pathTo("game/sub")));
@@ -679,7 +756,14 @@ protected:
     std::variant<FileIdentity, std::string> open(const std::string& folder, const std::string& path,
                                                  Access access = ReadWrite) {
         std::unique_ptr<OpenFile> out;
-        const FileOpResult opened = ops().openBeneath(folder, path, access, out);
+        std::unique_ptr<OpenFolder> held;
+        if (GetParam().held) {
+            const FileOpResult holds = ops().openFolder(folder, held);
+            EXPECT_TRUE(holds) << holds.reason;
+            if (!holds) return holds.reason;
+        }
+        const FileOpResult opened =
+            held ? ops().openBeneath(*held, path, access, out) : ops().openBeneath(folder, path, access, out);
         if (!opened) {
             EXPECT_EQ(out, nullptr);
             return opened.reason;
@@ -775,10 +859,60 @@ TEST_P(OpenBeneath, AnEmptyFolderIsTheCurrentOne) {
     EXPECT_EQ(std::get<std::string>(outside), kLeadsOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, OpenBeneath, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& way) {
-                             return way.param ? "ComponentByComponent" : "AsTheKernelHasIt";
+INSTANTIATE_TEST_SUITE_P(EveryWay, OpenBeneath,
+                         ::testing::Values(BeneathWay{false, false}, BeneathWay{true, false}, BeneathWay{false, true},
+                                           BeneathWay{true, true}),
+                         [](const ::testing::TestParamInfo<BeneathWay>& way) {
+                             return std::string(way.param.byComponents ? "ComponentByComponent" : "AsTheKernelHasIt") +
+                                    (way.param.held ? "FromAHeldFolder" : "FromTheFolderByName");
                          });
+
+// A held folder is the folder that was opened, whatever its name comes to name: once it is
+// moved and a link to another folder put at its name, its files still open (the kernel's way
+// and component by component alike), by a name of their own kind, and the other folder's do not. Windows, which checks the
+// final path of what it opened against the folder's, refuses the other folder's file as
+// leading out.
+TEST(SystemFileOps, AHeldFolderIsTheOneThatWasOpenedThoughItsNameMoves) {
+    const testing::TempFolder root;
+    const std::string game = root.pathTo("game");
+    fs::create_directories(testing::pathOf(root.pathTo("away")));
+    fs::create_directories(testing::pathOf(game));
+    testing::writeFile(root.pathTo("game/unit.MONS"), randomBytes(576, 1));
+    testing::writeFile(root.pathTo("away/target.MONS"), randomBytes(576, 2));
+    for (FileOps* ops : {&systemFileOps(), &componentFileOps()}) {
+        std::unique_ptr<OpenFolder> held;
+        ASSERT_TRUE(ops->openFolder(game, held));
+        std::unique_ptr<OpenFile> unit;
+        ASSERT_TRUE(ops->open(root.pathTo("game/unit.MONS"), Read, unit));
+        const std::optional<FileIdentity> original = identityIn(statusOf(*unit));
+        unit.reset();
+        fs::rename(testing::pathOf(game), testing::pathOf(root.pathTo("moved")));
+        std::error_code error;
+        fs::create_directory_symlink("away", testing::pathOf(game), error);
+        if (error) {
+            fs::rename(testing::pathOf(root.pathTo("moved")), testing::pathOf(game));
+            GTEST_SKIP() << "the system does not let this test make links: " << error.message();
+        }
+
+        std::unique_ptr<OpenFile> out;
+        const FileOpResult other = ops->openBeneath(*held, "target.MONS", Read, out);
+        EXPECT_FALSE(other.ok) << "the file of the folder that the name now names";
+        EXPECT_EQ(out, nullptr);
+#ifdef _WIN32
+        EXPECT_EQ(other.reason, kLeadsOut);
+#else
+        EXPECT_NE(other.reason, kLeadsOut);
+        const FileOpResult opened = ops->openBeneath(*held, "unit.MONS", Read, out);
+        ASSERT_TRUE(opened) << opened.reason;
+        EXPECT_EQ(identityIn(statusOf(*out)), original);
+        std::string name;
+        ASSERT_TRUE(out->finalName(name));
+        EXPECT_TRUE(name.ends_with("/unit.MONS")) << name;
+#endif
+        fs::remove(testing::pathOf(game));
+        fs::rename(testing::pathOf(root.pathTo("moved")), testing::pathOf(game));
+    }
+}
 
 #ifndef _WIN32
 // statusAt looks at the name itself: a link, even one that leads nowhere, is a link; a folder

@@ -85,6 +85,19 @@ FileOpResult FaultyFileOps::openBeneath(const std::string& folder, const std::st
                        [&](auto& inner) { return systemFileOps().openBeneath(folder, path, access, inner); });
 }
 
+FileOpResult FaultyFileOps::openFolder(const std::string& folder, std::unique_ptr<OpenFolder>& out) {
+    if (folderOpenFailure) return FileOpResult::failed(*folderOpenFailure);
+    return systemFileOps().openFolder(folder, out);
+}
+
+FileOpResult FaultyFileOps::openBeneath(const OpenFolder& folder, const std::string& path, Access access,
+                                        std::unique_ptr<OpenFile>& out) {
+    const std::string joined = folder.name().empty() ? path : pathInFolder(folder.name(), path);
+    if (beforeOpen) beforeOpen(joined, access);
+    return openThrough(*this, joined, out,
+                       [&](auto& inner) { return systemFileOps().openBeneath(folder, path, access, inner); });
+}
+
 FileOpResult FaultyFileOps::openStandardInput(std::unique_ptr<OpenFile>& out) {
     return openThrough(*this, "-", out, [](auto& inner) { return systemFileOps().openStandardInput(inner); });
 }

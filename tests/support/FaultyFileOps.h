@@ -1,9 +1,10 @@
-// File operations over the system's that go wrong where a test says: an open, a status or a
-// read call that fails, read calls that are cut short or find the end early, write calls that
+// File operations over the system's that go wrong where a test says: an open (of a file or
+// of a folder to hold), a status or a read call that fails, read calls that are cut short or find the end early, write calls that
 // are cut short, make no progress or fail, a lock, a flush or a close that fails, and hooks
 // before every open and every write call so that a test can change the file between two
 // passes or hold a writer between its check of the file and its write. Every call goes
-// through to the system's (opens of every kind, standard input, statusAt and remove), and
+// through to the system's (opens of every kind, held folders, standard input, statusAt and
+// remove), and
 // locks with the wait that the caller gives; with no fault set, these are the system's
 // operations exactly.
 #pragma once
@@ -70,6 +71,12 @@ public:
 
     FileOpResult open(const std::string& path, Access access, std::unique_ptr<OpenFile>& out) override;
     FileOpResult openBeneath(const std::string& folder, const std::string& path, Access access,
+                             std::unique_ptr<OpenFile>& out) override;
+    // The system's folder, and the system's opens beneath it, with the faults and hooks of an
+    // open by name; folderOpenFailure fails openFolder, opening nothing.
+    std::optional<std::string> folderOpenFailure;
+    FileOpResult openFolder(const std::string& folder, std::unique_ptr<OpenFolder>& out) override;
+    FileOpResult openBeneath(const OpenFolder& folder, const std::string& path, Access access,
                              std::unique_ptr<OpenFile>& out) override;
     FileOpResult openStandardInput(std::unique_ptr<OpenFile>& out) override;
     FileOpResult statusAt(const std::string& path, FileStatus& out) override;

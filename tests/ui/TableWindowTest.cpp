@@ -588,6 +588,55 @@ TEST(TableReading, CancelledKeepsTheCountOfUnreadFiles) {
     EXPECT_EQ(listed.indexOf("e.MONS"), -1) << listed.toStdString();
 }
 
+// The files are read beneath the folder as it was when the reading began: the folder moved
+// part way and a link to another folder of the same names put at its name, the rows still
+// come from the folder's own files (Windows, which checks each file's final path against the
+// folder's, refuses the other folder's as leading out). Where the folder cannot be held, each
+// file is opened beneath it by its name.
+TEST(TableReading, ReadsBeneathTheFolderAsItWasWhenTheReadingBegan) {
+    namespace fs = std::filesystem;
+    testing::TempFolder root;
+    const fs::path game = root.path() / "game", away = root.path() / "away";
+    fs::create_directories(game);
+    fs::create_directories(away);
+    for (const char* name : {"a.MONS", "b.MONS", "c.MONS"}) {
+        testing::writeFile(testing::utf8Of(game / name), Bytes(576, 10));
+        testing::writeFile(testing::utf8Of(away / name), Bytes(576, 20));
+    }
+    testing::FaultyFileOps files;
+    bool swapped = false;
+    std::error_code linked;
+    files.beforeOpen = [&](const std::string& path, FileOps::Access) {
+        if (swapped || !path.ends_with("b.MONS")) return;
+        swapped = true;
+        fs::rename(game, root.path() / "moved");
+        fs::create_directory_symlink("away", game, linked);
+    };
+    ui::TableWindow window(*findKind("mons"), nullptr, files);
+    ASSERT_TRUE(window.openFolder(ui::fromUtf8Text(testing::utf8Of(game))));
+    window.waitForRows();
+    files.beforeOpen = nullptr;
+    ASSERT_TRUE(swapped);
+    if (linked) GTEST_SKIP() << "the system does not let this test make links: " << linked.message();
+    const RecordTable& table = window.table();
+    const std::size_t health = *table.columnOf("Health");
+#ifdef _WIN32
+    ASSERT_EQ(table.rowCount(), 1u);
+    EXPECT_EQ(table.unread().size(), 2u);
+#else
+    ASSERT_EQ(table.rowCount(), 3u) << window.findChild<QLabel*>("status")->text().toStdString();
+    for (std::size_t row = 0; row < 3; ++row) EXPECT_EQ(table.cellByte(row, health), 10) << table.fileName(row);
+#endif
+    EXPECT_EQ(table.cellByte(0, health), 10);
+
+    // The folder cannot be held: each file is opened by its name, now through the link.
+    files.folderOpenFailure = "Too many open files";
+    ASSERT_TRUE(window.openFolder(ui::fromUtf8Text(testing::utf8Of(game))));
+    window.waitForRows();
+    ASSERT_EQ(table.rowCount(), 3u) << window.findChild<QLabel*>("status")->text().toStdString();
+    for (std::size_t row = 0; row < 3; ++row) EXPECT_EQ(table.cellByte(row, health), 20) << table.fileName(row);
+}
+
 // View > Open All Kinds... asks for one folder and opens the table of each kind found in it;
 // a table window of its own, outside the program's, has the entry greyed.
 TEST(TableWindows, OpenAllKindsOpensATableOfEachKindFoundAfterOneDialog) {
