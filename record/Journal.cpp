@@ -253,8 +253,7 @@ private:
 // a table applied there could not write.
 FileOpResult openEntry(FileOps& ops, const RecordTarget& target, FileOps::Access access,
                        std::unique_ptr<OpenFile>& out) {
-    const FileOpResult opened = target.beneath ? ops.openBeneath(target.folder, target.relative, access, out)
-                                               : ops.open(target.path, access, out);
+    const FileOpResult opened = RecordFile::openTarget(ops, target, access, out);
     if (!opened || !target.kind) return opened;
     std::string name;
     FileOpResult named = out->finalName(name);
