@@ -46,6 +46,10 @@ struct Columns {
         std::uint32_t width = 0;
     };
     std::vector<Place> places;
+    // A record's size: 0xFF on each byte that a field column sets, 0 elsewhere, as a row whose
+    // every cell is good masks the record.
+    std::vector<std::uint8_t> mask;
+    std::vector<std::uint32_t> columnOf;  // a record's size: the column of each byte in the mask
 };
 
 // The columns of a header row; nothing, with the cell at fault in `why`, for a header that
