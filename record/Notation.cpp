@@ -12,12 +12,10 @@ namespace {
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
-// Both tables are made when the program is built, so that a call does nothing but look up.
-
 // The byte that each pair of bytes spells as two hexadecimal digits (either case), indexed
 // by the two bytes as they lie in memory (a 16-bit load of them); -1 for every pair that is
 // not two digits. A field holds up to 96 bytes, a line of a stream more than 400: two digits
-// are one look-up.
+// are one look-up, in a table made when the program is built.
 constexpr int hexDigitValue(int c) {
     return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
 }
@@ -35,15 +33,6 @@ struct HexPairs {
 };
 constexpr HexPairs kHexPairs;
 
-// The value of each decimal digit by its byte; 16 for every other byte, a bit that no digit's
-// value has.
-struct DecimalValues {
-    std::uint8_t of[256];
-    constexpr DecimalValues() : of() {
-        for (int c = 0; c < 256; ++c) of[c] = static_cast<std::uint8_t>(c >= '0' && c <= '9' ? c - '0' : 16);
-    }
-};
-constexpr DecimalValues kDecimalValues;
 
 }  // namespace
 
@@ -127,30 +116,6 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits) {
 }
 
 std::string formatByte(std::uint8_t value) { return std::to_string(value); }
-
-std::optional<std::uint8_t> parseByte(std::string_view text) {
-    // Leading zeros say nothing; more than three digits after them are too many, as is any
-    // other character.
-    std::size_t from = 0;
-    while (text.size() - from > 3 && text[from] == '0') ++from;
-    const auto* d = reinterpret_cast<const unsigned char*>(text.data()) + from;
-    const auto& of = kDecimalValues.of;
-    unsigned value = 0, bad = 0;
-    switch (text.size() - from) {
-    case 1: value = bad = of[d[0]]; break;
-    case 2:
-        value = of[d[0]] * 10u + of[d[1]];
-        bad = of[d[0]] | of[d[1]];
-        break;
-    case 3:
-        value = of[d[0]] * 100u + of[d[1]] * 10u + of[d[2]];
-        bad = of[d[0]] | of[d[1]] | of[d[2]];
-        break;
-    default: return std::nullopt;  // empty, or more than three digits after the zeros
-    }
-    if ((bad & 16) != 0 || value > 255) return std::nullopt;
-    return static_cast<std::uint8_t>(value);
-}
 
 std::string escapedText(std::string_view text, std::size_t limit, Cut cut) {
     std::size_t count = 0;
