@@ -71,12 +71,10 @@ constinit const std::array<Spelling, 256> kSpellingOfByte = spellingsOfMap();
 // byte it stands for, as most texts are; with `noBackslash`, but for the backslash, which the
 // notation reads as the start of an escape.
 bool plainAscii(std::string_view text, bool noBackslash) {
-    bool plain = true;
-    for (const char c : text) {
+    return std::ranges::all_of(text, [noBackslash](char c) {
         const auto b = static_cast<unsigned char>(c);
-        plain &= b >= 0x20 && b < 0x7F && !(noBackslash && b == '\\');
-    }
-    return plain;
+        return b >= 0x20 && b < 0x7F && !(noBackslash && b == '\\');
+    });
 }
 
 // A plain text (plainAscii) copied into `out` as its bytes: their count, or nothing for more
