@@ -115,9 +115,10 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     FolderJournal journal;
     if (const int recovered = journal.begin(reach, io); recovered != kSuccess) return recovered;
     RecordImage image(*kind.layout);
-    std::string text;
+    std::string room;
+    std::string_view line;
     for (std::size_t number = 1;; ++number) {
-        const ByteReader::Line read = source.line(text, kLineBounds.maxBytes);
+        const ByteReader::Line read = source.line(line, room, kLineBounds.maxBytes);
         if (read == ByteReader::Line::End || !source.failure().empty()) break;
         // Made only for a fault: most lines have none.
         const auto where = [&] { return streamName + ", line " + std::to_string(number); };
@@ -130,7 +131,6 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
             const std::string most = std::to_string(kMaxStreamLines);
             return faults.stop("Cannot import " + streamName + ": it has more than " + most + " lines.", kBadInput);
         }
-        std::string_view line = text;
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
 
