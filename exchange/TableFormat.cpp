@@ -191,8 +191,10 @@ std::string tableText(const ValueField& field, std::span<const std::uint8_t> byt
     return text;
 }
 
-// Why `cell` is taken for a spreadsheet's rewrite of the field's bytes `was`, or nothing.
-std::optional<std::string> rewrite(const ValueField& field, std::span<const std::uint8_t> was, std::string_view cell) {
+}  // namespace
+
+std::optional<std::string> spreadsheetRewrite(const ValueField& field, std::span<const std::uint8_t> was,
+                                              std::string_view cell) {
     const std::string old = tableText(field, was);
     const auto shown = [cell] { return inQuotes(cell); };
     if (field.kind() == ValueKind::Opaque) {
@@ -229,6 +231,8 @@ std::optional<std::string> rewrite(const ValueField& field, std::span<const std:
         return read("a date or time");
     return std::nullopt;
 }
+
+namespace {
 
 // One cell and the comma before it, written in place: the room is what a field can take,
 // as for show.
@@ -502,7 +506,14 @@ void checkRewrites(const Columns& columns, const CsvRow& row, const RecordImage&
         const std::span<const std::uint8_t> was = bytes.subspan(place.offset, place.width);
         // Most cells keep their field as it was: a comparison of bytes tells them.
         if (!faulted && std::memcmp(was.data(), out.values.data() + place.offset, place.width) == 0) return;
-        std::optional<std::string> why = rewrite(*field, was, row.cells[c]);
+        // Nor is a number field's cell of plain digits a rewrite, as spreadsheetRewrite finds
+        // the long way: table writes the field's value in plain digits, and other plain digits
+        // are another number, an edit.
+        if (field->ref.kind() == FieldKind::Byte && !row.cells[c].empty() && std::ranges::all_of(row.cells[c], isDigit)) {
+            next += faulted;
+            return;
+        }
+        std::optional<std::string> why = spreadsheetRewrite(*field, was, row.cells[c]);
         if (!why) {
             next += faulted;
         } else if (faulted) {

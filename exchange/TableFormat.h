@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,6 +109,10 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
 // and what to do; so is a cell of an opaque field that would change it and reads as a number.
 // Such a fault takes the place of the one that checkRow gave the cell, if any.
 void checkRewrites(const Columns& columns, const CsvRow& row, const RecordImage& old, TableRow& out);
+// Why `cell` is taken for a spreadsheet's rewrite of a field's bytes `was` (as checkRewrites
+// tells it, for a cell that would change its field or that checkRow refused), or nothing.
+std::optional<std::string> spreadsheetRewrite(const ValueField& field, std::span<const std::uint8_t> was,
+                                              std::string_view cell);
 // Stores a row's good cells, as checkRow gave them, into a record of the kind it was checked
 // under: the row's values through its mask, every other byte as it was.
 void applyRow(const TableRow& row, RecordImage& image);
