@@ -80,7 +80,7 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
     // The file is read first, so that one that cannot hold the record is refused as it is;
     // between the two passes another program may have changed the file, and then it is left
     // alone.
-    std::vector<BatchFile> one;
+    Batch one;
     BatchFile& f = one.emplace_back(file, *kind.layout);
     if (BatchRead read = readForBatch(kind, NamedBy::Argument, reach, io.files, f); read.status != kSuccess) {
         report(io, read.fault);
@@ -106,7 +106,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     // anything is written.
     const std::string streamName = documentName(streamPath);
     ByteReader source(streamPath, io.files);
-    std::vector<BatchFile> batch;
+    Batch batch;
     SameFiles sameFiles(io.files);
     Faults faults(io);
     if (const std::optional<std::string> encoding = foreignEncoding(source.peek(4)))
