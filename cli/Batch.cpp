@@ -38,9 +38,8 @@ BatchRead readForBatch(const RecordKind& kind, NamedBy by, Reach reach, FileOps&
 }
 
 int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::size_t typed, Reach reach,
-              FileOps& files, std::vector<BatchFile>& batch, Faults& faults) {
+              FileOps& files, Batch& batch, Faults& faults) {
     batch.clear();
-    batch.reserve(paths.size());
     SameFiles sameFiles(files);
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -60,7 +59,7 @@ int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std
     return faults.status();
 }
 
-void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& files, Output& out) {
+void listBatchChanges(const RecordKind& kind, const Batch& files, Output& out) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (files.size() > 1) fileHeader(out, files[i].path, i == 0);
         listChanges(kind, files[i].read, files[i].next, out);
@@ -68,7 +67,7 @@ void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& file
     }
 }
 
-int writeBatch(const std::vector<BatchFile>& batch, Streams io) {
+int writeBatch(const Batch& batch, Streams io) {
     std::size_t written = 0;
     for (const BatchFile& f : batch) {
         if (!f.changes()) continue;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,10 @@ struct BatchFile {
     bool changes() const { return !(read == next); }
 };
 
+// The files of a batch in the order they were named: a table or a stream names any number,
+// and a deque grows without moving the files read so far.
+using Batch = std::deque<BatchFile>;
+
 // Tells when two entries of a batch name the same file: the same path twice, or two names
 // of one file. Entries are numbered from 1 (a row of a table, a line of a stream).
 class SameFiles {
@@ -115,17 +120,17 @@ BatchRead readForBatch(const RecordKind& kind, NamedBy by, Reach reach, FileOps&
 // file named again (the same path, or another name of it) is taken once. kSuccess when every
 // file can be written, or the worst status of the faults reported.
 int readBatch(const RecordKind& kind, const std::vector<std::string>& paths, std::size_t typed, Reach reach,
-              FileOps& files, std::vector<BatchFile>& batch, Faults& faults);
+              FileOps& files, Batch& batch, Faults& faults);
 
 // What a dry run prints: `Name: old -> new` for each change, under a `==> path <==` line
 // for each file when there are several.
-void listBatchChanges(const RecordKind& kind, const std::vector<BatchFile>& files, Output& out);
+void listBatchChanges(const RecordKind& kind, const Batch& files, Output& out);
 
 // Writes each file whose record changes, in order; a file whose record stays the same is
 // not written at all, and one that is no longer the file the read pass read, or whose record
 // is no longer what it found, is not written over. Stops at the first file that cannot be written and says which files were
 // written before it. Files are written through io.files, through their kept handles where
 // they have them. Returns kSuccess or kFileFailed.
-int writeBatch(const std::vector<BatchFile>& batch, Streams io);
+int writeBatch(const Batch& batch, Streams io);
 
 }  // namespace tavo::cli

@@ -77,7 +77,7 @@ int FolderJournal::written(const FolderBatch::Written& done, int status, Streams
     return status;
 }
 
-int FolderJournal::write(const std::vector<BatchFile>& files, Streams io) {
+int FolderJournal::write(const Batch& files, Streams io) {
     int status = kSuccess;
     // A batch that changes nothing writes nothing, not even its journal.
     const FolderBatch::Written done = batch_->write(

@@ -31,7 +31,7 @@ public:
 
     // Writes the batch as writeBatch does, through a journal of the files whose record
     // changes: the journal first, then the records, then the journal is removed.
-    int write(const std::vector<BatchFile>& files, Streams io);
+    int write(const Batch& files, Streams io);
 
     // The same for one file: `entry` says what the file holds and what it will hold, and
     // `writes` writes it (kSuccess or another status, its messages given).

@@ -76,6 +76,27 @@ void ByteReader::fill() {
 }
 
 ByteReader::Line ByteReader::line(std::string& out, std::size_t limit, char end) {
+    std::string_view view;
+    const Line read = line(view, out, limit, end);
+    if (view.data() != out.data()) out.assign(view);
+    return read;
+}
+
+ByteReader::Line ByteReader::line(std::string_view& out, std::string& room, std::size_t limit, char end) {
+    if (const std::string_view ready = peek(); !ready.empty()) {
+        if (const std::size_t at = ready.find(end); at != std::string_view::npos && at <= limit) {
+            out = ready.substr(0, at);
+            take(at + 1);
+            return Line::Read;
+        }
+    }
+    const Line read = gather(room, limit, end);
+    out = room;
+    return read;
+}
+
+// The line piece by piece into `out`, as the bytes at hand hold it.
+ByteReader::Line ByteReader::gather(std::string& out, std::size_t limit, char end) {
     out.clear();
     for (;;) {
         const std::string_view ready = peek();

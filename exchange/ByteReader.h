@@ -63,6 +63,10 @@ public:
     // The next line without its `end` byte (which is taken) into `out`; the last line of the
     // source needs no end, and an empty one there is none.
     Line line(std::string& out, std::size_t limit, char end = '\n');
+    // The same line, where it lies whole in the bytes at hand, as a view of them that holds
+    // until the reader is next used (most lines of a stream: no copy is made); else gathered
+    // into `room`, which `out` then views.
+    Line line(std::string_view& out, std::string& room, std::size_t limit, char end = '\n');
 
     // Empty, or the sentence that says why the source could not be opened or read.
     const std::string& failure() const { return failure_; }
@@ -70,6 +74,7 @@ public:
 private:
     std::string_view peekMore(std::size_t least);  // peek, reading until there are enough
     void fill();  // reads once more behind what is ready
+    Line gather(std::string& out, std::size_t limit, char end);
 
     std::unique_ptr<OpenFile> file_;  // none for a text in memory
     std::uint64_t offset_ = 0;        // of the file: how many bytes were read from it

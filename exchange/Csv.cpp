@@ -72,6 +72,30 @@ bool CsvReader::next(CsvRow& row, std::string& why) {
     return false;
 }
 
+// Mostly the whole cell and the byte after it lie in the bytes at hand, well within the row's
+// bound, and a quoted cell holds no quote: such a cell is taken in one piece, here; false,
+// with nothing taken, for any other, which readCell reads piece by piece into the same cell.
+inline bool CsvReader::takeWhole(std::string& cell) {
+    const std::string_view ready = source_.peek();
+    if (ready.empty()) return false;
+    const std::size_t room = rowBytes_ >= limits_.rowBytes ? 0 : limits_.rowBytes - rowBytes_;
+    if (ready.front() == '"') {
+        const std::size_t quote = ready.find('"', 1);
+        if (quote == std::string_view::npos || quote + 1 >= ready.size() || ready[quote + 1] == '"' || quote + 1 > room)
+            return false;
+        cell.assign(ready.data() + 1, quote - 1);
+        take(quote + 1);
+        return true;
+    }
+    const std::size_t end = plainCellEnd(ready);
+    if (end == std::string_view::npos || ready[end] == '"' || end > room) return false;
+    cell.assign(ready.data(), end);
+    take(end);
+    // A CR before the LF ends the row with it.
+    if (ready[end] == '\n' && cell.ends_with('\r')) cell.pop_back();
+    return true;
+}
+
 // The cells of one row, in the strings of the row before where there are any; the source
 // ending with the row ends the table.
 bool CsvReader::readRow(CsvRow& row, std::string& why) {
@@ -79,7 +103,7 @@ bool CsvReader::readRow(CsvRow& row, std::string& why) {
     std::size_t count = 0;
     for (;;) {
         if (count == row.cells.size()) row.cells.emplace_back();
-        if (!readCell(row.cells[count], row, count, why)) return false;
+        if (std::string& cell = row.cells[count]; !takeWhole(cell) && !readCell(cell, row, count, why)) return false;
         if (++count > limits_.cells) {
             why = rowAt(row) + " has more than " + std::to_string(limits_.cells) +
                   " cells, more than any table of this kind.";
@@ -114,30 +138,6 @@ bool CsvReader::readRow(CsvRow& row, std::string& why) {
 }
 
 bool CsvReader::readCell(std::string& cell, const CsvRow& row, std::size_t index, std::string& why) {
-    // Mostly the whole cell and the byte after it lie in the bytes at hand, well within the
-    // row's bound, and a quoted cell holds no quote: such a cell is taken in one piece. Any
-    // other is read piece by piece below, which gives the same cell for this one.
-    if (const std::string_view ready = source_.peek(); !ready.empty()) {
-        const std::size_t room = rowBytes_ >= limits_.rowBytes ? 0 : limits_.rowBytes - rowBytes_;
-        if (ready.front() == '"') {
-            const std::size_t quote = ready.find('"', 1);
-            if (quote != std::string_view::npos && quote + 1 < ready.size() && ready[quote + 1] != '"' &&
-                quote + 1 <= room) {
-                cell.assign(ready.data() + 1, quote - 1);
-                take(quote + 1);
-                return true;
-            }
-        } else {
-            const std::size_t end = plainCellEnd(ready);
-            if (end != std::string_view::npos && ready[end] != '"' && end <= room) {
-                cell.assign(ready.data(), end);
-                take(end);
-                // A CR before the LF ends the row with it.
-                if (ready[end] == '\n' && cell.ends_with('\r')) cell.pop_back();
-                return true;
-            }
-        }
-    }
     cell.clear();
     // Each piece is cut to what the row may still hold, so that no cell outgrows the bound.
     const auto append = [&](std::string_view ready, std::size_t end) {

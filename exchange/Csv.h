@@ -51,6 +51,8 @@ private:
     // the reading ended, past it.
     bool tooMany(std::string& why);
     bool readRow(CsvRow& row, std::string& why);
+    bool takeWhole(std::string& cell);  // the cell in one piece, where it lies at hand whole
+    // The cell piece by piece, however the source gives it.
     bool readCell(std::string& cell, const CsvRow& row, std::size_t index, std::string& why);
     bool tooLong(const CsvRow& row, std::string& why) const;
     void take(std::size_t n);  // from the source, counted in the row's bytes

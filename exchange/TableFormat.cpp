@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <regex>
 #include <span>
 #include <stdexcept>
@@ -190,8 +191,10 @@ std::string tableText(const ValueField& field, std::span<const std::uint8_t> byt
     return text;
 }
 
-// Why `cell` is taken for a spreadsheet's rewrite of the field's bytes `was`, or nothing.
-std::optional<std::string> rewrite(const ValueField& field, std::span<const std::uint8_t> was, std::string_view cell) {
+}  // namespace
+
+std::optional<std::string> spreadsheetRewrite(const ValueField& field, std::span<const std::uint8_t> was,
+                                              std::string_view cell) {
     const std::string old = tableText(field, was);
     const auto shown = [cell] { return inQuotes(cell); };
     if (field.kind() == ValueKind::Opaque) {
@@ -228,6 +231,8 @@ std::optional<std::string> rewrite(const ValueField& field, std::span<const std:
         return read("a date or time");
     return std::nullopt;
 }
+
+namespace {
 
 // One cell and the comma before it, written in place: the room is what a field can take,
 // as for show.
@@ -410,12 +415,17 @@ std::optional<Columns> readHeader(const RecordKind& kind, const CsvRow& header, 
     }
     columns.file = *file;
     columns.recordSize = kind.layout->size;
-    for (const ValueField* field : columns.fields) {
+    columns.mask.assign(columns.recordSize, 0);
+    columns.columnOf.assign(columns.recordSize, 0);
+    for (std::size_t c = 0; c < columns.fields.size(); ++c) {
+        const ValueField* field = columns.fields[c];
         Columns::Place& place = columns.places.emplace_back();
         if (!field) continue;
         place.holds = field->kind();
         place.offset = static_cast<std::uint32_t>(field->ref.offset());
         place.width = static_cast<std::uint32_t>(field->ref.width());
+        std::fill_n(columns.mask.begin() + place.offset, place.width, std::uint8_t{0xFF});
+        std::fill_n(columns.columnOf.begin() + place.offset, place.width, static_cast<std::uint32_t>(c));
     }
     return columns;
 }
@@ -458,16 +468,16 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
         return noFile(std::string(kFileColumn), "the cell names no file: it holds a NUL character.");
     // Every cell of the row is checked, whether or not its file can be read. The first cell
     // that is not UTF-8 ends the reading, in place of every fault of the row; a cell that its
-    // field takes is UTF-8, so only the others are looked at for it.
+    // field takes is UTF-8, so only the others are looked at for it. Each cell that is not
+    // taken clears its field from the mask of a row of good cells.
+    out.mask = columns.mask;
     for (std::size_t c = 0; c < width; ++c) {
         const ValueField* field = columns.fields[c];
         if (!field) continue;
         const Columns::Place place = columns.places[c];
         std::uint8_t* const at = out.values.data() + place.offset;
-        if (cellBytes(place, cells[c], pad, at)) {
-            std::fill_n(out.mask.begin() + place.offset, place.width, std::uint8_t{0xFF});
-            continue;
-        }
+        if (cellBytes(place, cells[c], pad, at)) continue;
+        std::fill_n(out.mask.begin() + place.offset, place.width, std::uint8_t{0});
         if (!isAscii(cells[c]) && !isUtf8(cells[c])) {
             out.outcome = TableRow::NotUtf8;
             out.values.assign(columns.recordSize, 0);
@@ -488,15 +498,22 @@ void checkRewrites(const Columns& columns, const CsvRow& row, const RecordImage&
         throw std::invalid_argument("a table row checked against a record of another size");
     // checkRow gives the faults in the order of the columns; `next` is the first of a later column.
     std::size_t next = 0;
-    for (std::size_t c = 0; c < columns.fields.size(); ++c) {
+    const auto check = [&](std::size_t c) {
         const ValueField* field = columns.fields[c];
-        if (!field) continue;
+        if (!field) return;
         const bool faulted = next < out.faults.size() && out.faults[next].column == field->name;
         const Columns::Place place = columns.places[c];
         const std::span<const std::uint8_t> was = bytes.subspan(place.offset, place.width);
         // Most cells keep their field as it was: a comparison of bytes tells them.
-        if (!faulted && std::equal(was.begin(), was.end(), out.values.begin() + place.offset)) continue;
-        std::optional<std::string> why = rewrite(*field, was, row.cells[c]);
+        if (!faulted && std::memcmp(was.data(), out.values.data() + place.offset, place.width) == 0) return;
+        // Nor is a number field's cell of plain digits a rewrite, as spreadsheetRewrite finds
+        // the long way: table writes the field's value in plain digits, and other plain digits
+        // are another number, an edit.
+        if (field->ref.kind() == FieldKind::Byte && !row.cells[c].empty() && std::ranges::all_of(row.cells[c], isDigit)) {
+            next += faulted;
+            return;
+        }
+        std::optional<std::string> why = spreadsheetRewrite(*field, was, row.cells[c]);
         if (!why) {
             next += faulted;
         } else if (faulted) {
@@ -507,7 +524,33 @@ void checkRewrites(const Columns& columns, const CsvRow& row, const RecordImage&
             out.faults.insert(out.faults.begin() + static_cast<std::ptrdiff_t>(next++),
                               {field->name, out.path, std::move(*why)});
         }
+    };
+    if (!out.faults.empty()) {
+        for (std::size_t c = 0; c < columns.fields.size(); ++c) check(c);
+        return;
     }
+    // Mostly no cell is at fault and few change their field: the columns of the bytes that
+    // change are the only ones to look at, found a word at a time, each once, in their order.
+    const std::uint8_t* const was = bytes.data();
+    const std::uint8_t* const values = out.values.data();
+    const std::uint8_t* const mask = out.mask.data();
+    std::vector<std::uint32_t> changed;
+    const auto note = [&](std::size_t i) {
+        if (((was[i] ^ values[i]) & mask[i]) == 0) return;
+        if (changed.empty() || changed.back() != columns.columnOf[i]) changed.push_back(columns.columnOf[i]);
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t a, b, m;
+        std::memcpy(&a, was + i, 8);
+        std::memcpy(&b, values + i, 8);
+        std::memcpy(&m, mask + i, 8);
+        if (((a ^ b) & m) != 0)
+            for (std::size_t k = i; k < i + 8; ++k) note(k);
+    }
+    for (; i < bytes.size(); ++i) note(i);
+    std::ranges::sort(changed);
+    for (const std::uint32_t c : changed) check(c);
 }
 
 void applyRow(const TableRow& row, RecordImage& image) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,10 @@ struct Columns {
         std::uint32_t width = 0;
     };
     std::vector<Place> places;
+    // A record's size: 0xFF on each byte that a field column sets, 0 elsewhere, as a row whose
+    // every cell is good masks the record.
+    std::vector<std::uint8_t> mask;
+    std::vector<std::uint32_t> columnOf;  // a record's size: the column of each byte in the mask
 };
 
 // The columns of a header row; nothing, with the cell at fault in `why`, for a header that
@@ -104,6 +109,10 @@ void checkRow(const Columns& columns, const CsvRow& header, const CsvRow& row, b
 // and what to do; so is a cell of an opaque field that would change it and reads as a number.
 // Such a fault takes the place of the one that checkRow gave the cell, if any.
 void checkRewrites(const Columns& columns, const CsvRow& row, const RecordImage& old, TableRow& out);
+// Why `cell` is taken for a spreadsheet's rewrite of a field's bytes `was` (as checkRewrites
+// tells it, for a cell that would change its field or that checkRow refused), or nothing.
+std::optional<std::string> spreadsheetRewrite(const ValueField& field, std::span<const std::uint8_t> was,
+                                              std::string_view cell);
 // Stores a row's good cells, as checkRow gave them, into a record of the kind it was checked
 // under: the row's values through its mask, every other byte as it was.
 void applyRow(const TableRow& row, RecordImage& image);

@@ -67,6 +67,24 @@ constexpr std::array<Spelling, 256> spellingsOfMap() {
 }
 constinit const std::array<Spelling, 256> kSpellingOfByte = spellingsOfMap();
 
+// Whether every byte of a text is printable ASCII (0x20-0x7E), which through the map is the
+// byte it stands for, as most texts are; with `noBackslash`, but for the backslash, which the
+// notation reads as the start of an escape.
+bool plainAscii(std::string_view text, bool noBackslash) {
+    return std::ranges::all_of(text, [noBackslash](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x20 && b < 0x7F && !(noBackslash && b == '\\');
+    });
+}
+
+// A plain text (plainAscii) copied into `out` as its bytes: their count, or nothing for more
+// than `out` holds.
+std::optional<std::size_t> copyPlain(std::string_view text, std::span<char> out) {
+    if (text.size() > out.size()) return std::nullopt;
+    std::copy(text.begin(), text.end(), out.begin());
+    return text.size();
+}
+
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -98,6 +116,7 @@ std::string toUtf8(std::string_view bytes) {
 }
 
 std::optional<std::size_t> fromUtf8(std::string_view utf8, std::span<char> out) {
+    if (plainAscii(utf8, false)) return copyPlain(utf8, out);
     const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = at + utf8.size();
     std::size_t count = 0;
@@ -163,6 +182,7 @@ std::string toText(std::string_view bytes) {
 }
 
 std::optional<std::size_t> fromText(std::string_view text, std::span<char> out) {
+    if (plainAscii(text, true)) return copyPlain(text, out);
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\\') {

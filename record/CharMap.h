@@ -5,7 +5,8 @@
 //   0x7F       U+2421, the DEL picture
 //   0x80-0xFF  Windows-1252; its unassigned 0x81 0x8D 0x8F 0x90 0x9D stand for themselves
 // Every reader of UTF-8 text through the map reads it with mappedCharacter, one table
-// look-up a character. The text notation at the end writes the texts that leave the
+// look-up a character; fromUtf8 and fromText copy a text of printable ASCII, whose every
+// byte stands for itself, as it is. The text notation at the end writes the texts that leave the
 // program outside JSON (show, table, diff), where those five would reach a terminal as C1
 // control characters.
 #pragma once

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,22 +33,41 @@ constexpr std::uint32_t kMostRecordBytes = 1u << 16;
 // The buffer through which the entries go out: a write call for each.
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-std::uint64_t get(std::span<const std::uint8_t> in, std::size_t at, int bytes) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= std::uint64_t{in[at + static_cast<std::size_t>(i)]} << (8 * i);
+// The format's numbers are little-endian on any machine: a number is stored and loaded a
+// word at a time, its bytes turned around on a big-endian one.
+template <typename T>
+T littleEndian(T v) {
+    if constexpr (std::endian::native == std::endian::big) {
+        T turned = 0;
+        for (std::size_t i = 0; i < sizeof v; ++i, v >>= 8) turned = static_cast<T>(turned << 8 | (v & 0xFF));
+        return turned;
+    }
     return v;
 }
+template <typename T>
+void store(std::uint8_t* at, T v) {
+    v = littleEndian(v);
+    std::memcpy(at, &v, sizeof v);
+}
+template <typename T>
+void put(std::vector<std::uint8_t>& out, T v) {
+    const std::size_t at = out.size();
+    out.resize(at + sizeof v);
+    store(out.data() + at, v);
+}
+template <typename T>
+T load(const std::uint8_t* at) {
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return littleEndian(v);
+}
+std::uint32_t get32(std::span<const std::uint8_t> in, std::size_t at) { return load<std::uint32_t>(in.data() + at); }
+std::uint64_t get64(std::span<const std::uint8_t> in, std::size_t at) { return load<std::uint64_t>(in.data() + at); }
 
 std::vector<std::uint8_t> header(std::uint32_t version = kVersion) {
     std::vector<std::uint8_t> out(kMagic.begin(), kMagic.end());
-    put32(out, version);
-    put32(out, 0);
+    put(out, version);
+    put(out, std::uint32_t{0});
     return out;
 }
 
@@ -76,8 +96,8 @@ void putRuns(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> befor
         std::size_t end = i + 1;  // one past the last differing byte of the run
         for (std::size_t j = end; j < after.size() && j < end + kRunHeaderBytes; ++j)
             if (differs(j)) end = j + 1;
-        put32(out, static_cast<std::uint32_t>(i));
-        put32(out, static_cast<std::uint32_t>(end - i));
+        put(out, static_cast<std::uint32_t>(i));
+        put(out, static_cast<std::uint32_t>(end - i));
         out.insert(out.end(), after.begin() + static_cast<std::ptrdiff_t>(i),
                    after.begin() + static_cast<std::ptrdiff_t>(end));
         i = end;
@@ -93,7 +113,7 @@ bool applyRuns(std::span<const std::uint8_t> runs, std::span<const std::uint8_t>
     std::size_t at = 0, next = 0;  // `next`: where the record's next run may start
     while (at < runs.size()) {
         if (runs.size() - at < kRunHeaderBytes) return false;
-        const std::size_t offset = get(runs, at, 4), length = get(runs, at + 4, 4);
+        const std::size_t offset = get32(runs, at), length = get32(runs, at + 4);
         at += kRunHeaderBytes;
         if (offset < next || length == 0 || length > size || offset > size - length || length > runs.size() - at)
             return false;
@@ -176,16 +196,16 @@ public:
     Next next(JournalEntry& entry) {
         std::array<std::uint8_t, kEntryFixedBytes> fixed{};
         if (!readExactly(file_, offset_, std::span(fixed).first(4), failure)) return broken();
-        const auto tag = static_cast<std::uint32_t>(get(fixed, 0, 4));
+        const auto tag = get32(fixed, 0);
         if (tag == kTrailerTag) return trailer();
         if (tag != kEntryTag || !readExactly(file_, offset_ + 4, std::span(fixed).subspan(4), failure))
             return broken();
-        const auto flags = static_cast<std::uint32_t>(get(fixed, 4, 4));
-        const auto pathBytes = static_cast<std::uint32_t>(get(fixed, 24, 4));
-        const auto beforeBytes = static_cast<std::uint32_t>(get(fixed, 28, 4));
-        const auto afterBytes = static_cast<std::uint32_t>(get(fixed, 32, 4));
+        const auto flags = get32(fixed, 4);
+        const auto pathBytes = get32(fixed, 24);
+        const auto beforeBytes = get32(fixed, 28);
+        const auto afterBytes = get32(fixed, 32);
         // Version 1: 0, the record follows whole.
-        const auto runBytes = static_cast<std::uint32_t>(get(fixed, 36, 4));
+        const auto runBytes = get32(fixed, 36);
         const bool whole = version_ == kWholeRecords;
         if ((flags & ~(kIdentified | kCreated)) != 0 || pathBytes > kMostPathBytes ||
             beforeBytes > kMostRecordBytes || afterBytes > kMostRecordBytes || (whole && runBytes != 0) ||
@@ -198,12 +218,12 @@ public:
             return broken();
         const std::size_t body = bytes_.size() - 8;
         const std::uint64_t sum = journalChecksum(std::span(bytes_).first(body));
-        if (get(bytes_, body, 8) != sum) return broken();
+        if (get64(bytes_, body) != sum) return broken();
 
         entry.identified = (flags & kIdentified) != 0;
         entry.created = (flags & kCreated) != 0;
-        entry.device = get(fixed, 8, 8);
-        entry.index = get(fixed, 16, 8);
+        entry.device = get64(fixed, 8);
+        entry.index = get64(fixed, 16);
         const auto* at = bytes_.data() + kEntryFixedBytes;
         entry.path.assign(reinterpret_cast<const char*>(at), pathBytes);
         at += pathBytes;
@@ -230,7 +250,7 @@ private:
     Next trailer() {
         std::array<std::uint8_t, kTrailerBytes + 1> bytes{};
         if (!readExactly(file_, offset_, std::span(bytes).first(kTrailerBytes), failure)) return broken();
-        if (get(bytes, 4, 4) != 0 || get(bytes, 8, 8) != entries_ || get(bytes, 16, 8) != checksum)
+        if (get32(bytes, 4) != 0 || get64(bytes, 8) != entries_ || get64(bytes, 16) != checksum)
             return Next::Broken;
         const FileOpResult more = file_.readAt(offset_ + kTrailerBytes, std::span(bytes).last(1));
         if (!more) {
@@ -400,10 +420,11 @@ std::string filesText(std::size_t n) { return std::to_string(n) + (n == 1 ? " fi
 std::uint64_t journalChecksum(std::span<const std::uint8_t> bytes, std::uint64_t seed) {
     std::uint64_t h = mix(seed ^ 0x6a09e667f3bcc908ull, bytes.size());
     std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) h = mix(h, get(bytes, i, 8));  // little-endian, on any machine
+    for (; i + 8 <= bytes.size(); i += 8) h = mix(h, get64(bytes, i));
+    // The last bytes as the low ones of a word, the others 0.
     std::uint64_t tail = 0;
-    for (std::size_t k = 0; i + k < bytes.size(); ++k) tail |= std::uint64_t{bytes[i + k]} << (8 * k);
-    h = mix(h, tail);
+    if (i < bytes.size()) std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+    h = mix(h, littleEndian(tail));
     h ^= h >> 32;
     h *= 0xd6e8feb86659fd93ull;
     return h ^ (h >> 32);
@@ -519,33 +540,34 @@ FileResult JournalWriter::writeBuffer() {
 
 FileResult JournalWriter::add(const JournalEntry& entry) {
     const std::size_t start = buffer_.size();
-    put32(buffer_, kEntryTag);
-    put32(buffer_, (entry.identified ? kIdentified : 0) | (entry.created ? kCreated : 0));
-    put64(buffer_, entry.device);
-    put64(buffer_, entry.index);
-    put32(buffer_, static_cast<std::uint32_t>(entry.path.size()));
-    put32(buffer_, static_cast<std::uint32_t>(entry.before.size()));
-    put32(buffer_, static_cast<std::uint32_t>(entry.after.size()));
-    const std::size_t runBytesAt = buffer_.size();
-    put32(buffer_, 0);  // set once the runs are made
+    std::uint8_t fixed[kEntryFixedBytes];
+    store(fixed, kEntryTag);
+    store(fixed + 4, (entry.identified ? kIdentified : 0) | (entry.created ? kCreated : 0));
+    store(fixed + 8, entry.device);
+    store(fixed + 16, entry.index);
+    store(fixed + 24, static_cast<std::uint32_t>(entry.path.size()));
+    store(fixed + 28, static_cast<std::uint32_t>(entry.before.size()));
+    store(fixed + 32, static_cast<std::uint32_t>(entry.after.size()));
+    store(fixed + 36, std::uint32_t{0});  // set once the runs are made
+    buffer_.insert(buffer_.end(), fixed, fixed + kEntryFixedBytes);
     buffer_.insert(buffer_.end(), entry.path.begin(), entry.path.end());
     buffer_.insert(buffer_.end(), entry.before.begin(), entry.before.end());
     const std::size_t runsAt = buffer_.size();
     putRuns(buffer_, entry.before, entry.after);
     const auto runBytes = static_cast<std::uint32_t>(buffer_.size() - runsAt);
-    for (int i = 0; i < 4; ++i) buffer_[runBytesAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(runBytes >> (8 * i));
+    store(buffer_.data() + start + 36, runBytes);
     const std::uint64_t sum = journalChecksum(std::span(buffer_).subspan(start));
-    put64(buffer_, sum);
+    put(buffer_, sum);
     checksum_ = mix(checksum_, sum);
     ++entries_;
     return buffer_.size() >= kBufferBytes ? writeBuffer() : FileResult::success();
 }
 
 FileResult JournalWriter::commit() {
-    put32(buffer_, kTrailerTag);
-    put32(buffer_, 0);
-    put64(buffer_, entries_);
-    put64(buffer_, checksum_);
+    put(buffer_, kTrailerTag);
+    put(buffer_, std::uint32_t{0});
+    put(buffer_, entries_);
+    put(buffer_, checksum_);
     if (FileResult written = writeBuffer(); !written) return written;
     FileOpResult done = file_->flush();
     if (done) done = file_->close();

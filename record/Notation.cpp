@@ -1,6 +1,8 @@
 #include "record/Notation.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #include "record/Utf8.h"
@@ -10,20 +12,27 @@ namespace {
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
-// The value of each hexadecimal digit (either case) by its byte, -1 for every other byte:
-// a field holds up to 96 bytes, so its digits are looked up rather than compared.
-struct HexValues {
-    std::int8_t of[256];
-    constexpr HexValues() : of() {
-        for (int c = 0; c < 256; ++c) {
-            of[c] = c >= '0' && c <= '9'   ? static_cast<std::int8_t>(c - '0')
-                    : c >= 'a' && c <= 'f' ? static_cast<std::int8_t>(c - 'a' + 10)
-                    : c >= 'A' && c <= 'F' ? static_cast<std::int8_t>(c - 'A' + 10)
-                                           : std::int8_t{-1};
+// The byte that each pair of bytes spells as two hexadecimal digits (either case), indexed
+// by the two bytes as they lie in memory (a 16-bit load of them); -1 for every pair that is
+// not two digits. A field holds up to 96 bytes, a line of a stream more than 400: two digits
+// are one look-up, in a table made when the program is built.
+constexpr int hexDigitValue(int c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+struct HexPairs {
+    std::int16_t of[1 << 16];
+    constexpr HexPairs() : of() {
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const int high = hexDigitValue(first), low = hexDigitValue(second);
+                const int at = std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
+                of[at] = static_cast<std::int16_t>(high < 0 || low < 0 ? -1 : high * 16 + low);
+            }
         }
     }
 };
-constexpr HexValues kHexValues;
+constexpr HexPairs kHexPairs;
+
 
 }  // namespace
 
@@ -87,12 +96,14 @@ void appendHex(std::string& out, std::span<const std::uint8_t> bytes, HexLetters
 
 bool fromHex(std::string_view digits, std::span<std::uint8_t> into) {
     if (digits.size() != 2 * into.size()) return false;
-    const auto* text = reinterpret_cast<const unsigned char*>(digits.data());
-    int bad = 0;  // negative once any byte was no digit
+    const char* text = digits.data();
+    int bad = 0;  // negative once any pair was not two digits
     for (std::size_t i = 0; i < into.size(); ++i) {
-        const int high = kHexValues.of[text[2 * i]], low = kHexValues.of[text[2 * i + 1]];
-        bad |= high | low;
-        into[i] = static_cast<std::uint8_t>(high * 16 + low);
+        std::uint16_t pair;
+        std::memcpy(&pair, text + 2 * i, sizeof pair);
+        const int value = kHexPairs.of[pair];
+        bad |= value;
+        into[i] = static_cast<std::uint8_t>(value);
     }
     return bad >= 0;
 }
@@ -105,17 +116,6 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits) {
 }
 
 std::string formatByte(std::uint8_t value) { return std::to_string(value); }
-
-std::optional<std::uint8_t> parseByte(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    unsigned value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 255) return std::nullopt;  // stops a long digit string from overflowing
-    }
-    return static_cast<std::uint8_t>(value);
-}
 
 std::string escapedText(std::string_view text, std::size_t limit, Cut cut) {
     std::size_t count = 0;

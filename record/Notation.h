@@ -30,9 +30,42 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view digits);
 // The decimal text of a value: no leading zeros, sign, blanks or separators.
 std::string formatByte(std::uint8_t value);
 
+// The value of each decimal digit by its byte; 16 for every other byte, a bit that no digit's
+// value has. Made when the program is built.
+struct DecimalValues {
+    std::uint8_t of[256];
+    constexpr DecimalValues() : of() {
+        for (int c = 0; c < 256; ++c) of[c] = static_cast<std::uint8_t>(c >= '0' && c <= '9' ? c - '0' : 16);
+    }
+};
+inline constexpr DecimalValues kDecimalValues;
+
 // The value 0 to 255 that a text of decimal digits denotes (leading zeros allowed, any
 // number of them); nothing for an empty text, any other character, or a larger number.
-std::optional<std::uint8_t> parseByte(std::string_view text);
+// Inline: a table holds one for most of its cells, a stream for most of its values.
+inline std::optional<std::uint8_t> parseByte(std::string_view text) {
+    // Leading zeros say nothing; more than three digits after them are too many, as is any
+    // other character. The digits are looked up, with no loop.
+    std::size_t from = 0;
+    while (text.size() - from > 3 && text[from] == '0') ++from;
+    const auto* d = reinterpret_cast<const unsigned char*>(text.data()) + from;
+    const auto& of = kDecimalValues.of;
+    unsigned value = 0, bad = 0;
+    switch (text.size() - from) {
+    case 1: value = bad = of[d[0]]; break;
+    case 2:
+        value = of[d[0]] * 10u + of[d[1]];
+        bad = of[d[0]] | of[d[1]];
+        break;
+    case 3:
+        value = of[d[0]] * 100u + of[d[1]] * 10u + of[d[2]];
+        bad = of[d[0]] | of[d[1]] | of[d[2]];
+        break;
+    default: return std::nullopt;  // empty, or more than three digits after the zeros
+    }
+    if ((bad & 16) != 0 || value > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(value);
+}
 
 // Whether a character shows nothing or moves the text around on a terminal: the control
 // characters (C0, DEL and C1), the soft hyphen, the zero-width and direction marks, the line

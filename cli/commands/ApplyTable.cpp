@@ -64,7 +64,7 @@ int ApplyTable::run(Streams io) {
     }
     // The read pass, a row at a time: every cell checked and every file read, before
     // anything is written.
-    std::vector<BatchFile> batch;
+    Batch batch;
     SameFiles sameFiles(io.files);
     while (const TableRow* row = table.next()) {
         BatchFile& f = batch.emplace_back(pathNamedInDocument(row->path), *kind.layout);

@@ -80,7 +80,7 @@ int importRecord(const RecordKind& kind, const std::string& document, const std:
     // The file is read first, so that one that cannot hold the record is refused as it is;
     // between the two passes another program may have changed the file, and then it is left
     // alone.
-    std::vector<BatchFile> one;
+    Batch one;
     BatchFile& f = one.emplace_back(file, *kind.layout);
     if (BatchRead read = readForBatch(kind, NamedBy::Argument, reach, io.files, f); read.status != kSuccess) {
         report(io, read.fault);
@@ -106,7 +106,7 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     // anything is written.
     const std::string streamName = documentName(streamPath);
     ByteReader source(streamPath, io.files);
-    std::vector<BatchFile> batch;
+    Batch batch;
     SameFiles sameFiles(io.files);
     Faults faults(io);
     if (const std::optional<std::string> encoding = foreignEncoding(source.peek(4)))
@@ -115,9 +115,10 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
     FolderJournal journal;
     if (const int recovered = journal.begin(reach, io); recovered != kSuccess) return recovered;
     RecordImage image(*kind.layout);
-    std::string text;
+    std::string room;
+    std::string_view line;
     for (std::size_t number = 1;; ++number) {
-        const ByteReader::Line read = source.line(text, kLineBounds.maxBytes);
+        const ByteReader::Line read = source.line(line, room, kLineBounds.maxBytes);
         if (read == ByteReader::Line::End || !source.failure().empty()) break;
         // Made only for a fault: most lines have none.
         const auto where = [&] { return streamName + ", line " + std::to_string(number); };
@@ -130,7 +131,6 @@ int importLines(const RecordKind& kind, const std::string& streamPath, Reach rea
             const std::string most = std::to_string(kMaxStreamLines);
             return faults.stop("Cannot import " + streamName + ": it has more than " + most + " lines.", kBadInput);
         }
-        std::string_view line = text;
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
 

@@ -74,7 +74,7 @@ int Patch::run(Streams io) {
     if (!dryRun_) {
         if (const int recovered = journal.begin(reach_, io); recovered != kSuccess) return recovered;
     }
-    std::vector<BatchFile> batch;
+    Batch batch;
     Faults faults(io);
     if (readBatch(kind, files, typed, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
 

@@ -125,7 +125,7 @@ public:
         if (!dryRun_) {
             if (const int recovered = journal.begin(reach_, io); recovered != kSuccess) return recovered;
         }
-        std::vector<BatchFile> batch;
+        Batch batch;
         Faults faults(io);
         if (readBatch(kind, files, typed, reach_, io.files, batch, faults) != kSuccess) return faults.nothingWritten();
         // The expressions read each record as its file holds it; a file that --where leaves

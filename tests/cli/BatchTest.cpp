@@ -46,7 +46,7 @@ protected:
         Output out(-1);
         std::ostringstream errors;
         const Streams io{out, errors, ops_};
-        std::vector<BatchFile> batch;
+        Batch batch;
         {
             Faults faults(io);
             EXPECT_EQ(readBatch(kind, paths_, paths_.size(), Reach{}, ops_, batch, faults), kSuccess) << errors.str();

@@ -141,16 +141,24 @@ TEST(CliBoundsTest, TheByteReaderGivesLinesWithinTheirBound) {
         {"abcdef\nabcdefg\n", '\n', 6, {"abcdef"}, Line::TooLong},
         {"abcdefg", '\n', 6, {}, Line::TooLong},
     };
+    // Each line into a string, and in place where it lies whole in the bytes at hand (or
+    // gathered into room of the caller's): the same lines either way.
     for (const Case& c : cases) {
         for (const std::size_t piece : {0u, 1u, 2u, 5u}) {
-            SCOPED_TRACE(::testing::PrintToString(c.text) + " in pieces of " + std::to_string(piece));
-            ByteReader source(ByteReader::InMemory{c.text, piece});
-            std::vector<std::string> lines;
-            std::string line;
-            Line read = Line::Read;
-            while ((read = source.line(line, c.limit, c.end)) == Line::Read) lines.push_back(line);
-            EXPECT_EQ(lines, c.lines);
-            EXPECT_EQ(read, c.last);
+            for (const bool inPlace : {false, true}) {
+                SCOPED_TRACE(::testing::PrintToString(c.text) + " in pieces of " + std::to_string(piece) +
+                             (inPlace ? ", in place" : ""));
+                ByteReader source(ByteReader::InMemory{c.text, piece});
+                std::vector<std::string> lines;
+                std::string line, room;
+                std::string_view view;
+                Line read = Line::Read;
+                while ((read = inPlace ? source.line(view, room, c.limit, c.end) : source.line(line, c.limit, c.end)) ==
+                       Line::Read)
+                    lines.emplace_back(inPlace ? view : std::string_view(line));
+                EXPECT_EQ(lines, c.lines);
+                EXPECT_EQ(read, c.last);
+            }
         }
     }
 }

@@ -331,6 +331,50 @@ TEST(CsvCellTextTest, ASpreadsheetsRewriteOfTheFieldsOwnTextIsRefusedAndAnEditIs
     }
 }
 
+// A number field's cell of plain digits is told from a rewrite without the long way round:
+// for such cells, checkRewrites comes to what spreadsheetRewrite says of those that change
+// the field or that checkRow refused (too large), which is that none is a rewrite; for every
+// digit string up to four digits, zeros before a value, and a number far beyond a byte,
+// against values across the byte's range.
+TEST(CsvCellTextTest, APlainNumberIsToldAsTheLongWayTellsIt) {
+    const RecordKind& kind = *findKind("mons");
+    const ValueField& field = *findField(kind, "Health");
+    ASSERT_EQ(field.ref.kind(), FieldKind::Byte);
+    const CsvRow header{1, {"File", "Health"}};
+    std::string why;
+    const std::optional<exchange::Columns> columns = exchange::readHeader(kind, header, why);
+    ASSERT_TRUE(columns) << why;
+    std::vector<std::string> cells;
+    for (std::size_t digits = 1; digits <= 4; ++digits) {
+        const std::size_t count = digits == 1 ? 10 : digits == 2 ? 100 : digits == 3 ? 1000 : 10000;
+        for (std::size_t n = 0; n < count; n += digits == 4 ? 7 : 1) {
+            std::string cell = std::to_string(n);
+            cells.push_back(std::string(digits - cell.size(), '0') + cell);
+        }
+    }
+    for (const char* cell : {"0000000000000000000255", "00000000000000000000256", "99999999999999999999999999999"})
+        cells.emplace_back(cell);
+    exchange::TableRow checked;
+    for (const int value : {0, 1, 7, 9, 10, 12, 50, 99, 100, 128, 199, 200, 254, 255}) {
+        RecordImage old(*kind.layout);
+        old.writeByte(field.ref, static_cast<std::uint8_t>(value));
+        const std::uint8_t was = static_cast<std::uint8_t>(value);
+        for (const std::string& cell : cells) {
+            SCOPED_TRACE(cell + " over " + std::to_string(value));
+            // The cells that checkRewrites looks at: those that change the field, or that
+            // checkRow refused.
+            if (parseByte(cell) != was) {
+                ASSERT_EQ(exchange::spreadsheetRewrite(field, std::span(&was, 1), cell), std::nullopt);
+            }
+            const CsvRow row{2, {"a.MONS", cell}};
+            exchange::checkRow(*columns, header, row, false, checked);
+            const exchange::TableRow taken = checked;
+            exchange::checkRewrites(*columns, row, old, checked);
+            expectSameCheck(checked, taken);
+        }
+    }
+}
+
 // What a table reader gives and tells of a text: the rows that name a file, in order, and
 // each fault of a row as its sentence; or where the table ends early, why.
 struct TableRead {

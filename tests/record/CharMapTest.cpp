@@ -126,6 +126,56 @@ TEST(CharMap, EveryShortSequenceOfBytesIsTakenAsTheDecoderReadsIt) {
     }
 }
 
+// Printable ASCII, most texts, is copied as it is; any other byte goes through the map a
+// character at a time. Both readers agree: a text reads as the same text with a character
+// beyond ASCII after it, which always goes the general way, less that character's byte,
+// into room of every size; for every text of one or two bytes and for printable texts of many
+// lengths, backslashes among them.
+TEST(CharMap, PrintableAsciiReadsAsTheGeneralWayReadsIt) {
+    const std::string beyond = "\xC3\xA9";  // U+00E9, the byte 0xE9
+    using Reader = std::optional<std::size_t> (*)(std::string_view, std::span<char>);
+    const std::pair<const char*, Reader> readers[] = {{"fromUtf8", fromUtf8}, {"fromText", fromText}};
+    std::vector<char> plain(256), general(257);
+    const auto agree = [&](const std::string& text) {
+        const std::string longer = text + beyond;
+        for (const auto& [name, read] : readers) {
+            const std::optional<std::size_t> whole = read(longer, general);
+            for (std::size_t room = 0; room <= text.size() + 1; ++room) {
+                const std::optional<std::size_t> got = read(text, std::span(plain).first(room));
+                const std::optional<std::size_t> other = read(longer, std::span(general).first(room + 1));
+                ASSERT_EQ(got.has_value(), other.has_value()) << name << " \"" << text << "\" in " << room;
+                if (!got) continue;
+                ASSERT_EQ(*got + 1, *other) << name << " " << text;
+                ASSERT_EQ(std::string(plain.data(), *got) + '\xE9', std::string(general.data(), *other)) << name << " " << text;
+            }
+            ASSERT_EQ(read(text, plain).has_value(), whole.has_value()) << name << " " << text;
+        }
+    };
+    std::string text;
+    for (int a = 0; a < 256; ++a) {
+        text.assign(1, static_cast<char>(a));
+        agree(text);
+        for (int b = 0; b < 256; ++b) {
+            text.resize(2);
+            text[1] = static_cast<char>(b);
+            agree(text);
+        }
+    }
+    unsigned seed = 1;
+    for (std::size_t length = 0; length <= 200; ++length) {
+        text.clear();
+        for (std::size_t i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += static_cast<char>(0x20 + (seed >> 16) % 0x5F);
+        }
+        agree(text);
+        if (length >= 6) {  // and with an escape of the notation in it
+            text.replace(length / 2 - 3, 6, "\\u0081");
+            agree(text);
+        }
+    }
+}
+
 // The form that writes into room of its own: the count of bytes, and nothing once the text
 // stands for more than the room holds.
 TEST(CharMap, Utf8IntoRoomTakesAtMostTheRoom) {

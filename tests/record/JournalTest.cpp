@@ -158,6 +158,78 @@ TEST_F(JournalTest, ARecordReadsBackFromItsRunsOfChangedBytes) {
     }
 }
 
+// The bytes of the format, little-endian on any machine, as a journal that an earlier program
+// left holds them: the checksum of known bytes of every length around a word, and a journal
+// laid out field by field from its description.
+TEST(JournalFormatTest, TheChecksumOfKnownBytesIsTheFormats) {
+    constexpr std::uint64_t kSums[] = {
+        0x821a868afdb6a1e5ull, 0xa4b5fcc1d1d32e0dull, 0xfcb3c335571a323eull, 0x705e7b3e78bd7a8full,
+        0xddcef95d909c08e2ull, 0x1508b66893c79baeull, 0x35da59b864e7ec7bull, 0x90f03f30e342a983ull,
+        0x2c63b7450d7ea25full, 0x59824e60b8fd777aull, 0x6322a4f91531a65full, 0xbfcd710fcb72620dull,
+        0x593e6f62c8a7ff9aull, 0xed79f0aa126c9e17ull, 0x5472141c7e8cab6dull, 0xacec18ddcba8cef6ull,
+        0xbb4dd6ed5c7cb620ull, 0xecefb619c9067aa0ull, 0xd234871bad322650ull, 0x59df901d6d31e5f8ull,
+        0xf5f4a338bd87b871ull,
+    };
+    Bytes bytes;
+    for (std::size_t n = 0; n < std::size(kSums); ++n) {
+        EXPECT_EQ(journalChecksum(bytes), kSums[n]) << n << " bytes";
+        bytes.push_back(static_cast<std::uint8_t>(n * 37 + 11));
+    }
+    EXPECT_EQ(journalChecksum(bytes, 12345), 0x9a45cd89c1961aefull) << "from a seed";
+}
+
+TEST_F(JournalTest, AJournalHoldsItsFieldsInTheFormatsOrder) {
+    JournalEntry entry;
+    entry.path = "here/a.MONS";
+    entry.identified = true;
+    entry.device = 0x0102030405060708ull;
+    entry.index = 0xF1F2F3F4F5F6F7F8ull;
+    entry.before = randomBytes(kRecord, 7);
+    entry.after = entry.before;
+    entry.after[3] ^= 0xFF;
+    entry.after[kRecord - 1] ^= 0x01;
+    JournalWriter writer(files_);
+    ASSERT_TRUE(writer.create(places_));
+    ASSERT_TRUE(writer.add(entry));
+    ASSERT_TRUE(writer.commit());
+
+    const auto put = [](Bytes& out, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    };
+    const std::string magic = "TAVO-JNL";
+    Bytes expected(magic.begin(), magic.end());
+    put(expected, 2, 4);
+    put(expected, 0, 4);
+    Bytes e;
+    put(e, 0x4e454a54, 4);  // "TJEN"
+    put(e, 1, 4);
+    put(e, entry.device, 8);
+    put(e, entry.index, 8);
+    put(e, entry.path.size(), 4);
+    put(e, kRecord, 4);
+    put(e, kRecord, 4);
+    put(e, 2 * 9, 4);  // two runs of one byte each
+    e.insert(e.end(), entry.path.begin(), entry.path.end());
+    e.insert(e.end(), entry.before.begin(), entry.before.end());
+    for (const std::size_t at : {std::size_t{3}, kRecord - 1}) {
+        put(e, at, 4);
+        put(e, 1, 4);
+        e.push_back(entry.after[at]);
+    }
+    const std::uint64_t sum = journalChecksum(e);
+    put(e, sum, 8);
+    expected.insert(expected.end(), e.begin(), e.end());
+    // The journal's checksum: each entry's mixed into that of the header.
+    std::uint64_t h = journalChecksum(Bytes(expected.begin(), expected.begin() + 16));
+    h = (h ^ sum) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+    put(expected, 0x444e4a54, 4);  // "TJND"
+    put(expected, 0, 4);
+    put(expected, 1, 8);
+    put(expected, h, 8);
+    EXPECT_EQ(files_.files.at(places_.beside.path), expected);
+}
+
 TEST_F(JournalTest, ABatchOfManyFilesGoesOutABufferAtATimeAndReadsBackWhole) {
     constexpr std::size_t kFiles = 5000;  // some 6 MB of journal
     JournalWriter writer(files_);
