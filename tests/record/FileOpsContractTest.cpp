@@ -869,9 +869,9 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, OpenBeneath,
 
 // A held folder is the folder that was opened, whatever its name comes to name: once it is
 // moved and a link to another folder put at its name, its files still open (the kernel's way
-// and component by component alike), by a name of their own kind, and the other folder's do not. Windows, which checks the
-// final path of what it opened against the folder's, refuses the other folder's file as
-// leading out.
+// and component by component alike), by a name of their own kind, and the other folder's do
+// not. Windows, which checks the final path of what it opened against the folder's, refuses
+// the other folder's file as leading out.
 TEST(SystemFileOps, AHeldFolderIsTheOneThatWasOpenedThoughItsNameMoves) {
     const testing::TempFolder root;
     const std::string game = root.pathTo("game");
@@ -884,7 +884,7 @@ TEST(SystemFileOps, AHeldFolderIsTheOneThatWasOpenedThoughItsNameMoves) {
         ASSERT_TRUE(ops->openFolder(game, held));
         std::unique_ptr<OpenFile> unit;
         ASSERT_TRUE(ops->open(root.pathTo("game/unit.MONS"), Read, unit));
-        const std::optional<FileIdentity> original = identityIn(statusOf(*unit));
+        [[maybe_unused]] const std::optional<FileIdentity> original = identityIn(statusOf(*unit));  // not on Windows
         unit.reset();
         fs::rename(testing::pathOf(game), testing::pathOf(root.pathTo("moved")));
         std::error_code error;
