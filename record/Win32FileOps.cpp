@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "record/FileOps.h"
@@ -110,6 +111,19 @@ std::optional<FileOpResult> refusalBeneath(const std::string& folder, const std:
     if (path.empty()) return systemError(ERROR_FILE_NOT_FOUND);
     const bool absolute = path.front() == '/' || path.front() == '\\' || (path.size() > 1 && path[1] == ':');
     if (absolute) return FileOpResult::failed(kLeadsOut);
+    // A ".." that climbs above the folder leads out whether or not anything stands there, as
+    // the kernel's walk beneath a folder says before it looks.
+    int depth = 0;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find_first_of("/\\", at), path.size());
+        const std::string_view part(path.data() + at, end - at);
+        if (part == "..") {
+            if (--depth < 0) return FileOpResult::failed(kLeadsOut);
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        at = end + 1;
+    }
     return std::nullopt;
 }
 
