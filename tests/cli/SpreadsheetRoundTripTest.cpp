@@ -49,20 +49,6 @@ const std::vector<std::string> kCodes = {
 // pandas takes each of their columns for numbers.
 const std::vector<std::string> kNumberCodes = {"0070", "1E3 ", "  12", "007 ", "+5  ", "1.50", "0012", "1e99"};
 
-// A row's cells as written, split at the commas outside quotes.
-std::vector<std::string> splitRow(std::string row) {
-    if (row.ends_with('\r')) row.pop_back();
-    std::vector<std::string> cells(1);
-    bool quoted = false;
-    for (const char c : row) {
-        if (c == '"') quoted = !quoted;
-        if (c == ',' && !quoted)
-            cells.emplace_back();
-        else
-            cells.back() += c;
-    }
-    return cells;
-}
 
 class CliSpreadsheetRoundTripTest : public ::testing::Test {
 protected:
@@ -113,13 +99,13 @@ protected:
         const ToolResult table = runTool(args);
         EXPECT_EQ(table.status, 0) << table.err;
         std::vector<std::string> rows = linesOf(table.out);
-        const std::vector<std::string> header = splitRow(rows.front());
+        const std::vector<std::string> header = cellsOfRow(rows.front());
         const auto column = [&](const std::string& name) {
             return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
         };
         std::string out = rows.front() + "\n";
         for (std::size_t r = 1; r < rows.size(); ++r) {
-            std::vector<std::string> cells = splitRow(rows[r]);
+            std::vector<std::string> cells = cellsOfRow(rows[r]);
             if (r % 3 == 0) {
                 cells[column(byteField)] = std::to_string((std::stoi(cells[column(byteField)]) + 1) % 256);
                 cells[column(textField)] = "\"ZED1\"";
@@ -230,7 +216,7 @@ TEST_F(CliSpreadsheetRoundTripTest, EveryRowASpreadsheetSavedAppliesExactlyOrIsR
             const std::vector<std::string> rows = linesOf(textOf(contents((folder / name).string())));
             ASSERT_FALSE(rows.empty()) << name;
             for (std::size_t r = 1; r < rows.size(); ++r) {
-                const std::string file = splitRow(rows[r]).front();
+                const std::string file = cellsOfRow(rows[r]).front();
                 const std::string path = file.starts_with('"') ? file.substr(1, file.size() - 2) : file;
                 ASSERT_TRUE(before.contains(path)) << name << " row " << r + 1 << ": " << rows[r].substr(0, 60);
                 const std::string table = (folder / ("row-" + name)).string();

@@ -21,22 +21,7 @@ const std::string kLf = "\xe2\x90\x8a";
 const std::string kDel = "\xe2\x90\xa1";
 const std::string kEAcute = "\xc3\xa9";
 
-// The cells of one row as written, quotes kept, split at the commas outside quotes; and
-// the row again.
-std::vector<std::string> cellsOf(std::string row) {
-    if (row.ends_with('\r')) row.pop_back();
-    std::vector<std::string> cells(1);
-    bool quoted = false;
-    for (const char c : row) {
-        if (c == '"') quoted = !quoted;
-        if (c == ',' && !quoted)
-            cells.emplace_back();
-        else
-            cells.back() += c;
-    }
-    return cells;
-}
-
+// A row again from its cells.
 std::string joined(const std::vector<std::string>& cells) {
     std::string row = cells.front();
     for (std::size_t i = 1; i < cells.size(); ++i)
@@ -174,8 +159,8 @@ TEST_F(CliTableTest, OneChangedCellChangesExactlyThatFieldOfThatFile) {
 
         // The row of b with the cell of the column replaced, the rest as table wrote it.
         std::vector<std::string> rows = linesOf(shown.out);
-        const std::vector<std::string> header = cellsOf(rows[0]);
-        std::vector<std::string> row = cellsOf(rows[2]);
+        const std::vector<std::string> header = cellsOfRow(rows[0]);
+        std::vector<std::string> row = cellsOfRow(rows[2]);
         const auto column = std::find(header.begin(), header.end(), c.column) - header.begin();
         ASSERT_LT(static_cast<std::size_t>(column), header.size());
         row[static_cast<std::size_t>(column)] = c.cell;

@@ -81,6 +81,10 @@ StartedTool startFaultyTool(const std::string& fault, const std::vector<std::str
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);
 
+// The cells of a CSV row as written, quotes kept, split at the commas outside quotes; a
+// carriage return at its end is no part of the last cell.
+std::vector<std::string> cellsOfRow(std::string row);
+
 // The bytes of a text, one a character.
 Bytes bytesOf(std::string_view text);
 
